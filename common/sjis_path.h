@@ -1,0 +1,30 @@
+// Splitting and joining Windows paths the way the platform run-time does, in the Shift-JIS
+// code page: the second byte of a double-byte character is never a separator or a dot.
+#pragma once
+
+#include <cstddef>
+
+namespace fr {
+
+constexpr size_t PATH_LIMIT = 260;  // bytes, terminator included
+
+constexpr bool IsSjisLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+struct PathParts {
+  char drive[PATH_LIMIT];   // "C:" or empty
+  char folder[PATH_LIMIT];  // up to and including the last \ or /, or empty
+  char base[PATH_LIMIT];
+  char extension[PATH_LIMIT];  // from the last dot, dot included, or empty
+};
+
+// False when the path or one of its parts does not fit PATH_LIMIT; `parts` is then unusable.
+bool SplitPath(const char* path, PathParts& parts);
+
+// drive + folder (with a backslash added unless it ends in \ or /) + base + extension (with a
+// dot added unless it starts with one; nothing when empty). False when it does not fit.
+bool JoinPath(const char* drive, const char* folder, const char* base, const char* extension,
+              char (&out)[PATH_LIMIT]);
+
+}  // namespace fr

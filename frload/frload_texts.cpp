@@ -1,0 +1,1 @@
+#include "frload_texts.h"

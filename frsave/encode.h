@@ -1,0 +1,94 @@
+// The export pipeline: from the host's 8-bit palette picture to an FR file or a C header.
+#pragma once
+
+#include <cstdint>
+
+#include "dp_records.h"
+#include "fr_format.h"
+#include "platform.h"
+
+namespace fr {
+
+enum class ElementKind : uint8_t { Char = 0, Short = 1, Long = 2 };
+enum class GreyChannel : uint8_t { Red = 0, Green = 1, Blue = 2 };
+
+struct SaveOptions {
+  ElementKind elementKind;
+  uint8_t transparent;  // palette index 0 is transparent (Short, Long)
+  uint8_t packed;       // two pixels per byte instead of bit planes (Long)
+  GreyChannel greyChannel;
+  uint8_t cSource;      // a C header through the "format" template instead of an FR file
+};
+static_assert(sizeof(SaveOptions) == 5);
+
+// offeredKinds bits.
+constexpr uint8_t OFFER_MONO2 = 1;
+constexpr uint8_t OFFER_GREY = 2;
+constexpr uint8_t OFFER_COLOUR = 4;
+constexpr int FIRST_REFUSED_INDEX = 17;
+
+FrMode ModeOf(const SaveOptions& options);
+constexpr ElementKind ElementKindOf(FrMode mode) {
+  return TraitsOf(mode).bitsPerPixel == 1   ? ElementKind::Char
+         : TraitsOf(mode).bitsPerPixel == 2 ? ElementKind::Short
+                                            : ElementKind::Long;
+}
+// The options that save `mode`; greyChannel and cSource as given.
+SaveOptions OptionsFor(FrMode mode, GreyChannel channel = GreyChannel::Red, bool cSource = false);
+uint8_t OfferedKindsFor(uint8_t highestIndex);
+
+// What the options source is shown of the current save.
+struct SaveRequest {
+  const DPImage* image;
+  const char* path;
+  uint8_t highestIndex;
+  uint8_t offeredKinds;
+};
+
+class SaveOptionsSource {
+ public:
+  virtual ~SaveOptionsSource() = default;
+  // True when the user confirmed; only then may `options` have been written.
+  virtual bool Choose(const SaveRequest& request, SaveOptions& options) = 0;
+};
+
+// Confirms at once with a value given in advance.
+class FixedSaveOptions : public SaveOptionsSource {
+ public:
+  explicit FixedSaveOptions(const SaveOptions& value) : value_(value) {}
+  bool Choose(const SaveRequest&, SaveOptions& options) override {
+    options = value_;
+    return true;
+  }
+
+ private:
+  SaveOptions value_;
+};
+
+// One cause per failure; the edge turns it into the user's message.
+enum class EncodeStatus {
+  Written,
+  Cancelled,
+  BadRecordSize,
+  PictureEmpty,      // width or height of 0 or less
+  PictureTooLarge,   // wider or taller than 2040 pixels
+  IndexTooHigh,      // a palette index of 17 or more
+  NoWorkMemory,
+  CannotWrite,       // the file could not be created, written, closed or put in place
+  TemplateMissing,   // no "format" beside the destination
+  PathTooLong,       // a part or a joined path exceeds the 260-byte limit
+};
+
+// The index scan alone: highest index in the picture, or -1 at the first of 17 or more.
+int ScanHighestIndex(const DPImage& image);
+
+// Runs the whole pipeline. `options` is the module's SaveOptions: the source writes it on
+// confirmation and the pipeline reads it afterwards.
+EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,
+                         SaveOptions& options, Platform& platform);
+
+// Packs the whole picture, extended to whole tiles, into `workBuffer` (padW * padH / 2
+// zero-filled bytes) in tile-walk order. Returns the count of bytes written.
+size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer);
+
+}  // namespace fr

@@ -1,0 +1,81 @@
+#include "sjis_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace fr {
+namespace {
+
+struct SplitCase {
+  std::string path, drive, folder, base, extension;
+};
+
+TEST(SplitPathTest, Parts) {
+  const SplitCase cases[] = {
+      {"C:\\dir\\sub\\pic.FR", "C:", "\\dir\\sub\\", "pic", ".FR"},
+      {"C:\\dir\\pic", "C:", "\\dir\\", "pic", ""},
+      {"C:\\dir\\a.b.FR", "C:", "\\dir\\", "a.b", ".FR"},
+      {"pic.fr", "", "", "pic", ".fr"},
+      {"C:pic.fr", "C:", "", "pic", ".fr"},
+      {"d:/work/tiles/pic.fr", "d:", "/work/tiles/", "pic", ".fr"},
+      {"\\\\server\\share\\x.fr", "", "\\\\server\\share\\", "x", ".fr"},
+      {"C:\\dir.d\\pic", "C:", "\\dir.d\\", "pic", ""},
+      {"C:\\dir\\.fr", "C:", "\\dir\\", "", ".fr"},
+      {"C:\\dir\\", "C:", "\\dir\\", "", ""},
+      {"", "", "", "", ""},
+      // "ソ" is 0x83 0x5C: its second byte is no separator.
+      {"C:\\ソフト\\pic.fr", "C:", "\\ソフト\\", "pic", ".fr"},
+      {"C:\\dir\\ソ", "C:", "\\dir\\", "ソ", ""},
+      // "表" is 0x95 0x5C; a lone lead byte at the very end is taken as it stands.
+      {"C:\\表\\x.fr", "C:", "\\表\\", "x", ".fr"},
+      {"a\x81", "", "", "a\x81", ""},
+  };
+  for (const SplitCase& c : cases) {
+    PathParts parts;
+    ASSERT_TRUE(SplitPath(c.path.c_str(), parts)) << c.path;
+    EXPECT_EQ(parts.drive, c.drive) << c.path;
+    EXPECT_EQ(parts.folder, c.folder) << c.path;
+    EXPECT_EQ(parts.base, c.base) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
+  }
+}
+
+TEST(SplitPathTest, RefusesPathsBeyondTheLimit) {
+  PathParts parts;
+  EXPECT_TRUE(SplitPath(std::string(259, 'a').c_str(), parts));
+  EXPECT_FALSE(SplitPath(std::string(260, 'a').c_str(), parts));
+}
+
+struct JoinCase {
+  std::string drive, folder, base, extension, joined;
+};
+
+TEST(JoinPathTest, Joins) {
+  const JoinCase cases[] = {
+      {"C:", "\\dir\\sub\\", "format", "", "C:\\dir\\sub\\format"},
+      {"C:", "\\dir\\sub\\", "pic", "h", "C:\\dir\\sub\\pic.h"},
+      {"C:", "\\dir\\sub\\", "pic", ".h", "C:\\dir\\sub\\pic.h"},
+      {"", "", "format", "", "format"},
+      {"", "dir", "pic", "h", "dir\\pic.h"},
+      {"d:", "/work/", "pic", "h", "d:/work/pic.h"},
+      {"C:", "\\ソ", "x", "h", "C:\\ソ\\x.h"},  // the trail byte 0x5C ends no folder
+      {"C:", "", "", "", "C:"},
+  };
+  for (const JoinCase& c : cases) {
+    char out[PATH_LIMIT];
+    ASSERT_TRUE(JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out));
+    EXPECT_EQ(std::string(out), c.joined);
+  }
+}
+
+TEST(JoinPathTest, RefusesResultsBeyondTheLimit) {
+  char out[PATH_LIMIT];
+  const std::string folder = "\\" + std::string(249, 'd') + "\\";
+  EXPECT_TRUE(JoinPath("C:", folder.c_str(), "format", "", out));  // 259 bytes and the NUL
+  EXPECT_EQ(std::string(out).size(), 259u);
+  EXPECT_FALSE(JoinPath("C:", folder.c_str(), "formats", "", out));
+}
+
+}  // namespace
+}  // namespace fr
