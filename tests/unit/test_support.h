@@ -1,5 +1,4 @@
-// What the native tests share: pictures built the way D-Pixed builds them, and a private
-// folder for the files a test writes.
+// What the native tests share: a private folder for the files a test writes, and file helpers.
 #pragma once
 
 #include <cstdint>
@@ -7,35 +6,9 @@
 #include <vector>
 
 #include "dp_records.h"
+#include "test_picture.h"
 
 namespace fr::test {
-
-// An 8-bit palette picture as the host hands it over: a BITMAPINFOHEADER with a 256-entry
-// colour table, bottom-up pixel rows padded to 4 bytes, and the two cells.
-class TestPicture {
- public:
-  TestPicture(int32_t width, int32_t height);
-  TestPicture(const TestPicture&) = delete;
-  TestPicture& operator=(const TestPicture&) = delete;
-
-  // x from the left, y from the top.
-  void Set(int x, int y, uint8_t index);
-  uint8_t Get(int x, int y) const;
-  RgbQuad* colours() { return reinterpret_cast<RgbQuad*>(bitmap_.data() + sizeof(BitmapInfoHeader)); }
-  BitmapInfoHeader* header() { return reinterpret_cast<BitmapInfoHeader*>(bitmap_.data()); }
-  uint32_t stride() const { return DibStride(static_cast<uint32_t>(width_ < 0 ? 0 : width_)); }
-  std::vector<uint8_t>& pixels() { return pixels_; }
-
-  DPImage image{};
-
- private:
-  int32_t width_;
-  int32_t height_;
-  std::vector<uint8_t> bitmap_;
-  std::vector<uint8_t> pixels_;
-  BitmapCell bitmapCell_;
-  PixelCell pixelCell_;
-};
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {

@@ -1,0 +1,90 @@
+// What the Windows tests share: loading the real plug-ins as D-Pixed does, a stand-in for the
+// editor's frame window, a watcher that reads and answers the dialogs and message boxes the
+// plug-ins open, and files in a private folder.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dp_records.h"
+
+namespace fr::wintest {
+
+using GetInfoFn = int (*)(DPInfo*);
+using EncodeFn = int (*)(const char*, const DPImage*);
+using DecodeFn = int (*)(const char*, DPImage*);
+
+struct Plugin {
+  HMODULE module = nullptr;
+  GetInfoFn getInfo = nullptr;
+  EncodeFn encode = nullptr;
+  DecodeFn decode = nullptr;
+};
+
+// Loads a DLL that stands beside the test program and binds its exports by name.
+Plugin LoadPlugin(const char* dllName);
+
+// A top-level window of the editor's class and title, so that the plug-ins find an owner.
+class HostWindow {
+ public:
+  HostWindow(int x = 100, int y = 80, int width = 800, int height = 600);
+  ~HostWindow();
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  HWND hwnd_;
+};
+
+struct SeenMessageBox {
+  std::string caption;
+  std::string text;
+  HWND owner;
+};
+
+std::string WindowTextOf(HWND window);
+bool IsMessageBox(HWND dialog);
+
+// Watches this process's dialogs from a thread of its own. Message boxes are recorded and
+// closed with OK; any other dialog goes to `onDialog` (on the watcher's thread), which may
+// drive it. Without a handler such a dialog is cancelled.
+class DialogWatcher {
+ public:
+  using DialogHandler = std::function<void(HWND dialog)>;
+  explicit DialogWatcher(DialogHandler onDialog = nullptr);
+  ~DialogWatcher();
+  std::vector<SeenMessageBox> messageBoxes();
+
+ private:
+  static DWORD WINAPI Run(LPVOID self);
+  void Poll();
+
+  DialogHandler onDialog_;
+  HANDLE thread_ = nullptr;
+  volatile LONG stop_ = 0;
+  std::mutex mutex_;
+  std::vector<SeenMessageBox> boxes_;
+  std::vector<HWND> handled_;
+};
+
+// A fresh folder under the Windows temporary folder, removed with its files.
+class WinTempDir {
+ public:
+  WinTempDir();
+  ~WinTempDir();
+  std::string Path(const std::string& name) const { return path_ + "\\" + name; }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> Entries() const;
+
+ private:
+  std::string path_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+bool Exists(const std::string& path);
+
+}  // namespace fr::wintest

@@ -1,0 +1,53 @@
+# Sourced by the scripts that run Windows programs: one Wine prefix and one Xvfb display per
+# build folder, started on first use and stopped by wine_env_stop (the CTest fixture's
+# clean-up). The prefix speaks code page 932 and keeps its windows unmanaged, since with no
+# window manager Wine waits on every hidden window.
+
+: "${FR_WINE_STATE:=${FR_BUILD_DIR:-$(pwd)}/wine-session}"
+export WINEPREFIX="${FR_WINEPREFIX:-$FR_WINE_STATE/prefix}"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+wine_env_start() {
+  mkdir -p "$FR_WINE_STATE"
+  exec 9>"$FR_WINE_STATE/lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/.fr-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.fr-ready"
+  fi
+  local pidfile="$FR_WINE_STATE/xvfb.pid" displayfile="$FR_WINE_STATE/display"
+  if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+    export DISPLAY
+    DISPLAY=$(cat "$displayfile")
+  else
+    local n=$(( 90 + RANDOM % 400 ))
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
+    echo $! >"$pidfile"
+    echo ":$n" >"$displayfile"
+    export DISPLAY=":$n"
+    for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+    # One wineserver, and Wine's own services, for the whole run: started here, away from the
+    # output of any test, which would otherwise stay open until they end.
+    setsid wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
+    setsid wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+  flock -u 9
+}
+
+wine_env_stop() {
+  local pidfile="$FR_WINE_STATE/xvfb.pid"
+  wineserver -k >/dev/null 2>&1 || true
+  if [ -f "$pidfile" ]; then
+    kill "$(cat "$pidfile")" 2>/dev/null || true
+    rm -f "$pidfile" "$FR_WINE_STATE/display"
+  fi
+}
