@@ -66,7 +66,7 @@ int ScanHighestIndex(const DPImage& image) {
   return highest;
 }
 
-size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+size_t EncodeTilesReference(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
   const BitmapInfoHeader& header = HeaderOf(image);
   const int32_t width = header.biWidth;
   const int32_t height = header.biHeight;
@@ -96,6 +96,73 @@ size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
     }
   }
   return static_cast<size_t>(out - workBuffer);
+}
+
+namespace {
+
+// Eight pixels read as one little-endian word: pixel x in byte x.
+uint64_t LoadPixels(const uint8_t* row) {
+  uint8_t bytes[8];
+  std::memcpy(bytes, row, 8);
+  uint64_t word = 0;
+  for (int x = 7; x >= 0; --x) word = word << 8 | bytes[x];
+  return word;
+}
+
+// Bit `plane` of each of the eight pixels, pixel 0 in bit 7. The multiplier moves bit 0 of
+// byte x to bit 63 - x; no two partial products meet, so nothing carries.
+uint8_t PlaneByte(uint64_t pixels, int plane) {
+  const uint64_t bits = (pixels >> plane) & 0x0101010101010101ull;
+  return static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
+}
+
+// Pixel 2k in the high half and pixel 2k + 1 in the low half of byte k, for k = 0 to 3.
+uint32_t PackedPairs(uint64_t pixels) {
+  const uint64_t nibbles = pixels & 0x0F0F0F0F0F0F0F0Full;
+  uint64_t pairs = ((nibbles << 4) | (nibbles >> 8)) & 0x00FF00FF00FF00FFull;
+  pairs = (pairs | pairs >> 8) & 0x0000FFFF0000FFFFull;
+  return static_cast<uint32_t>(pairs | pairs >> 16);
+}
+
+}  // namespace
+
+size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+  const BitmapInfoHeader& header = HeaderOf(image);
+  const uint32_t width = static_cast<uint32_t>(header.biWidth);
+  const uint32_t height = static_cast<uint32_t>(header.biHeight);
+  const uint32_t stride = DibStride(width);
+  const uint8_t* rows = *image.pixelCell;
+  const uint32_t padW = PaddedToTile(header.biWidth);
+  const uint32_t padH = PaddedToTile(header.biHeight);
+  const FrModeTraits& traits = TraitsOf(mode);
+  const uint32_t tilesAcross = padW / FR_TILE_SIZE;
+  const uint32_t wholeTilesAcross = width / FR_TILE_SIZE;
+  const size_t tileBytes = BytesPerTile(mode);
+
+  // Row by row of the picture, each pixel row filling one row of every tile along it, so
+  // that the pixels are read in memory order.
+  for (uint32_t y = 0; y < padH; ++y) {
+    const uint8_t* row = y < height ? rows + size_t{height - 1 - y} * stride : nullptr;
+    uint8_t* out = workBuffer + size_t{y / FR_TILE_SIZE} * tilesAcross * tileBytes +
+                   size_t{y % FR_TILE_SIZE} * traits.bytesPerTileRow;
+    for (uint32_t tile = 0; tile < tilesAcross; ++tile, out += tileBytes) {
+      uint64_t pixels = 0;
+      if (row != nullptr && tile < wholeTilesAcross) {
+        pixels = LoadPixels(row + size_t{tile} * FR_TILE_SIZE);
+      } else if (row != nullptr) {
+        // The picture's right edge: what lies beyond it reads as index 0.
+        for (uint32_t x = width; x-- > tile * FR_TILE_SIZE;)
+          pixels = pixels << 8 | row[x];
+      }
+      if (traits.packed) {
+        const uint32_t packed = PackedPairs(pixels);
+        for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(packed >> (8 * k));
+      } else {
+        for (int plane = 0; plane < traits.bitsPerPixel; ++plane) out[plane] = PlaneByte(pixels, plane);
+      }
+    }
+  }
+  return size_t{tilesAcross} * (padH / FR_TILE_SIZE) * tileBytes;
 }
 
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,

@@ -90,5 +90,8 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
 // Packs the whole picture, extended to whole tiles, into `workBuffer` (padW * padH / 2
 // zero-filled bytes) in tile-walk order. Returns the count of bytes written.
 size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer);
+// The same, tile by tile and pixel by pixel through PackRow: the plain statement of the walk,
+// against which the fast one is proven.
+size_t EncodeTilesReference(const DPImage& image, FrMode mode, uint8_t* workBuffer);
 
 }  // namespace fr

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "platform_posix.h"
 #include "test_support.h"
@@ -349,6 +350,33 @@ TEST_F(EncodeFailureTest, AnUnwritableFolderIsReported) {
   EXPECT_EQ(EncodeImage(missing.c_str(), &picture.image, source, options, platform),
             EncodeStatus::CannotWrite);
   ExpectEarlierFileIntact();
+}
+
+}  // namespace
+}  // namespace fr
+
+namespace fr {
+namespace {
+
+TEST(EncodeTilesTest, FastWalkGivesTheReferenceBytes) {
+  std::mt19937 random(7);
+  const struct {
+    int32_t width, height;
+  } sizes[] = {{1, 1}, {5, 3}, {7, 9}, {8, 8}, {9, 17}, {13, 10}, {63, 65}, {2040, 9}, {3, 2040}};
+  for (const auto& size : sizes) {
+    test::TestPicture picture(size.width, size.height);
+    // Every byte at random, the row padding too: indices beyond a mode's range and padding
+    // bytes must both be handled as the reference handles them.
+    for (uint8_t& byte : picture.pixels()) byte = static_cast<uint8_t>(random());
+    const size_t workBytes = size_t((size.width + 7) / 8 * 8) * size_t((size.height + 7) / 8 * 8) / 2;
+    for (FrMode mode : kAllModes) {
+      std::vector<uint8_t> fast(workBytes, 0), reference(workBytes, 0);
+      const size_t fastBytes = EncodeTiles(picture.image, mode, fast.data());
+      const size_t referenceBytes = EncodeTilesReference(picture.image, mode, reference.data());
+      ASSERT_EQ(fastBytes, referenceBytes);
+      ASSERT_EQ(fast, reference) << size.width << " x " << size.height << " mode " << int{mode};
+    }
+  }
 }
 
 }  // namespace
