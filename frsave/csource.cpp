@@ -1,11 +1,149 @@
 #include "csource.h"
 
+#include <cstring>
+
+#include "template_expand.h"
+
 namespace fr {
 
-EncodeStatus WriteCSource(const char*, uint8_t* workBuffer, uint32_t, uint32_t, ElementKind,
-                          Platform& platform) {
+namespace {
+
+// Collects the header's bytes and hands them to the platform in large pieces. After the first
+// failing write it writes nothing more and remembers the failure.
+class HeaderWriter {
+ public:
+  HeaderWriter(Platform& platform, PlatformFile* file) : platform_(platform), file_(file) {}
+  void Put(const char* bytes, size_t count) {
+    while (count > 0) {
+      if (used_ == sizeof buffer_) Flush();
+      size_t piece = sizeof buffer_ - used_;
+      if (piece > count) piece = count;
+      std::memcpy(buffer_ + used_, bytes, piece);
+      used_ += piece;
+      bytes += piece;
+      count -= piece;
+    }
+  }
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+  // True when every byte so far has reached the file.
+  bool Flush() {
+    if (used_ > 0 && ok_) ok_ = platform_.Write(file_, buffer_, used_);
+    used_ = 0;
+    return ok_;
+  }
+
+ private:
+  Platform& platform_;
+  PlatformFile* file_;
+  char buffer_[8192];
+  size_t used_ = 0;
+  bool ok_ = true;
+};
+
+size_t ElementBytes(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::Char: return 1;
+    case ElementKind::Short: return 2;
+    case ElementKind::Long: return 4;
+  }
+  return 1;
+}
+
+// One tile line: a tab, then "0x" and 2, 4 or 8 upper-case digits with a comma for each of
+// the eight little-endian elements, blanks between them, CR LF.
+size_t FormatTileLine(const uint8_t* tile, size_t elementBytes, char* line) {
+  static const char digits[] = "0123456789ABCDEF";
+  size_t n = 0;
+  line[n++] = '\t';
+  for (size_t row = 0; row < 8; ++row) {
+    if (row > 0) line[n++] = ' ';
+    line[n++] = '0';
+    line[n++] = 'x';
+    const uint8_t* element = tile + row * elementBytes;
+    for (size_t byte = elementBytes; byte-- > 0;) {  // the highest byte first
+      line[n++] = digits[element[byte] >> 4];
+      line[n++] = digits[element[byte] & 0x0F];
+    }
+    line[n++] = ',';
+  }
+  line[n++] = '\r';
+  line[n++] = '\n';
+  return n;
+}
+
+}  // namespace
+
+bool ComposeCSourcePaths(const char* path, CSourcePaths& paths) {
+  PathParts parts;
+  if (!SplitPath(path, parts)) return false;
+  std::memcpy(paths.baseName, parts.base, sizeof paths.baseName);
+  return JoinPath(parts.drive, parts.folder, "format", "", paths.templatePath) &&
+         JoinPath(parts.drive, parts.folder, parts.base, "h", paths.outputPath);
+}
+
+const char* ElementTypeName(ElementKind kind) {
+  switch (kind) {
+    case ElementKind::Char: return "char";
+    case ElementKind::Short: return "short";
+    case ElementKind::Long: return "long";
+  }
+  return "char";
+}
+
+EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, uint32_t padH,
+                          ElementKind kind, Platform& platform) {
+  // Both paths are composed before anything is opened, so that a refused destination leaves
+  // every file alone.
+  CSourcePaths paths;
+  if (!ComposeCSourcePaths(path, paths)) {
+    platform.FreeHostBlock(workBuffer);
+    return EncodeStatus::PathTooLong;
+  }
+
+  PlatformFile* templateFile = platform.OpenRead(paths.templatePath);
+  if (templateFile == nullptr) {
+    platform.FreeHostBlock(workBuffer);
+    return EncodeStatus::TemplateMissing;
+  }
+  char templateText[TEMPLATE_BUFFER_SIZE] = {};
+  const size_t templateLength = platform.Read(templateFile, templateText, TEMPLATE_TEXT_LIMIT);
+  platform.CloseRead(templateFile);
+
+  PlatformFile* output = platform.CreateBeside(paths.outputPath);
+  if (output == nullptr) {
+    platform.FreeHostBlock(workBuffer);
+    return EncodeStatus::CannotWrite;
+  }
+
+  const uint32_t tilesAcross = padW / FR_TILE_SIZE;
+  const uint32_t tilesDown = padH / FR_TILE_SIZE;
+  const TemplateArgs args{paths.baseName, tilesAcross, tilesDown, ElementTypeName(kind)};
+  char opening[TEMPLATE_OUTPUT_LIMIT];
+  const size_t openingLength =
+      ExpandTemplate(templateText, templateLength, args, opening, sizeof opening);
+
+  HeaderWriter writer(platform, output);
+  writer.Put(opening, openingLength);
+  const size_t elementBytes = ElementBytes(kind);
+  const size_t tileBytes = 8 * elementBytes;
+  const uint8_t* tile = workBuffer;
+  for (uint32_t r = 0; r < tilesDown; ++r) {
+    for (uint32_t c = 0; c < tilesAcross; ++c) {
+      char line[128];
+      writer.Put(line, FormatTileLine(tile, elementBytes, line));
+      tile += tileBytes;
+    }
+    writer.Put("\r\n");
+  }
+  writer.Put("};\r\n");
   platform.FreeHostBlock(workBuffer);
-  return EncodeStatus::TemplateMissing;
+
+  if (!writer.Flush()) {
+    platform.Discard(output);
+    return EncodeStatus::CannotWrite;
+  }
+  return platform.Commit(output, paths.outputPath) ? EncodeStatus::Written
+                                                   : EncodeStatus::CannotWrite;
 }
 
 }  // namespace fr

@@ -5,11 +5,27 @@
 #include <cstdint>
 
 #include "encode.h"
+#include "sjis_path.h"
 
 namespace fr {
 
+// The names derived from the destination: the template drive + folder + "format", the header
+// drive + folder + base name + ".h", and the base name that the template receives.
+struct CSourcePaths {
+  char templatePath[PATH_LIMIT];
+  char outputPath[PATH_LIMIT];
+  char baseName[PATH_LIMIT];
+};
+
+// False when the destination, one of its parts or a derived path does not fit PATH_LIMIT.
+bool ComposeCSourcePaths(const char* path, CSourcePaths& paths);
+
+// The C type of one tile row: "char", "short" or "long".
+const char* ElementTypeName(ElementKind kind);
+
 // Writes drive + folder + base name + ".h" from the template drive + folder + "format".
-// Frees `workBuffer` (a host block) on every path.
+// Frees `workBuffer` (a host block) on every path. The header replaces an earlier one only
+// once it is complete.
 EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, uint32_t padH,
                           ElementKind kind, Platform& platform);
 

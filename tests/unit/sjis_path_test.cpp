@@ -27,6 +27,7 @@ TEST(SplitPathTest, Parts) {
       // "ソ" is 0x83 0x5C: its second byte is no separator.
       {"C:\\ソフト\\pic.fr", "C:", "\\ソフト\\", "pic", ".fr"},
       {"C:\\dir\\ソ", "C:", "\\dir\\", "ソ", ""},
+      {"C:\\ソフト\\表.fr", "C:", "\\ソフト\\", "表", ".fr"},
       // "表" is 0x95 0x5C; a lone lead byte at the very end is taken as it stands.
       {"C:\\表\\x.fr", "C:", "\\表\\", "x", ".fr"},
       {"a\x81", "", "", "a\x81", ""},
@@ -60,6 +61,9 @@ TEST(JoinPathTest, Joins) {
       {"", "dir", "pic", "h", "dir\\pic.h"},
       {"d:", "/work/", "pic", "h", "d:/work/pic.h"},
       {"C:", "\\ソ", "x", "h", "C:\\ソ\\x.h"},  // the trail byte 0x5C ends no folder
+      {"C:", "\\ソフト\\", "format", "", "C:\\ソフト\\format"},
+      {"C:", "\\dir\\", "a.b", "h", "C:\\dir\\a.b.h"},
+      {"", "", "表", "h", "表.h"},
       {"C:", "", "", "", "C:"},
   };
   for (const JoinCase& c : cases) {
