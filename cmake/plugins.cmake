@@ -2,8 +2,8 @@
 # in, and the C run-time is the msvcrt.dll that ships with Windows.
 set(FR_PLUGIN_LINK_OPTIONS -static -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup)
 
-add_library(fr_platform_win32 STATIC common/platform_win32.cpp)
-target_link_libraries(fr_platform_win32 PUBLIC fr_common)
+add_library(fr_platform_win32 STATIC common/platform_win32.cpp common/sstp_winsock.cpp)
+target_link_libraries(fr_platform_win32 PUBLIC fr_common wsock32)
 
 add_library(frsave SHARED
   frsave/frsave_win32.cpp

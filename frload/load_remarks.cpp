@@ -1,0 +1,120 @@
+#include "load_remarks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "frload_texts.h"
+#include "load_remark_texts.h"
+#include "sjis_path.h"
+#include "sstp.h"
+
+namespace fr {
+
+namespace {
+
+constexpr unsigned char BACKSLASH = 0x5C;
+constexpr uint8_t SCREEN_TILES = 18;  // 144 pixels
+constexpr uint8_t LARGE_TILES = 28;   // 224 pixels
+
+const char* SizeRemarkFor(uint8_t tilesAcross, uint8_t tilesDown, FrMode mode) {
+  if (tilesAcross > SCREEN_TILES && tilesDown <= SCREEN_TILES) return LOAD_SIZE_WIDE;
+  if (tilesAcross <= SCREEN_TILES && tilesDown > SCREEN_TILES) return LOAD_SIZE_TALL;
+  if (tilesAcross == 2 && tilesDown == 2 && mode == FR_GREY3_TRANSPARENT) return LOAD_SIZE_GED_ICON;
+  if (tilesAcross > LARGE_TILES && tilesDown > LARGE_TILES) return LOAD_SIZE_HUGE;
+  return LOAD_SIZE_READABLE;
+}
+
+const char* ModeRemarkFor(FrMode mode) {
+  switch (mode) {
+    case FR_MONO2: return LOAD_MODE_0;
+    case FR_GREY4: return LOAD_MODE_1;
+    case FR_GREY3_TRANSPARENT: return LOAD_MODE_2;
+    case FR_COLOUR16_PLANAR: return LOAD_MODE_4;
+    case FR_COLOUR16_PACKED: return LOAD_MODE_5;
+    case FR_COLOUR15_TRANSPARENT_PLANAR: return LOAD_MODE_6;
+    case FR_COLOUR15_TRANSPARENT_PACKED: return LOAD_MODE_7;
+  }
+  return nullptr;
+}
+
+constexpr size_t Longest(std::initializer_list<const char*> texts) {
+  size_t longest = 0;
+  for (const char* text : texts) longest = std::max(longest, std::char_traits<char>::length(text));
+  return longest;
+}
+
+// The longest load remark fits with room to spare, so composing it can never be cut short.
+static_assert(sizeof LOAD_REMARK_OPENING - 1 + sizeof LOAD_SIZE_LEAD_IN - 1 +
+                  Longest({LOAD_SIZE_WIDE, LOAD_SIZE_TALL, LOAD_SIZE_GED_ICON, LOAD_SIZE_HUGE,
+                           LOAD_SIZE_READABLE}) +
+                  sizeof LOAD_SIZE_CLOSE - 1 +
+                  Longest({LOAD_MODE_0, LOAD_MODE_1, LOAD_MODE_2, LOAD_MODE_4, LOAD_MODE_5,
+                           LOAD_MODE_6, LOAD_MODE_7}) <
+              REMARK_BUFFER_SIZE);
+
+// The template without its "%s"; what is left of the buffer is the room for the path.
+constexpr size_t BROKEN_FILE_FIXED_LENGTH = sizeof BROKEN_FILE_TEMPLATE - 1 - 2;
+constexpr size_t BROKEN_FILE_PATH_ROOM = REMARK_BUFFER_SIZE - BROKEN_FILE_FIXED_LENGTH;  // with NUL
+
+void Append(RemarkBuffer& out, size_t& used, const char* text) {
+  const size_t length = std::strlen(text);
+  std::memcpy(out + used, text, length + 1);
+  used += length;
+}
+
+}  // namespace
+
+bool ComposeLoadRemark(uint8_t tilesAcross, uint8_t tilesDown, FrMode mode, RemarkBuffer& out) {
+  out[0] = '\0';
+  const char* modeRemark = ModeRemarkFor(mode);
+  if (modeRemark == nullptr) return false;
+  size_t used = 0;
+  Append(out, used, LOAD_REMARK_OPENING);
+  // Mode 7's remark carries its own exchange between the two characters.
+  if (mode != FR_COLOUR15_TRANSPARENT_PACKED) {
+    Append(out, used, LOAD_SIZE_LEAD_IN);
+    Append(out, used, SizeRemarkFor(tilesAcross, tilesDown, mode));
+    Append(out, used, LOAD_SIZE_CLOSE);
+  }
+  Append(out, used, modeRemark);
+  return true;
+}
+
+void ComposeBrokenFileRemark(const char* path, RemarkBuffer& out) {
+  if (path == nullptr) path = "";
+  char escaped[BROKEN_FILE_PATH_ROOM];
+  size_t used = 0;
+  for (size_t at = 0; path[at] != '\0';) {
+    const unsigned char c = static_cast<unsigned char>(path[at]);
+    // A double-byte character goes whole, whatever its second byte; a lone backslash doubled.
+    const bool doubleByte = IsSjisLeadByte(c) && path[at + 1] != '\0';
+    const size_t taken = doubleByte ? 2 : 1;
+    const size_t written = (!doubleByte && c == BACKSLASH) ? 2 : taken;
+    if (used + written >= sizeof escaped) break;
+    if (doubleByte || c != BACKSLASH) {
+      std::memcpy(escaped + used, path + at, taken);
+    } else {
+      escaped[used] = escaped[used + 1] = '\\';
+    }
+    used += written;
+    at += taken;
+  }
+  escaped[used] = '\0';
+  std::snprintf(out, sizeof out, BROKEN_FILE_TEMPLATE, escaped);
+}
+
+void SstpLoadRemarks::SendLoadRemark(uint8_t tilesAcross, uint8_t tilesDown, FrMode mode) {
+  RemarkBuffer remark;
+  if (ComposeLoadRemark(tilesAcross, tilesDown, mode, remark)) SstpNotify(FRLOAD_NAME, remark);
+}
+
+void SstpLoadRemarks::SendBrokenFileRemark(const char* path) {
+  RemarkBuffer remark;
+  ComposeBrokenFileRemark(path, remark);
+  SstpNotify(FRLOAD_NAME, remark);
+}
+
+}  // namespace fr

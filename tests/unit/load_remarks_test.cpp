@@ -1,0 +1,252 @@
+// The import's remarks: the load remark for every size and mode, the broken-file remark for
+// every kind of path, and both on their way to a listening mascot.
+#include "load_remarks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sstp.h"
+#include "sstp_listener.h"
+
+namespace fr {
+namespace {
+
+using test::Mascot;
+using test::SstpConnection;
+using test::SstpListener;
+
+// Code page 932 bytes, written out so that the test does not share the build's conversion.
+// The load remark of 2 x 2 tiles in mode 2 and the one of mode 7, whole:
+constexpr char kGedIconGrey3Sjis[] =
+    "\x5C\x73\x30\x5C\x75\x82\x66\x82\x64\x82\x63\x82\xCC\x83\x41\x83\x43\x83\x52\x83\x93\x81\x48"
+    "\x5C\x6E\x5C\x6E\x5C\x68\x5C\x77\x37\x83\x82\x83\x6D\x83\x4E\x83\x8D\x82\x53\x8A\x4B\x92\xB2"
+    "\x82\xC9\x93\xA7\x96\xBE\x90\x46\x82\xAA\x82\xA0\x82\xE9\x82\xE6\x82\xA4\x82\xC5\x82\xB7\x81"
+    "\x42\x5C\x6E\x93\xA7\x96\xBE\x90\x46\x82\xCD\x97\xCE\x90\x46\x82\xC5\x93\x57\x8A\x4A\x82\xB5"
+    "\x82\xDC\x82\xB7\x81\x42";
+constexpr char kMode7Sjis[] =
+    "\x5C\x73\x30\x57\x6F\x6E\x64\x65\x72\x53\x77\x61\x6E\x43\x6F\x6C\x6F\x72\x20\x90\xEA\x97\x70"
+    "\x82\xCC\x82\x50\x82\x55\x90\x46\x82\xC9\x93\xA7\x96\xBE\x90\x46\x82\xAA\x82\xA0\x82\xE9\x82"
+    "\xE6\x82\xA4\x82\xC5\x82\xB7\x81\x42\x5C\x6E\x5C\x77\x37\x5C\x75\x82\xC2\x82\xDC\x82\xE8\x81"
+    "\x41\x82\x50\x82\x54\x90\x46\x82\xE2\x82\xC8\x81\x42\x5C\x6E\x5C\x6E\x5C\x68\x5C\x77\x37\x5C"
+    "\x6E\x93\xA7\x96\xBE\x90\x46\x82\xCD\x81\x41\x83\x70\x83\x8C\x83\x62\x83\x67\x82\x4F\x82\xC5"
+    "\x20\x44\x2D\x50\x69\x78\x65\x64\x20\x82\xCC\x93\xA7\x96\xBE\x90\x46\x82\xC9\x90\xDD\x92\xE8"
+    "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\x5C\x6E\x5C\x6E\x82\xBB\x82\xEA\x82\xC5\x81\x41\x8C"
+    "\x60\x8E\xAE\x82\xCD\x83\x70\x83\x62\x83\x4E\x83\x67\x82\xCC\x82\xE6\x82\xA4\x82\xC5\x82\xB7"
+    "\x81\x42";
+constexpr char kBrokenBeforePathSjis[] =
+    "\x5C\x73\x30\x5C\x75\x82\xB3\x82\xAD\x82\xE7\x81\x41\x5B";
+constexpr char kBrokenAfterPathSjis[] =
+    "\x5D\x5C\x6E\xA5\xA5\xA5\x82\xCD\x81\x41\x82\xC7\x82\xA4\x82\xE2\x81\x48\x5C\x6E\x5C\x6E\x5C"
+    "\x77\x37\x5C\x68\x82\xC8\x82\xF1\x82\xBE\x82\xEB\x81\x41\x89\xF3\x82\xEA\x82\xC4\x82\xE9\x82"
+    "\xCC\x82\xA9\x82\xC8\x81\x48\x5C\x6E\x5C\x77\x37\xA5\xA5\xA5\xA5\x5C\x77\x39\xA5\xA5\xA5\x5C"
+    "\x77\x39\x5C\x77\x39\x5C\x73\x33\x82\xED\x82\xA9\x82\xE7\x82\xC8\x82\xA2\x82\xC5\x82\xB7\x81"
+    "\x42";
+constexpr char kFrloadNameSjis[] =
+    "\x46\x52\x20\x93\xC7\x8D\x9E\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";  // FR 読込プラグイン
+
+// The texts once more, as they are to be sent (the build turns them into Shift-JIS).
+constexpr char kWide[] = "横画面用なんか？";
+constexpr char kTall[] = "縦画面用なんか？";
+constexpr char kGedIcon[] = "ＧＥＤのアイコン？";
+constexpr char kHuge[] = "やたらおおきいなぁ････";
+constexpr char kReadable[] = "読めそうやな････";
+const char* ModeText(int mode) {
+  switch (mode) {
+    case 0: return "モノクロ２階調のデータのようです。";
+    case 1: return "モノクロ４階調のデータのようです。";
+    case 2: return "モノクロ４階調に透明色があるようです。\\n透明色は緑色で展開します。";
+    case 4: return "WonderSwanColor 専用の１６色プレーンデータのようです。";
+    case 5: return "WonderSwanColor 専用の１６色パックトデータのようです。";
+    case 6:
+      return "WonderSwanColor 専用の１６色に透明色があるようです。\\n透明色は、パレット０ で "
+             "D-Pixed の透明色に設定します。\\nえーと、形式はプレーンのようです。";
+    case 7:
+      return "WonderSwanColor 専用の１６色に透明色があるようです。\\n\\w7\\uつまり、１５色やな。"
+             "\\n\\n\\h\\w7\\n透明色は、パレット０で D-Pixed "
+             "の透明色に設定しました。\\n\\nそれで、形式はパックトのようです。";
+  }
+  return nullptr;
+}
+constexpr int kModes[] = {0, 1, 2, 4, 5, 6, 7};
+
+std::string Expected(const char* sizeRemark, int mode) {
+  if (sizeRemark == nullptr) return std::string("\\s0") + ModeText(mode);
+  return std::string("\\s0\\u") + sizeRemark + "\\n\\n\\h\\w7" + ModeText(mode);
+}
+
+// A remark buffer with guard bytes behind it, to see that nothing is written past its end.
+struct GuardedRemark {
+  RemarkBuffer text;
+  char guard[64];
+  GuardedRemark() {
+    std::memset(text, 0x7E, sizeof text);
+    std::memset(guard, 0x7E, sizeof guard);
+  }
+  bool GuardIntact() const {
+    for (char c : guard)
+      if (c != 0x7E) return false;
+    return true;
+  }
+};
+
+std::string LoadRemark(int across, int down, int mode) {
+  GuardedRemark remark;
+  EXPECT_TRUE(ComposeLoadRemark(static_cast<uint8_t>(across), static_cast<uint8_t>(down),
+                                static_cast<FrMode>(mode), remark.text));
+  EXPECT_TRUE(remark.GuardIntact());
+  return remark.text;
+}
+
+TEST(LoadRemarkTest, WholeBytesOfTheTwoShapes) {
+  EXPECT_EQ(LoadRemark(2, 2, 2), kGedIconGrey3Sjis);
+  EXPECT_EQ(LoadRemark(2, 2, 7), kMode7Sjis);
+  EXPECT_EQ(LoadRemark(200, 1, 7), kMode7Sjis);
+}
+
+TEST(LoadRemarkTest, SizeRemarkBySizeAndMode) {
+  struct Case {
+    int across, down, mode;
+    const char* sizeRemark;
+  };
+  const Case cases[] = {
+      {2, 2, 2, kGedIcon},      {2, 2, 0, kReadable},   {2, 2, 1, kReadable},
+      {2, 2, 4, kReadable},     {2, 2, 5, kReadable},   {2, 2, 6, kReadable},
+      {2, 2, 7, nullptr},       {2, 3, 2, kReadable},   {3, 2, 2, kReadable},
+      {19, 18, 0, kWide},       {18, 19, 0, kTall},     {18, 18, 0, kReadable},
+      {19, 0, 4, kWide},        {0, 19, 4, kTall},      {28, 18, 5, kWide},
+      {29, 29, 1, kHuge},       {29, 28, 1, kReadable}, {28, 29, 1, kReadable},
+      {28, 28, 1, kReadable},   {255, 19, 5, kReadable}, {19, 255, 5, kReadable},
+      {255, 255, 6, kHuge},     {29, 29, 2, kHuge},     {255, 18, 2, kWide},
+      {0, 0, 0, kReadable},     {0, 0, 2, kReadable},   {255, 255, 7, nullptr},
+      {0, 0, 7, nullptr},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LoadRemark(c.across, c.down, c.mode), Expected(c.sizeRemark, c.mode))
+        << c.across << " x " << c.down << " mode " << c.mode;
+}
+
+TEST(LoadRemarkTest, EverySizeInEveryModeFitsAndTheLongestAreAsKnown) {
+  size_t longestWithSize = 0, longestMode7 = 0;
+  for (int mode : kModes) {
+    for (int across = 0; across <= 255; ++across) {
+      for (int down = 0; down <= 255; ++down) {
+        const size_t length = LoadRemark(across, down, mode).size();
+        size_t& longest = mode == 7 ? longestMode7 : longestWithSize;
+        longest = std::max(longest, length);
+      }
+    }
+  }
+  // Half-width dots are one byte each, full-width characters two.
+  EXPECT_EQ(longestWithSize, 180u);
+  EXPECT_EQ(longestMode7, 186u);
+}
+
+TEST(LoadRemarkTest, NoRemarkForCodesThatAreNoMode) {
+  for (int code : {3, 8, 9, 128, 255}) {
+    GuardedRemark remark;
+    EXPECT_FALSE(ComposeLoadRemark(2, 2, static_cast<FrMode>(code), remark.text)) << code;
+    EXPECT_STREQ(remark.text, "") << code;
+    EXPECT_TRUE(remark.GuardIntact());
+  }
+}
+
+std::string BrokenFileRemark(const char* path) {
+  GuardedRemark remark;
+  ComposeBrokenFileRemark(path, remark.text);
+  EXPECT_TRUE(remark.GuardIntact()) << path;
+  return remark.text;
+}
+
+std::string WithPath(const std::string& inserted) {
+  return kBrokenBeforePathSjis + inserted + kBrokenAfterPathSjis;
+}
+
+TEST(BrokenFileRemarkTest, BackslashesOfThePathAreDoubled) {
+  struct Case {
+    const char* path;
+    const char* inserted;
+  };
+  const Case cases[] = {
+      {"C:\\tiles\\work\\pic.fr", "C:\\\\tiles\\\\work\\\\pic.fr"},
+      {"pic.fr", "pic.fr"},
+      {"", ""},
+      {"\\\\server\\share\\x.fr", "\\\\\\\\server\\\\share\\\\x.fr"},
+      {"d:/work/pic.fr", "d:/work/pic.fr"},
+      {"C:pic.fr", "C:pic.fr"},
+      // "ソフト": the 0x5C second byte of "ソ" stays single; the separators are doubled.
+      {"C:\\\x83\x5C\x83\x74\x83\x67\\pic.fr", "C:\\\\\x83\x5C\x83\x74\x83\x67\\\\pic.fr"},
+      // "表" (0x95 0x5C) right before a separator, and "ソ" ending the path.
+      {"C:\\\x95\x5C\\\x83\x5C", "C:\\\\\x95\x5C\\\\\x83\x5C"},
+      // Half-width katakana are single bytes: the backslash after one is a separator.
+      {"C:\\\xB1\\x", "C:\\\\\xB1\\\\x"},
+      // Tags in a folder name come out as text, not as tags.
+      {"C:\\s0\\e\\n", "C:\\\\s0\\\\e\\\\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BrokenFileRemark(c.path), WithPath(c.inserted)) << c.path;
+  // The fixed part of the remark is 107 bytes.
+  EXPECT_EQ(BrokenFileRemark("").size(), 107u);
+  EXPECT_EQ(BrokenFileRemark(nullptr), WithPath(""));
+}
+
+// Paths far beyond the host's 260 bytes: cut after the last whole character that fits, so
+// the remark ends as it should and nothing is written past the buffer.
+TEST(BrokenFileRemarkTest, OverlongPathsAreCutAtAWholeCharacter) {
+  constexpr size_t room = REMARK_BUFFER_SIZE - 1 - 107;  // 916 bytes of inserted path
+  struct Case {
+    std::string path, inserted;
+  };
+  const std::string soft = "\x83\x5C";  // "ソ"
+  std::string softs, softsCut;
+  for (int i = 0; i < 1000; ++i) softs += soft;
+  for (size_t i = 0; i < room / 2; ++i) softsCut += soft;
+  const Case cases[] = {
+      {std::string(room, 'a'), std::string(room, 'a')},
+      {std::string(room + 1, 'a'), std::string(room, 'a')},
+      {std::string(5000, 'a'), std::string(room, 'a')},
+      // A doubled backslash is never split.
+      {std::string(room - 1, 'a') + "\\", std::string(room - 1, 'a')},
+      {std::string(room - 2, 'a') + "\\b", std::string(room - 2, 'a') + "\\\\"},
+      {std::string(2000, '\\'), std::string(room, '\\')},
+      // Nor a double-byte character.
+      {"x" + softs, "x" + softsCut.substr(0, room - 2)},
+      {softs, softsCut},
+  };
+  for (const Case& c : cases) {
+    const std::string remark = BrokenFileRemark(c.path.c_str());
+    EXPECT_EQ(remark, WithPath(c.inserted)) << c.path.size() << " bytes";
+    EXPECT_LE(remark.size(), REMARK_BUFFER_SIZE - 1);
+  }
+}
+
+TEST(SstpLoadRemarksTest, RemarksGoToTheMascotInTheImportsName) {
+  SstpListener listener;
+  ASSERT_TRUE(listener.listening()) << listener.error();
+  SstpLoadRemarks remarks;
+  LoadRemarks& asImport = remarks;
+  asImport.SendLoadRemark(2, 2, FR_GREY3_TRANSPARENT);
+  asImport.SendLoadRemark(2, 2, static_cast<FrMode>(3));  // no remark, no connection
+  asImport.SendBrokenFileRemark("C:\\\x83\x5C\\a.fr");
+  asImport.SendLoadRemark(1, 1, FR_COLOUR15_TRANSPARENT_PACKED);
+  const std::vector<SstpConnection> seen = listener.WaitForEnded(3);
+  ASSERT_EQ(seen.size(), 3u);
+  const auto request = [](const std::string& script) {
+    return "SEND SSTP/1.0\r\nSender: " + std::string(kFrloadNameSjis) + "\r\nScript: " + script +
+           "\\e\r\n\r\n";
+  };
+  EXPECT_EQ(seen[0].received, request(kGedIconGrey3Sjis));
+  EXPECT_EQ(seen[1].received, request(WithPath("C:\\\\\x83\x5C\\\\a.fr")));
+  EXPECT_EQ(seen[2].received, request(kMode7Sjis));
+}
+
+TEST(SstpLoadRemarksTest, NoMascotNoHarm) {
+  SstpLoadRemarks remarks;
+  remarks.SendLoadRemark(2, 2, FR_MONO2);
+  remarks.SendBrokenFileRemark("C:\\a.fr");
+  SUCCEED();  // returned, silently
+}
+
+}  // namespace
+}  // namespace fr
