@@ -8,6 +8,7 @@ target_link_libraries(fr_platform_win32 PUBLIC fr_common wsock32)
 add_library(frsave SHARED
   frsave/frsave_win32.cpp
   frsave/save_dialog_win32.cpp
+  frsave/frsave.rc
   frsave/frsave.def
 )
 target_link_libraries(frsave PRIVATE frsave_core fr_platform_win32 user32 kernel32)

@@ -1,18 +1,125 @@
 #include "save_dialog_win32.h"
 
+#include <cstring>
+
+#include "frsave_texts.h"
+#include "save_dialog_ids.h"
+#include "save_dialog_logic.h"
+#include "save_dialog_texts.h"
+#include "sstp.h"
+
 namespace fr {
 
-// Until the dialog is built: the choice that the dialog preselects, confirmed at once.
+static_assert(SAVE_DIALOG_OK == IDOK && SAVE_DIALOG_CANCEL == IDCANCEL);
+
+namespace {
+
+// The save being asked about. DialogBoxParamA passes 0 as the creation parameter, so the
+// dialog procedure finds its inputs here; the host runs one save at a time.
+const SaveRequest* currentRequest = nullptr;
+SaveOptions* currentOptions = nullptr;
+HWND currentOwner = nullptr;
+SaveDialogState shown;  // what the controls show now
+
+void MoveCentred(HWND window, const RECT& reference) {
+  RECT own;
+  GetWindowRect(window, &own);
+  const ScreenPoint origin = CentredOrigin({own.left, own.top, own.right, own.bottom},
+                                           {reference.left, reference.top, reference.right,
+                                            reference.bottom});
+  MoveWindow(window, origin.x, origin.y, own.right - own.left, own.bottom - own.top, TRUE);
+}
+
+// Copies `next` to the controls where it differs from `before` (null: everywhere).
+void Show(HWND dialog, const SaveDialogState* before, const SaveDialogState& next) {
+  for (int b = 0; b < BUTTON_COUNT; ++b) {
+    const int id = SAVE_DIALOG_BUTTON_IDS[b];
+    const ButtonState& now = next.buttons[b];
+    if (before == nullptr || before->buttons[b].enabled != now.enabled)
+      EnableWindow(GetDlgItem(dialog, id), now.enabled);
+    if (before == nullptr || before->buttons[b].checked != now.checked)
+      CheckDlgButton(dialog, id, now.checked ? BST_CHECKED : BST_UNCHECKED);
+  }
+  auto text = [&](int id, const char* was, const char* now) {
+    if (before == nullptr || std::strcmp(was, now) != 0) SetWindowTextA(GetDlgItem(dialog, id), now);
+  };
+  text(IDC_SIZE_TEXT, before ? before->sizeText : "", next.sizeText);
+  text(IDC_COLOUR_TEXT, before ? before->colourText : "", next.colourText);
+  text(IDC_FILE_NAME, before ? before->fileName : "", next.fileName);
+}
+
+void SendRemark(const char* remark) {
+  if (remark != nullptr) SstpNotify(FRSAVE_NAME, remark);
+}
+
+void Perform(HWND dialog, const SaveDialogStep& step, const SaveDialogState& next, bool first) {
+  if (step.remarkFirst) SendRemark(step.remark);
+  Show(dialog, first ? nullptr : &shown, next);
+  shown = next;
+  if (!step.remarkFirst) SendRemark(step.remark);
+  if (step.end != DialogEnd::None) EndDialog(dialog, step.end == DialogEnd::Confirmed ? 1 : 0);
+}
+
+INT_PTR CALLBACK SaveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      if (currentOwner != nullptr) {
+        CenterWindowOver(dialog, currentOwner);
+      } else {
+        // No editor window to stand over: the middle of the screen's work area.
+        RECT workArea;
+        if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0)) MoveCentred(dialog, workArea);
+      }
+      SaveDialogState next;
+      const SaveDialogStep step = OpenSaveDialog(*currentRequest, next);
+      Perform(dialog, step, next, true);
+      break;
+    }
+    case WM_COMMAND: {
+      // The user moves the check marks; the enabling is ours alone.
+      SaveDialogState next = shown;
+      for (int b = 0; b < BUTTON_COUNT; ++b)
+        next.buttons[b].checked = IsDlgButtonChecked(dialog, SAVE_DIALOG_BUTTON_IDS[b]) == BST_CHECKED;
+      const SaveDialogStep step =
+          SaveDialogCommand(LOWORD(wParam), *currentRequest, next, *currentOptions);
+      Perform(dialog, step, next, false);
+      break;
+    }
+    case WM_DESTROY: {
+      const SaveDialogStep step = SaveDialogDestroyed();
+      EndDialog(dialog, step.end == DialogEnd::Confirmed ? 1 : 0);
+      break;
+    }
+    default:
+      break;
+  }
+  // FALSE throughout: in particular the system is not asked to set the first focus.
+  return FALSE;
+}
+
+}  // namespace
+
+void CenterWindowOver(HWND window, HWND reference) {
+  RECT referenceRect;
+  GetWindowRect(reference, &referenceRect);
+  MoveCentred(window, referenceRect);
+}
+
 bool SaveDialog::Choose(const SaveRequest& request, SaveOptions& options) {
-  const bool transparent = request.image->transparentIndex == 0;
-  if (request.offeredKinds & OFFER_MONO2)
-    options = OptionsFor(FR_MONO2, options.greyChannel);
-  else if (request.offeredKinds & OFFER_GREY)
-    options = OptionsFor(transparent ? FR_GREY3_TRANSPARENT : FR_GREY4, options.greyChannel);
-  else
-    options = OptionsFor(transparent ? FR_COLOUR15_TRANSPARENT_PLANAR : FR_COLOUR16_PLANAR,
-                         options.greyChannel);
-  return true;
+  currentRequest = &request;
+  currentOptions = &options;
+  currentOwner = owner_;
+  const INT_PTR result = DialogBoxParamA(module_, MAKEINTRESOURCEA(IDD_SAVE_OPTIONS), owner_,
+                                         SaveDialogProc, 0);
+  currentRequest = nullptr;
+  currentOptions = nullptr;
+  currentOwner = nullptr;
+  // -1: the dialog could not be made at all. Nothing was chosen, so nothing is written.
+  if (result == -1) {
+    MessageBoxA(owner_, DIALOG_FAILED_MESSAGE, FRSAVE_NAME, MB_OK);
+    return false;
+  }
+  return result != 0;
 }
 
 }  // namespace fr

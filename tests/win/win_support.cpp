@@ -65,7 +65,12 @@ std::string WindowTextOf(HWND window) {
   return std::string(text, length > 0 ? length : 0);
 }
 
-bool IsMessageBox(HWND dialog) { return GetDlgItem(dialog, MESSAGE_BOX_TEXT_ID) != nullptr; }
+// The save-options dialog has statics of id 0xFFFF too, but it is made from frsave's resources.
+bool IsMessageBox(HWND dialog) {
+  const HMODULE maker = reinterpret_cast<HMODULE>(GetWindowLongPtrA(dialog, GWLP_HINSTANCE));
+  return GetDlgItem(dialog, MESSAGE_BOX_TEXT_ID) != nullptr &&
+         (maker == nullptr || maker != GetModuleHandleA("frsave.dll"));
+}
 
 DialogWatcher::DialogWatcher(DialogHandler onDialog) : onDialog_(std::move(onDialog)) {
   thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
