@@ -21,7 +21,7 @@ extern "C" int DPGetInfo(fr::DPInfo* info) {
 extern "C" int DPDecode(const char* path, fr::DPImage* image) {
   // The import looks up no window: its message boxes have no owner.
   fr::Win32Platform platform(nullptr);
-  fr::LoadRemarks remarks;
+  fr::SstpLoadRemarks remarks;
   const fr::DecodeStatus status = fr::DecodeImage(path, image, remarks, platform);
   if (const char* message = fr::MessageFor(status)) platform.ShowMessage(message, fr::FRLOAD_NAME);
   return status == fr::DecodeStatus::Loaded ? 1 : 0;
