@@ -1,0 +1,240 @@
+// The C header through the real frsave.dll under Wine: C source chosen in the save dialog, the
+// "format" template beside the destination.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "test_picture.h"
+#include "win_support.h"
+
+namespace fr::wintest {
+namespace {
+
+using test::TestPicture;
+
+// The dialog's controls.
+constexpr int ID_MONO2 = 1002;
+constexpr int ID_GREY3_TRANSPARENT = 1003;
+constexpr int ID_GREY4 = 1004;
+constexpr int ID_COLOUR15_TRANSPARENT = 1005;
+constexpr int ID_COLOUR16 = 1006;
+constexpr int ID_PACKED = 1007;
+constexpr int ID_CSOURCE = 1017;
+
+// Code page 932 bytes, written out so that the test does not share the build's conversion.
+constexpr char kTemplateMissingSjis[] =
+    "\x66\x6f\x72\x6d\x61\x74\x20\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x95\xdb\x91\xb6\x90\xe6"
+    "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82"
+    "\xf1";
+constexpr char kCannotWriteSjis[] =
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82"
+    "\xF1";
+constexpr char kSoftSjis[] = "\x83\x5C\x83\x74\x83\x67";  // "ソフト": 0x5C as a second byte
+
+const std::string kSixConversions = "%s %d %s %d %s %s\r\n";
+const std::string kZeroLine = "\t0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\r\n";
+
+std::string TileLine(const std::vector<std::string>& values) {
+  std::string line = "\t";
+  for (size_t i = 0; i < values.size(); ++i) line += (i > 0 ? " " : "") + values[i] + ",";
+  return line + "\r\n";
+}
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+void WriteText(const std::string& path, const std::string& text) {
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+class CSourceWinTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { plugin = LoadPlugin("frsave.dll"); }
+
+  // Saves through the dialog as a user would: the mode, the packed box when asked for, the
+  // C-source box, OK. Returns the result of _DPEncode; `dialogSeen` tells whether a dialog
+  // was there to drive.
+  int SaveAsCSource(TestPicture& picture, int modeId, bool packed, const std::string& path) {
+    std::atomic<bool> seen{false};
+    int result;
+    {
+      DialogWatcher watcher([&](HWND dialog) {
+        seen = true;
+        SendMessageA(GetDlgItem(dialog, modeId), BM_CLICK, 0, 0);
+        if (packed) SendMessageA(GetDlgItem(dialog, ID_PACKED), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(dialog, ID_CSOURCE), BM_CLICK, 0, 0);
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+      });
+      result = plugin.encode(path.c_str(), &picture.image);
+      boxes = watcher.messageBoxes();
+    }
+    dialogSeen = seen;
+    return result;
+  }
+
+  static Plugin plugin;
+  HostWindow host;
+  WinTempDir dir;
+  std::string dest = dir.Path("pic.fr");
+  std::vector<SeenMessageBox> boxes;
+  bool dialogSeen = false;
+};
+Plugin CSourceWinTest::plugin;
+
+#define SKIP_WITHOUT_DIALOG()                                                               \
+  if (!dialogSeen)                                                                          \
+  GTEST_SKIP() << "no save dialog opened, so C source could not be chosen (the options " \
+                  "source of this build confirms on its own)"
+
+TEST_F(CSourceWinTest, ThirteenByTenPictureWithTheSixConversions) {
+  WriteText(dir.Path("format"), kSixConversions);
+  TestPicture picture(13, 10);
+  for (int i = 0; i < 10; ++i) picture.Set(i, i, 1);
+  const int result = SaveAsCSource(picture, ID_MONO2, false, dest);
+  SKIP_WITHOUT_DIALOG();
+  ASSERT_EQ(result, 1);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+            "pic 2 pic 2 char pic\r\n"
+            "\t0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01,\r\n" +
+                kZeroLine + "\r\n" + kZeroLine +
+                "\t0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\r\n"
+                "\r\n"
+                "};\r\n");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
+}
+
+TEST_F(CSourceWinTest, TileValuesOfEveryFormat) {
+  WriteText(dir.Path("format"), kSixConversions);
+  const std::function<uint8_t(int, int)> diagonal = [](int x, int y) { return x == y ? 1 : 0; };
+  const std::function<uint8_t(int, int)> grey = [](int x, int y) { return (x + y) % 4; };
+  const std::function<uint8_t(int, int)> colour = [](int x, int y) { return (x + 2 * y) % 16; };
+  const std::string shorts = TileLine({"0x3355", "0x66AA", "0xCC55", "0x99AA", "0x3355", "0x66AA",
+                                       "0xCC55", "0x99AA"});
+  const std::string planar = TileLine({"0x000F3355", "0x033CCC55", "0x0FF03355", "0x3FC3CC55",
+                                       "0xFF0F3355", "0xFC3CCC55", "0xF0F03355", "0xC0C3CC55"});
+  const std::string packed = TileLine({"0x67452301", "0x89674523", "0xAB896745", "0xCDAB8967",
+                                       "0xEFCDAB89", "0x01EFCDAB", "0x2301EFCD", "0x452301EF"});
+  const struct {
+    int modeId;
+    bool packed;
+    const std::function<uint8_t(int, int)>& pixel;
+    std::string typeName, line;
+  } cases[] = {
+      {ID_MONO2, false, diagonal, "char",
+       TileLine({"0x80", "0x40", "0x20", "0x10", "0x08", "0x04", "0x02", "0x01"})},
+      {ID_GREY4, false, grey, "short", shorts},
+      {ID_GREY3_TRANSPARENT, false, grey, "short", shorts},
+      {ID_COLOUR16, false, colour, "long", planar},
+      {ID_COLOUR15_TRANSPARENT, false, colour, "long", planar},
+      {ID_COLOUR16, true, colour, "long", packed},
+      {ID_COLOUR15_TRANSPARENT, true, colour, "long", packed},
+  };
+  for (const auto& c : cases) {
+    TestPicture picture(8, 8);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) picture.Set(x, y, c.pixel(x, y));
+    const int result = SaveAsCSource(picture, c.modeId, c.packed, dest);
+    SKIP_WITHOUT_DIALOG();
+    ASSERT_EQ(result, 1) << c.modeId;
+    EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+              "pic 1 pic 1 " + c.typeName + " pic\r\n" + c.line + "\r\n};\r\n")
+        << c.modeId << (c.packed ? " packed" : "");
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
+}
+
+TEST_F(CSourceWinTest, WideAndTallPictures) {
+  WriteText(dir.Path("format"), kSixConversions);
+  TestPicture wide(16, 8);
+  const int wideResult = SaveAsCSource(wide, ID_MONO2, false, dest);
+  SKIP_WITHOUT_DIALOG();
+  ASSERT_EQ(wideResult, 1);
+  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+            "pic 2 pic 1 char pic\r\n" + kZeroLine + kZeroLine + "\r\n};\r\n");
+  TestPicture tall(8, 16);
+  ASSERT_EQ(SaveAsCSource(tall, ID_MONO2, false, dest), 1);
+  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+            "pic 1 pic 2 char pic\r\n" + kZeroLine + "\r\n" + kZeroLine + "\r\n};\r\n");
+}
+
+// A folder whose name has 0x5C as the second byte of a character: the template is found in
+// it and the header written there.
+TEST_F(CSourceWinTest, DoubleByteFolder) {
+  const std::string folder = dir.Path(kSoftSjis);
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  WriteText(folder + "\\format", "%s %d\r\n");
+  TestPicture picture(8, 8);
+  const int result = SaveAsCSource(picture, ID_MONO2, false, folder + "\\a.b.FR");
+  SKIP_WITHOUT_DIALOG();
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(AsText(ReadBytes(folder + "\\a.b.h")), "a.b 1\r\n" + kZeroLine + "\r\n};\r\n");
+  DeleteFileA((folder + "\\a.b.h").c_str());
+  DeleteFileA((folder + "\\format").c_str());
+  RemoveDirectoryA(folder.c_str());
+}
+
+// Conversions that printf would misuse are written as they stand, in the real DLL too.
+TEST_F(CSourceWinTest, HostileTemplateIsCopied) {
+  WriteText(dir.Path("format"), "%n%n%s%n%p%lld%I64x%*d%f%s%s%s\r\n");
+  TestPicture picture(8, 8);
+  const int result = SaveAsCSource(picture, ID_MONO2, false, dest);
+  SKIP_WITHOUT_DIALOG();
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+            "%n%npic%n%p%lld%I64x%*d%f%s%s%s\r\n" + kZeroLine + "\r\n};\r\n");
+}
+
+TEST_F(CSourceWinTest, NoTemplateCreatesNoHeader) {
+  TestPicture picture(8, 8);
+  const int result = SaveAsCSource(picture, ID_MONO2, false, dest);
+  SKIP_WITHOUT_DIALOG();
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kTemplateMissingSjis);
+  EXPECT_EQ(boxes[0].owner, host.hwnd());
+  EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
+  WriteText(dir.Path("format"), kSixConversions);
+  // A folder where the header goes cannot be replaced.
+  ASSERT_TRUE(CreateDirectoryA(dir.Path("pic.h").c_str(), nullptr));
+  TestPicture picture(8, 8);
+  const int result = SaveAsCSource(picture, ID_MONO2, false, dest);
+  SKIP_WITHOUT_DIALOG();
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kCannotWriteSjis);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
+  RemoveDirectoryA(dir.Path("pic.h").c_str());
+
+  // A header that another program holds open without sharing is left as it was.
+  WriteText(dir.Path("pic.h"), "earlier");
+  HANDLE held = CreateFileA(dir.Path("pic.h").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const int heldResult = SaveAsCSource(picture, ID_MONO2, false, dest);
+  CloseHandle(held);
+  EXPECT_EQ(heldResult, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kCannotWriteSjis);
+  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))), "earlier");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
+}
+
+TEST_F(CSourceWinTest, ASecondHeaderReplacesTheFirstWhole) {
+  WriteText(dir.Path("format"), kSixConversions);
+  TestPicture big(64, 64);
+  TestPicture small(8, 8);
+  const int first = SaveAsCSource(big, ID_MONO2, false, dest);
+  SKIP_WITHOUT_DIALOG();
+  ASSERT_EQ(first, 1);
+  ASSERT_EQ(SaveAsCSource(small, ID_MONO2, false, dest), 1);
+  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+            "pic 1 pic 1 char pic\r\n" + kZeroLine + "\r\n};\r\n");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
+}
+
+}  // namespace
+}  // namespace fr::wintest
