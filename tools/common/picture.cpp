@@ -1,0 +1,26 @@
+#include "picture.h"
+
+namespace fr::tools {
+
+uint8_t PalettePicture::HighestIndex() const {
+  uint8_t highest = 0;
+  for (uint8_t index : indices)
+    if (index > highest) highest = index;
+  return highest;
+}
+
+bool CheckPictureSize(int64_t width, int64_t height, std::string& error) {
+  if (width <= 0 || height <= 0) {
+    error = "the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    return false;
+  }
+  if (width > PICTURE_MAX_EACH_WAY || height > PICTURE_MAX_EACH_WAY ||
+      uint64_t(width) * uint64_t(height) > PICTURE_MAX_PIXELS) {
+    error = "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels, too large to read (FR pictures are at most 2040 x 2040)";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fr::tools
