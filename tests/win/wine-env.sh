@@ -10,6 +10,18 @@ export WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Runs a daemon in the background with nothing of ours open: an inherited descriptor (a
+# test's output, a lock) would otherwise stay held for as long as the daemon lives.
+detached() {
+  (
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
+    done
+    exec setsid "$@" </dev/null >/dev/null 2>&1
+  )
+}
+
 wine_env_start() {
   mkdir -p "$FR_WINE_STATE"
   exec 9>"$FR_WINE_STATE/lock"
@@ -30,15 +42,15 @@ wine_env_start() {
   else
     local n=$(( 90 + RANDOM % 400 ))
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
+    detached Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp &
     echo $! >"$pidfile"
     echo ":$n" >"$displayfile"
     export DISPLAY=":$n"
     for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
     # One wineserver, and Wine's own services, for the whole run: started here, away from the
     # output of any test, which would otherwise stay open until they end.
-    setsid wineserver -p </dev/null >/dev/null 2>&1 9>&- || true
-    setsid wine cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
+    detached wineserver -p || true
+    detached wine cmd.exe /c exit || true
   fi
   flock -u 9
 }
