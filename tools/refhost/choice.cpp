@@ -55,20 +55,20 @@ bool IsMonochrome(const HostChoice& choice) { return choice.mode < 4; }
 
 int ModeButtonOf(const HostChoice& choice) {
   switch (choice.mode) {
-    case 0: return ID_MONO2;
-    case 1: return ID_GREY4;
-    case 2: return ID_GREY3_TRANSPARENT;
+    case 0: return IDC_MONO2;
+    case 1: return IDC_GREY4;
+    case 2: return IDC_GREY3_TRANSPARENT;
     case 4:
-    case 5: return ID_COLOUR16;
-    default: return ID_COLOUR15_TRANSPARENT;
+    case 5: return IDC_COLOUR16;
+    default: return IDC_COLOUR15_TRANSPARENT;
   }
 }
 
 int ChannelButtonOf(const HostChoice& choice) {
   switch (choice.channel) {
-    case 'R': return ID_RED;
-    case 'G': return ID_GREEN;
-    case 'B': return ID_BLUE;
+    case 'R': return IDC_RED;
+    case 'G': return IDC_GREEN;
+    case 'B': return IDC_BLUE;
     default: return 0;
   }
 }

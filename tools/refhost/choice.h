@@ -6,22 +6,10 @@
 
 #include <string>
 
-namespace fr::tools {
+// The save dialog's control identifiers, from frsave.dll's own resource header.
+#include "save_dialog_ids.h"
 
-// Control identifiers of the save dialog (resource 101 of frsave.dll).
-constexpr int ID_MONO2 = 1002;             // two levels: mode 0
-constexpr int ID_GREY3_TRANSPARENT = 1003;  // mode 2
-constexpr int ID_GREY4 = 1004;             // mode 1
-constexpr int ID_COLOUR15_TRANSPARENT = 1005;  // modes 6, 7
-constexpr int ID_COLOUR16 = 1006;          // modes 4, 5
-constexpr int ID_PACKED = 1007;
-constexpr int ID_SIZE_TEXT = 1009;
-constexpr int ID_COLOUR_TEXT = 1010;
-constexpr int ID_FILE_NAME_TEXT = 1011;
-constexpr int ID_RED = 1013;
-constexpr int ID_GREEN = 1014;
-constexpr int ID_BLUE = 1015;
-constexpr int ID_C_SOURCE = 1017;
+namespace fr::tools {
 
 struct HostChoice {
   bool cancel = false;

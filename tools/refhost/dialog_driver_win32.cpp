@@ -87,7 +87,7 @@ void PluginWatcher::Poll() {
     seen_.push_back(dialog);
     // The save dialog is known by its first mode button; its group boxes have the id -1
     // that a message box gives its text, so that test alone does not tell them apart.
-    if (GetDlgItem(dialog, ID_MONO2) != nullptr) {
+    if (GetDlgItem(dialog, IDC_MONO2) != nullptr) {
       ReportDialog(dialog);
       if (plan_.scripted) Drive(dialog);
     } else if (GetDlgItem(dialog, MESSAGE_BOX_TEXT_ID) != nullptr) {
@@ -124,9 +124,9 @@ void PluginWatcher::ReportMessageBox(HWND box) {
 
 void PluginWatcher::ReportDialog(HWND dialog) {
   sawDialog_ = true;
-  Say(L"dialog \"" + FromSjis(TextOf(dialog).c_str()) + L"\": size " + ItemText(dialog, ID_SIZE_TEXT) +
-      L", colours " + ItemText(dialog, ID_COLOUR_TEXT) + L", file " +
-      ItemText(dialog, ID_FILE_NAME_TEXT));
+  Say(L"dialog \"" + FromSjis(TextOf(dialog).c_str()) + L"\": size " + ItemText(dialog, IDC_SIZE_TEXT) +
+      L", colours " + ItemText(dialog, IDC_COLOUR_TEXT) + L", file " +
+      ItemText(dialog, IDC_FILE_NAME));
   if (!plan_.scripted) Say(L"    (waiting for your choice)");
 }
 
@@ -171,10 +171,10 @@ void PluginWatcher::Drive(HWND dialog) {
     failure_ = L"the mode button " + std::to_wstring(ModeButtonOf(choice)) + L" did not take the click";
     ok = false;
   }
-  if (ok && !IsMonochrome(choice) && IsChecked(dialog, ID_PACKED) != choice.packed)
-    ok = Click(dialog, ID_PACKED);
+  if (ok && !IsMonochrome(choice) && IsChecked(dialog, IDC_PACKED) != choice.packed)
+    ok = Click(dialog, IDC_PACKED);
   if (ok && ChannelButtonOf(choice) != 0) ok = Click(dialog, ChannelButtonOf(choice));
-  if (ok && IsChecked(dialog, ID_C_SOURCE) != choice.cSource) ok = Click(dialog, ID_C_SOURCE);
+  if (ok && IsChecked(dialog, IDC_CSOURCE) != choice.cSource) ok = Click(dialog, IDC_CSOURCE);
   if (ok) {
     Click(dialog, IDOK);
   } else {

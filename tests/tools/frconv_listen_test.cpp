@@ -1,0 +1,115 @@
+// `frconv listen` as the plug-ins meet it: a request in the pieces that SstpNotify sends,
+// answered with "SSTP/1.0 200 OK" and closed, and the remark shown in UTF-8.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "test_support.h"
+#include "tool_support.h"
+
+namespace fr::tooltest {
+namespace {
+
+using test::FileExists;
+using test::TempDir;
+
+// Shift-JIS bytes written out, so that the test does not share the build's conversion.
+const std::string SENDER_SJIS = "FR \x95\xDB\x91\xB6\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";  // FR 保存プラグイン
+const std::string HOZON_SJIS = "\x95\xDB\x91\xB6";  // 保存
+const std::string SO_SJIS = "\x83\x5C";             // ソ: its second byte is a backslash's
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    if (FileExists(path)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// Sends one request the way the plug-ins do, in its eight pieces, and returns the reply
+// read until the listener closes.
+std::string SendRemark(const std::string& sender, const std::string& script) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(11000);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return "(no connection)";
+  }
+  for (const std::string& piece : {std::string("SEND SSTP/1.0\r\n"), std::string("Sender: "), sender,
+                                   std::string("\r\n"), std::string("Script: "), script,
+                                   std::string("\\e\r\n"), std::string("\r\n")})
+    send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+  std::string reply;
+  char buffer[256];
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, size_t(got));
+  close(fd);
+  return reply;
+}
+
+TEST(FrconvListen, AnswersEachRemarkAndShowsItInUtf8) {
+  TempDir dir;
+  BackgroundFrconv listener({"listen", "--count", "2", "--ready-file", dir.Path("ready")}, dir.path());
+  ASSERT_TRUE(WaitForFile(dir.Path("ready")));
+  EXPECT_EQ(SendRemark(SENDER_SJIS, "\\s0" + HOZON_SJIS + "\\w7\\u" + SO_SJIS + "\\nOK"),
+            "SSTP/1.0 200 OK\r\n\r\n");
+  EXPECT_EQ(SendRemark(SENDER_SJIS, "\\s0\\u[C:\\\\dir\\\\" + SO_SJIS + "\\\\a.fr]\\n\\n\\w9\\h\\s3?"),
+            "SSTP/1.0 200 OK\r\n\r\n");
+  const RunResult run = listener.Finish(5000);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Utf8(u8"[remark from FR 保存プラグイン]\n"
+                          u8"  sakura: 保存\n"
+                          u8"  kero  : ソ\n"
+                          u8"  kero  : OK\n"
+                          u8"[remark from FR 保存プラグイン]\n"
+                          u8"  kero  : [C:\\dir\\ソ\\a.fr]\n"
+                          u8"  sakura: ?\n"));
+}
+
+TEST(FrconvListen, RawShowsTheScriptAsItCameAndRefusesWhatIsNotSstp) {
+  TempDir dir;
+  BackgroundFrconv listener({"listen", "--raw", "-n", "1", "--ready-file", dir.Path("ready")}, dir.path());
+  ASSERT_TRUE(WaitForFile(dir.Path("ready")));
+  // Not a request: answered 400, and not counted.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(11000);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const char junk[] = "GET / HTTP/1.0\r\n\r\n";
+  send(fd, junk, sizeof junk - 1, MSG_NOSIGNAL);
+  char reply[64] = {};
+  recv(fd, reply, sizeof reply - 1, 0);
+  close(fd);
+  EXPECT_STREQ(reply, "SSTP/1.0 400 Bad Request\r\n\r\n");
+
+  EXPECT_EQ(SendRemark(SENDER_SJIS, "\\s0" + SO_SJIS + "\\n"), "SSTP/1.0 200 OK\r\n\r\n");
+  const RunResult run = listener.Finish(5000);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Utf8(u8"[remark from FR 保存プラグイン] \\s0ソ\\n\\e\n"));
+  EXPECT_NE(run.err.find("bytes that are not an SSTP request"), std::string::npos) << run.err;
+}
+
+TEST(FrconvListen, APortThatIsTakenEndsWithThree) {
+  TempDir dir;
+  BackgroundFrconv first({"listen", "--ready-file", dir.Path("ready")}, dir.path());
+  ASSERT_TRUE(WaitForFile(dir.Path("ready")));
+  const RunResult second = RunFrconv({"listen"}, dir.path());
+  EXPECT_EQ(second.status, 3);
+  EXPECT_EQ(second.err, "frconv: listen: port 11000 is already taken (is a mascot running?)\n");
+  // SIGTERM ends the first one cleanly.
+  EXPECT_EQ(first.Finish(0).status, 0);
+}
+
+}  // namespace
+}  // namespace fr::tooltest

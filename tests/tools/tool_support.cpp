@@ -1,0 +1,194 @@
+#include "tool_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace fr::tooltest {
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<uint8_t> ParseHex(std::istringstream& fields) {
+  std::vector<uint8_t> bytes;
+  std::string token;
+  while (fields >> token) {
+    const size_t star = token.find('*');
+    const uint8_t value = static_cast<uint8_t>(std::stoul(token.substr(0, star), nullptr, 16));
+    const size_t count = star == std::string::npos ? 1 : std::stoul(token.substr(star + 1));
+    bytes.insert(bytes.end(), count, value);
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> ParseText(const std::string& escaped) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] != '\\' || i + 1 == escaped.size()) {
+      bytes.push_back(static_cast<uint8_t>(escaped[i]));
+      continue;
+    }
+    const char c = escaped[++i];
+    bytes.push_back(c == 'r' ? '\r' : c == 'n' ? '\n' : c == 't' ? '\t' : static_cast<uint8_t>(c));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+namespace {
+
+int Spawn(const std::vector<std::string>& arguments, const std::string& workingDir,
+          const std::string& outPath, const std::string& errPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+  std::vector<std::string> all = {FRCONV_PATH};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int failed = posix_spawn(&child, FRCONV_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start frconv");
+  return child;
+}
+
+int ExitStatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+std::string CaptureFolder() {
+  char pattern[] = "/tmp/frconv-run-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir) {
+  test::TempDir capture;
+  const std::string outPath = capture.Path("out"), errPath = capture.Path("err");
+  const int child = Spawn(arguments, workingDir, outPath, errPath);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return RunResult{ExitStatusOf(status), Slurp(outPath), Slurp(errPath)};
+}
+
+BackgroundFrconv::BackgroundFrconv(const std::vector<std::string>& arguments,
+                                   const std::string& workingDir) {
+  const std::string folder = CaptureFolder();
+  outPath_ = folder + "/out";
+  errPath_ = folder + "/err";
+  pid_ = Spawn(arguments, workingDir, outPath_, errPath_);
+}
+
+BackgroundFrconv::~BackgroundFrconv() {
+  if (pid_ > 0) Finish(0);
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(outPath_).parent_path(), ignored);
+}
+
+RunResult BackgroundFrconv::Finish(int waitMs) {
+  int status = 0;
+  for (int waited = 0; waitpid(pid_, &status, WNOHANG) == 0; waited += 10) {
+    if (waited >= waitMs) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, &status, 0);
+      break;
+    }
+    usleep(10000);
+  }
+  pid_ = -1;
+  return RunResult{ExitStatusOf(status), Slurp(outPath_), Slurp(errPath_)};
+}
+
+std::string ToolsTestDir() { return FR_TOOLS_TEST_DIR; }
+std::string PicturesDir() { return ToolsTestDir() + "/pictures"; }
+
+std::vector<EncodeCase> LoadEncodeCases() {
+  std::ifstream in(ToolsTestDir() + "/encode_cases.txt");
+  if (!in) throw std::runtime_error("cannot read encode_cases.txt");
+  std::vector<EncodeCase> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    EncodeCase c;
+    std::string kind;
+    fields >> c.name >> c.stem >> c.choice >> kind;
+    if (kind == "hex") {
+      c.expected = ParseHex(fields);
+    } else if (kind == "text") {
+      std::string rest;
+      std::getline(fields >> std::ws, rest);
+      c.text = true;
+      c.expected = ParseText(rest);
+    } else {
+      throw std::runtime_error("bad line in encode_cases.txt: " + line);
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+std::vector<std::string> PicturesOf(const std::string& stem) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(PicturesDir())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(stem + ".", 0) == 0 || name.rfind(stem + "-", 0) == 0) paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+std::vector<std::string> FrconvOptionsFor(const std::string& choice) {
+  std::vector<std::string> options;
+  std::istringstream parts(choice);
+  std::string part;
+  int mode = -1;
+  bool packed = false;
+  while (std::getline(parts, part, ',')) {
+    if (mode < 0) mode = std::stoi(part);
+    else if (part == "packed") packed = true;
+    else if (part == "csource") options.push_back("--c-source");
+    else if (part.rfind("channel=", 0) == 0) options.insert(options.end(), {"--channel", part.substr(8)});
+    else throw std::runtime_error("bad choice " + choice);
+  }
+  if (packed) mode |= 1;
+  options.insert(options.begin(), {"--mode", std::to_string(mode)});
+  return options;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char byte[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(byte, sizeof byte, "%02X ", b);
+    text += byte;
+  }
+  return text;
+}
+
+}  // namespace fr::tooltest

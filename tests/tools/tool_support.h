@@ -1,0 +1,57 @@
+// What the tools' native tests share: running frconv as a user runs it, and the table of
+// pictures, choices and the exact bytes that both tools must write.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace fr::tooltest {
+
+struct RunResult {
+  int status = -1;  // the exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs frconv with `arguments` in the folder `workingDir`, standard input empty.
+RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir);
+
+// frconv running beside the test, such as `frconv listen`.
+class BackgroundFrconv {
+ public:
+  BackgroundFrconv(const std::vector<std::string>& arguments, const std::string& workingDir);
+  ~BackgroundFrconv();  // stops it if it still runs
+  // Waits up to `waitMs` for it to end by itself; SIGTERM after that.
+  RunResult Finish(int waitMs);
+  int pid() const { return pid_; }
+
+ private:
+  std::string outPath_, errPath_;
+  int pid_ = -1;
+};
+
+struct EncodeCase {
+  std::string name;
+  std::string stem;    // pictures/STEM.* and pictures/STEM-*.*
+  std::string choice;  // as frhost --choose takes it
+  bool text = false;   // C source, compared as text
+  std::vector<uint8_t> expected;
+};
+
+// Test output names a case by its name alone.
+inline void PrintTo(const EncodeCase& c, std::ostream* out) { *out << c.name; }
+
+std::string ToolsTestDir();  // tests/tools in the source tree
+std::string PicturesDir();
+std::vector<EncodeCase> LoadEncodeCases();
+// Every picture file of a stem.
+std::vector<std::string> PicturesOf(const std::string& stem);
+
+// frconv's options for a choice such as "4,packed" or "1,channel=G" or "0,csource".
+std::vector<std::string> FrconvOptionsFor(const std::string& choice);
+
+std::string Hex(const std::vector<uint8_t>& bytes);
+
+}  // namespace fr::tooltest
