@@ -1,5 +1,6 @@
 #include "decode.h"
 
+#include <bit>
 #include <cstring>
 
 #include "fr_format.h"
@@ -30,9 +31,19 @@ void BuildPalette(FrMode mode, const uint8_t header[FR_HEADER_SIZE],
   if (mode == FR_GREY3_TRANSPARENT) palette[0] = RgbQuad{0, 255, 0, 0};
 }
 
-// Each pixel row of each tile goes straight to its place in the bottom-up rows.
-void DecodeTiles(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32_t tilesDown,
-                 uint8_t* pixels) {
+void ReleaseHostBlocks(DPImage* image, void* bitmapCell, void* pixelCell, void* bitmapBlock,
+                       Platform& platform) {
+  platform.FreeHostBlock(bitmapBlock);
+  platform.FreeHostBlock(pixelCell);
+  platform.FreeHostBlock(bitmapCell);
+  image->bitmapCell = nullptr;
+  image->pixelCell = nullptr;
+}
+
+}  // namespace
+
+void DecodeTilesReference(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
+                          uint32_t tilesDown, uint8_t* pixels) {
   const size_t width = size_t{tilesAcross} * FR_TILE_SIZE;
   const size_t height = size_t{tilesDown} * FR_TILE_SIZE;
   const size_t rowBytes = TraitsOf(mode).bytesPerTileRow;
@@ -48,16 +59,80 @@ void DecodeTiles(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32
   }
 }
 
-void ReleaseHostBlocks(DPImage* image, void* bitmapCell, void* pixelCell, void* bitmapBlock,
-                       Platform& platform) {
-  platform.FreeHostBlock(bitmapBlock);
-  platform.FreeHostBlock(pixelCell);
-  platform.FreeHostBlock(bitmapCell);
-  image->bitmapCell = nullptr;
-  image->pixelCell = nullptr;
+namespace {
+
+// Eight pixels as a word, pixel x in byte x. Entry b of table k is what the value b in byte k
+// of a tile row gives those pixels; a row's pixels are the OR of its bytes' entries.
+struct RowTables {
+  uint64_t byte[4][256];
+};
+
+// Bit plane k: bit 7 - x of the byte is bit k of pixel x.
+constexpr RowTables MakePlanarTables() {
+  RowTables tables{};
+  for (unsigned k = 0; k < 4; ++k)
+    for (unsigned b = 0; b < 256; ++b)
+      for (unsigned x = 0; x < 8; ++x)
+        tables.byte[k][b] |= uint64_t{(b >> (7 - x)) & 1u} << (8 * x + k);
+  return tables;
+}
+
+// Byte k holds pixel 2k in its high half and pixel 2k + 1 in its low half.
+constexpr RowTables MakePackedTables() {
+  RowTables tables{};
+  for (unsigned k = 0; k < 4; ++k)
+    for (unsigned b = 0; b < 256; ++b)
+      tables.byte[k][b] = uint64_t{b >> 4} << (16 * k) | uint64_t{b & 0xFu} << (16 * k + 8);
+  return tables;
+}
+
+constexpr RowTables PLANAR_TABLES = MakePlanarTables();
+constexpr RowTables PACKED_TABLES = MakePackedTables();
+
+// Pixel x from byte x of the word: one store where the host is little-endian.
+inline void StorePixels(uint8_t* out, uint64_t pixels) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &pixels, sizeof pixels);
+  } else {
+    for (int x = 0; x < 8; ++x) out[x] = static_cast<uint8_t>(pixels >> (8 * x));
+  }
+}
+
+// One pixel row across the picture: the same row of every tile along a tile row, each tile
+// `tileBytes` further on in the data.
+template <int RowBytes>
+void DecodeRow(const RowTables& tables, const uint8_t* in, size_t tileBytes,
+               uint32_t tilesAcross, uint8_t* out) {
+  for (uint32_t tile = 0; tile < tilesAcross; ++tile, in += tileBytes, out += FR_TILE_SIZE) {
+    uint64_t pixels = tables.byte[0][in[0]];
+    if constexpr (RowBytes >= 2) pixels |= tables.byte[1][in[1]];
+    if constexpr (RowBytes == 4) pixels |= tables.byte[2][in[2]] | tables.byte[3][in[3]];
+    StorePixels(out, pixels);
+  }
 }
 
 }  // namespace
+
+void DecodeTiles(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32_t tilesDown,
+                 uint8_t* pixels) {
+  const FrModeTraits& traits = TraitsOf(mode);
+  const size_t width = size_t{tilesAcross} * FR_TILE_SIZE;
+  const uint32_t height = tilesDown * FR_TILE_SIZE;
+  const size_t tileBytes = BytesPerTile(mode);
+  // Picture row by picture row from the top, so that the pixel area is written in one
+  // backward sweep; the tile row being read stays in the cache for its eight rows.
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* in = tiles + size_t{y / FR_TILE_SIZE} * tilesAcross * tileBytes +
+                        size_t{y % FR_TILE_SIZE} * traits.bytesPerTileRow;
+    uint8_t* out = pixels + size_t{height - 1 - y} * width;
+    const RowTables& tables = traits.packed ? PACKED_TABLES : PLANAR_TABLES;
+    switch (traits.bytesPerTileRow) {
+      case 1: DecodeRow<1>(tables, in, tileBytes, tilesAcross, out); break;
+      case 2: DecodeRow<2>(tables, in, tileBytes, tilesAcross, out); break;
+      default: DecodeRow<4>(tables, in, tileBytes, tilesAcross, out); break;
+    }
+  }
+}
 
 DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
                          Platform& platform) {

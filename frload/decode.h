@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "dp_records.h"
+#include "fr_format.h"
 #include "load_remarks.h"
 #include "platform.h"
 
@@ -37,6 +38,15 @@ enum class DecodeStatus {
 // `image` now reaches; on every other status nothing of this call is left allocated.
 DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
                          Platform& platform);
+
+// Decodes the tile data of tilesAcross x tilesDown tiles in `mode` into the bottom-up pixel
+// rows of 8 * tilesAcross bytes each: one pass, every pixel written once.
+void DecodeTiles(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32_t tilesDown,
+                 uint8_t* pixels);
+// The same, tile by tile through UnpackRow: the plain statement of the walk, against which
+// the fast one is proven.
+void DecodeTilesReference(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
+                          uint32_t tilesDown, uint8_t* pixels);
 
 // The message box for a status, or null where none is shown.
 const char* MessageFor(DecodeStatus status);

@@ -1,0 +1,117 @@
+// The word-wide tile decoding against the UnpackRow walk it replaces.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+#include "decode.h"
+#include "fr_format.h"
+
+namespace {
+
+// Counts this program's operator new calls, so that a test can see that decoding makes none.
+int allocations = 0;
+
+}  // namespace
+
+void* operator new(size_t bytes) {
+  ++allocations;
+  if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+
+namespace fr {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
+                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
+                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
+                            FR_COLOUR15_TRANSPARENT_PACKED};
+
+// Bytes on either side of the pixel area that neither walk may touch.
+constexpr size_t kGuard = 64;
+// Never a pixel value (those are at most 15), so a pixel left unwritten shows.
+constexpr uint8_t kUnwritten = 0xA5;
+
+struct Decoded {
+  Bytes area;  // guard, pixel rows, guard
+  size_t pixelBytes;
+};
+
+template <typename Walk>
+Decoded Decode(Walk walk, FrMode mode, const Bytes& tiles, uint32_t across, uint32_t down) {
+  const size_t pixelBytes = size_t{across} * down * FR_TILE_SIZE * FR_TILE_SIZE;
+  Decoded decoded{Bytes(kGuard + pixelBytes + kGuard, kUnwritten), pixelBytes};
+  walk(mode, tiles.data(), across, down, decoded.area.data() + kGuard);
+  return decoded;
+}
+
+Bytes RandomTiles(FrMode mode, uint32_t across, uint32_t down, std::mt19937& random) {
+  // Exactly the data's length: a walk that reads beyond it shows in the sanitizer build.
+  Bytes tiles(BytesPerTile(mode) * across * down);
+  for (uint8_t& byte : tiles) byte = static_cast<uint8_t>(random());
+  return tiles;
+}
+
+TEST(DecodeTilesTest, FastWalkGivesTheReferenceBytes) {
+  std::mt19937 random(11);
+  const struct {
+    uint32_t across, down;
+  } sizes[] = {{0, 0},  {0, 7},  {9, 0},    {1, 1},   {8, 1},   {1, 8},    {8, 8},  {9, 13},
+               {13, 9}, {2, 255}, {255, 1}, {255, 9}, {1, 255}, {255, 255}};
+  for (const auto& size : sizes) {
+    for (FrMode mode : kAllModes) {
+      const Bytes tiles = RandomTiles(mode, size.across, size.down, random);
+      const Decoded fast = Decode(DecodeTiles, mode, tiles, size.across, size.down);
+      const Decoded reference = Decode(DecodeTilesReference, mode, tiles, size.across, size.down);
+      ASSERT_EQ(fast.area, reference.area)
+          << size.across << " x " << size.down << " tiles, mode " << int{mode};
+      // Every pixel written, and nothing on either side of the area.
+      for (size_t i = 0; i < fast.area.size(); ++i) {
+        const bool inside = i >= kGuard && i < kGuard + fast.pixelBytes;
+        ASSERT_EQ(fast.area[i] == kUnwritten, !inside)
+            << "byte " << i << " of " << size.across << " x " << size.down << ", mode " << int{mode};
+      }
+    }
+  }
+}
+
+// Every value of every byte of a tile row, in every position along a picture row and in
+// every row of a tile, whatever the neighbouring bytes hold.
+TEST(DecodeTilesTest, EveryRowByteValueDecodesAsTheReference) {
+  for (FrMode mode : kAllModes) {
+    const size_t rowBytes = TraitsOf(mode).bytesPerTileRow;
+    for (size_t position = 0; position < rowBytes; ++position) {
+      const uint32_t across = 256;
+      Bytes tiles(BytesPerTile(mode) * across, 0);
+      for (uint32_t tile = 0; tile < across; ++tile)
+        for (size_t y = 0; y < FR_TILE_SIZE; ++y)
+          for (size_t k = 0; k < rowBytes; ++k)
+            tiles[tile * BytesPerTile(mode) + y * rowBytes + k] =
+                static_cast<uint8_t>(k == position ? tile + y : (tile * 37 + y * 11 + k * 101) >> 1);
+      EXPECT_EQ(Decode(DecodeTiles, mode, tiles, across, 1).area,
+                Decode(DecodeTilesReference, mode, tiles, across, 1).area)
+          << "mode " << int{mode} << ", byte " << position;
+    }
+  }
+}
+
+TEST(DecodeTilesTest, TheLargestPictureIsDecodedWithoutAllocating) {
+  std::mt19937 random(3);
+  for (FrMode mode : kAllModes) {
+    const Bytes tiles = RandomTiles(mode, 255, 255, random);
+    Bytes pixels(size_t{2040} * 2040);
+    const int before = allocations;
+    DecodeTiles(mode, tiles.data(), 255, 255, pixels.data());
+    EXPECT_EQ(allocations, before) << "mode " << int{mode};
+  }
+}
+
+}  // namespace
+}  // namespace fr
