@@ -149,10 +149,9 @@ std::vector<OutputFile> Samples() {
   // The template of the C header: base name, tiles across, base name, tiles down, element
   // type, base name, as frsave.dll hands them over.
   const char format[] =
-      "/* %s.h: tile data written by frsave.dll. The palette is not included. */\r\n"
       "#define %s_TILES_ACROSS %d\r\n"
       "#define %s_TILES_DOWN %d\r\n"
-      "\r\n"
+      "/* Tile data written by frsave.dll; the palette is not included. */\r\n"
       "const unsigned %s %s_tiles[] = {\r\n";
   return {
       {"format", Text(format)},

@@ -244,8 +244,8 @@ int RunListener(const ListenOptions& options, FILE* out) {
     const std::string request = ReceiveRequest(client);
     SstpMessage message;
     const bool parsed = ParseSstpRequest(request.data(), request.size(), message);
-    SendAll(client, parsed ? REPLY_OK : REPLY_BAD);
-    close(client);
+    // Shown before the answer, which the plug-in waits for: the remark then comes out in
+    // step with what the plug-in does next.
     if (parsed) {
       ShowRemark(message, options.raw, out);
       ++remarks;
@@ -253,6 +253,8 @@ int RunListener(const ListenOptions& options, FILE* out) {
       std::fprintf(stderr, "frconv: listen: a connection sent %zu bytes that are not an SSTP request\n",
                    request.size());
     }
+    SendAll(client, parsed ? REPLY_OK : REPLY_BAD);
+    close(client);
   }
   close(server);
   return 0;
