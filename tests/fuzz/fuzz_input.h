@@ -1,0 +1,55 @@
+// Splits one fuzz input into the values a target needs. Reading past the end yields zeros, so
+// every input, however short, is a valid one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace fr::fuzz {
+
+class FuzzInput {
+ public:
+  FuzzInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
+  uint32_t Long() { return Word() | static_cast<uint32_t>(Word()) << 16; }
+  // Up to `count` bytes, fewer at the end of the input.
+  std::vector<uint8_t> Bytes(size_t count) {
+    if (count > size_ - at_) count = size_ - at_;
+    std::vector<uint8_t> bytes(data_ + at_, data_ + at_ + count);
+    at_ += count;
+    return bytes;
+  }
+  // A text of up to `limit` bytes: it ends at a zero byte (which is consumed) or at the limit.
+  std::string Text(size_t limit) {
+    std::string text;
+    while (at_ < size_ && text.size() < limit) {
+      const char c = static_cast<char>(data_[at_++]);
+      if (c == '\0') break;
+      text.push_back(c);
+    }
+    return text;
+  }
+  std::vector<uint8_t> Rest() { return Bytes(size_ - at_); }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// A broken invariant: says which, then aborts so that libFuzzer (or the replay) reports it.
+[[noreturn]] inline void Fail(const char* what, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: fuzz check failed: %s\n", file, line, what);
+  std::abort();
+}
+
+}  // namespace fr::fuzz
+
+#define FUZZ_CHECK(condition) \
+  ((condition) ? (void)0 : ::fr::fuzz::Fail(#condition, __FILE__, __LINE__))

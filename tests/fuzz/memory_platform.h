@@ -1,0 +1,64 @@
+// A platform side for the fuzz targets that never touches the disk: files are byte vectors
+// in memory, every block and file is tracked with its size, and any call can be made to fail
+// on its Nth use. Misuse of the platform (freeing a block twice or one it never handed out,
+// using a closed file) aborts at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace fr::fuzz {
+
+enum class MemoryCall { AllocHostBlock, AllocScratch, OpenRead, Read, Length, CreateBeside, Write, Commit, Count_ };
+
+class MemoryPlatform : public Platform {
+ public:
+  ~MemoryPlatform() override;
+
+  // Fails the `nth` call (1-based) of `call`; 0 clears it.
+  void FailNth(MemoryCall call, int nth) { failAt_[static_cast<int>(call)] = nth; }
+  int CallCount(MemoryCall call) const { return calls_[static_cast<int>(call)]; }
+
+  std::map<std::string, std::vector<uint8_t>> files;
+  std::vector<std::string> messages;
+
+  size_t LiveHostBlocks() const { return hostBlocks_.size(); }
+  size_t LiveScratch() const { return scratch_.size(); }
+  size_t OpenFiles() const { return openFiles_.size(); }
+  // The size asked for a live host block, or -1 when `block` is not the start of one.
+  int64_t HostBlockSize(const void* block) const;
+
+  void* AllocHostBlock(size_t bytes) override;
+  void FreeHostBlock(void* block) override;
+  void* AllocScratch(size_t bytes) override;
+  void FreeScratch(void* block) override;
+  void ShowMessage(const char* text, const char* caption) override;
+  PlatformFile* OpenRead(const char* path) override;
+  size_t Read(PlatformFile* file, void* buffer, size_t bytes) override;
+  int64_t Length(PlatformFile* file) override;
+  void CloseRead(PlatformFile* file) override;
+  PlatformFile* CreateBeside(const char* destination) override;
+  bool Write(PlatformFile* file, const void* bytes, size_t count) override;
+  bool Commit(PlatformFile* file, const char* destination) override;
+  void Discard(PlatformFile* file) override;
+
+ private:
+  struct File;
+  bool ShouldFail(MemoryCall call);
+  File& Live(PlatformFile* file);
+  void Close(PlatformFile* file);
+
+  int calls_[static_cast<int>(MemoryCall::Count_)] = {};
+  int failAt_[static_cast<int>(MemoryCall::Count_)] = {};
+  std::map<const void*, size_t> hostBlocks_;
+  std::map<const void*, size_t> scratch_;
+  std::set<File*> openFiles_;
+};
+
+}  // namespace fr::fuzz
