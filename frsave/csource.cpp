@@ -107,7 +107,15 @@ EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, 
   }
   char templateText[TEMPLATE_BUFFER_SIZE] = {};
   const size_t templateLength = platform.Read(templateFile, templateText, TEMPLATE_TEXT_LIMIT);
+  // Less than the file holds means the read failed: the header would lack its opening text.
+  const int64_t templateSize = platform.Length(templateFile);
   platform.CloseRead(templateFile);
+  if (templateSize < 0 ||
+      templateLength != (templateSize < int64_t{TEMPLATE_TEXT_LIMIT} ? static_cast<size_t>(templateSize)
+                                                                    : TEMPLATE_TEXT_LIMIT)) {
+    platform.FreeHostBlock(workBuffer);
+    return EncodeStatus::TemplateMissing;
+  }
 
   PlatformFile* output = platform.CreateBeside(paths.outputPath);
   if (output == nullptr) {
