@@ -119,6 +119,8 @@ void DecodeTiles(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32
   const size_t width = size_t{tilesAcross} * FR_TILE_SIZE;
   const uint32_t height = tilesDown * FR_TILE_SIZE;
   const size_t tileBytes = BytesPerTile(mode);
+  // A picture 0 tiles wide still has rows, but no tile data to point into (`tiles` may be null).
+  if (tilesAcross == 0) return;
   // Picture row by picture row from the top, so that the pixel area is written in one
   // backward sweep; the tile row being read stays in the cache for its eight rows.
   for (uint32_t y = 0; y < height; ++y) {
