@@ -75,20 +75,37 @@ std::vector<uint8_t> Bmp(const PalettePicture& picture, int bits) {
   return bytes;
 }
 
-std::vector<uint8_t> Text(const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text)); }
+std::vector<uint8_t> Text(const char* text) {
+  return std::vector<uint8_t>(text, text + std::strlen(text));
+}
 
 // ---- the sample motif ------------------------------------------------------------------
 
 enum Colour : uint8_t {
-  NIGHT, SKY, DUSK, GLOW, MOON, STAR, FAR_HILL, HILL, GRASS,
-  STONE, SHADOW, ROOF, WINDOW, DOOR, OUTLINE, FLAG
+  NIGHT,
+  SKY,
+  DUSK,
+  GLOW,
+  MOON,
+  STAR,
+  FAR_HILL,
+  HILL,
+  GRASS,
+  STONE,
+  SHADOW,
+  ROOF,
+  WINDOW,
+  DOOR,
+  OUTLINE,
+  FLAG
 };
 
 std::vector<RgbQuad> MotifColours() {
-  return {Rgb(0x10, 0x18, 0x40), Rgb(0x20, 0x30, 0x70), Rgb(0x40, 0x58, 0xA0), Rgb(0xE0, 0x90, 0x60),
-          Rgb(0xFF, 0xF0, 0xA0), Rgb(0xFF, 0xFF, 0xFF), Rgb(0x10, 0x50, 0x20), Rgb(0x30, 0x90, 0x40),
-          Rgb(0x80, 0xD0, 0x60), Rgb(0x90, 0x90, 0xA0), Rgb(0x50, 0x50, 0x68), Rgb(0xC0, 0x30, 0x30),
-          Rgb(0xFF, 0xD0, 0x40), Rgb(0x70, 0x40, 0x20), Rgb(0x00, 0x00, 0x00), Rgb(0xE0, 0x40, 0xC0)};
+  return {
+      Rgb(0x10, 0x18, 0x40), Rgb(0x20, 0x30, 0x70), Rgb(0x40, 0x58, 0xA0), Rgb(0xE0, 0x90, 0x60),
+      Rgb(0xFF, 0xF0, 0xA0), Rgb(0xFF, 0xFF, 0xFF), Rgb(0x10, 0x50, 0x20), Rgb(0x30, 0x90, 0x40),
+      Rgb(0x80, 0xD0, 0x60), Rgb(0x90, 0x90, 0xA0), Rgb(0x50, 0x50, 0x68), Rgb(0xC0, 0x30, 0x30),
+      Rgb(0xFF, 0xD0, 0x40), Rgb(0x70, 0x40, 0x20), Rgb(0x00, 0x00, 0x00), Rgb(0xE0, 0x40, 0xC0)};
 }
 
 // A triangle wave in whole pixels, so that the picture owes nothing to floating point.
@@ -101,7 +118,8 @@ int Wave(int x, int period, int height) {
 PalettePicture Motif() {
   PalettePicture picture = Blank(60, 30, MotifColours());
   for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 60; ++x) Set(picture, x, y, y < 9 ? NIGHT : y < 13 ? SKY : y < 17 ? DUSK : GLOW);
+    for (int x = 0; x < 60; ++x)
+      Set(picture, x, y, y < 9 ? NIGHT : y < 13 ? SKY : y < 17 ? DUSK : GLOW);
   // A crescent: the moon's disc less a disc shifted up and right.
   for (int y = 0; y < 16; ++y)
     for (int x = 40; x < 58; ++x) {
@@ -144,7 +162,8 @@ std::vector<OutputFile> Samples() {
   const uint8_t toGrey[16] = {0, 0, 1, 2, 3, 3, 1, 1, 2, 2, 1, 1, 3, 1, 0, 2};
   const uint8_t toTwo[16] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1};
   const PalettePicture grey = Recoloured(
-      motif, toGrey, {Rgb(0x18, 0x18, 0x18), Rgb(0x58, 0x58, 0x58), Rgb(0xA0, 0xA0, 0xA0), Rgb(0xF0, 0xF0, 0xF0)});
+      motif, toGrey,
+      {Rgb(0x18, 0x18, 0x18), Rgb(0x58, 0x58, 0x58), Rgb(0xA0, 0xA0, 0xA0), Rgb(0xF0, 0xF0, 0xF0)});
   const PalettePicture two = Recoloured(motif, toTwo, {Rgb(0, 0, 0), Rgb(0xFF, 0xFF, 0xFF)});
   // The template of the C header: base name, tiles across, base name, tiles down, element
   // type, base name, as frsave.dll hands them over.
@@ -154,12 +173,9 @@ std::vector<OutputFile> Samples() {
       "/* Tile data written by frsave.dll; the palette is not included. */\r\n"
       "const unsigned %s %s_tiles[] = {\r\n";
   return {
-      {"format", Text(format)},
-      {"sample-16.bmp", Bmp(motif, 8)},
-      {"sample-16.png", Png(motif, 4)},
-      {"sample-4.bmp", Bmp(grey, 8)},
-      {"sample-4.png", Png(grey, 2)},
-      {"sample-2.bmp", Bmp(two, 8)},
+      {"format", Text(format)},         {"sample-16.bmp", Bmp(motif, 8)},
+      {"sample-16.png", Png(motif, 4)}, {"sample-4.bmp", Bmp(grey, 8)},
+      {"sample-4.png", Png(grey, 2)},   {"sample-2.bmp", Bmp(two, 8)},
       {"sample-2.png", Png(two, 1)},
   };
 }
@@ -185,15 +201,16 @@ std::vector<uint8_t> GreyPng() {
 // An 8 x 8 true-colour BMP: no colour table at all.
 std::vector<uint8_t> TrueColourBmp() {
   std::vector<uint8_t> bytes(54 + 8 * 8 * 3, 0);
-  const uint8_t header[54] = {'B', 'M', 0xF6, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 8, 0, 0, 0,
-                              8, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0};
+  const uint8_t header[54] = {'B', 'M', 0xF6, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,    0, 0, 8,
+                              0,   0,   0,    8, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  0xC0, 0, 0, 0};
   std::memcpy(bytes.data(), header, sizeof header);
   for (size_t i = 54; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
   return bytes;
 }
 
 std::vector<OutputFile> TestPictures() {
-  const std::vector<RgbQuad> greys = {Rgb(255, 255, 255), Rgb(170, 170, 170), Rgb(85, 85, 85), Rgb(0, 0, 0)};
+  const std::vector<RgbQuad> greys = {Rgb(255, 255, 255), Rgb(170, 170, 170), Rgb(85, 85, 85),
+                                      Rgb(0, 0, 0)};
   // Pixel value 1 on the diagonal from the top left.
   PalettePicture diag = Blank(8, 8, greys);
   for (int i = 0; i < 8; ++i) Set(diag, i, i, 1);
@@ -201,12 +218,14 @@ std::vector<OutputFile> TestPictures() {
   PalettePicture mono = Blank(8, 8, {Rgb(255, 255, 255), Rgb(0, 0, 0)});
   mono.indices = diag.indices;
   // Pixel value (x + y) mod 4, with red, green and blue giving different grey levels.
-  PalettePicture ramp = Blank(8, 8, {Rgb(255, 0, 0x11), Rgb(170, 85, 0x22), Rgb(85, 170, 0x33), Rgb(0, 255, 0x44)});
+  PalettePicture ramp =
+      Blank(8, 8, {Rgb(255, 0, 0x11), Rgb(170, 85, 0x22), Rgb(85, 170, 0x33), Rgb(0, 255, 0x44)});
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) Set(ramp, x, y, uint8_t((x + y) % 4));
   // Pixel value (x + 2y) mod 16; entry i has red i, green 15 - i and blue 5 in the top bits.
   std::vector<RgbQuad> colours;
-  for (int i = 0; i < 16; ++i) colours.push_back(Rgb(uint8_t(i * 0x11), uint8_t((15 - i) * 0x11), 0x5A));
+  for (int i = 0; i < 16; ++i)
+    colours.push_back(Rgb(uint8_t(i * 0x11), uint8_t((15 - i) * 0x11), 0x5A));
   PalettePicture colour = Blank(8, 8, colours);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) Set(colour, x, y, uint8_t((x + 2 * y) % 16));
@@ -275,11 +294,13 @@ bool Matches(const std::string& path, const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
   using namespace fr::tools;
   const bool check = argc == 4 && std::strcmp(argv[3], "--check") == 0;
-  if ((argc != 3 && !check) || (std::strcmp(argv[1], "samples") != 0 && std::strcmp(argv[1], "tests") != 0)) {
+  if ((argc != 3 && !check) ||
+      (std::strcmp(argv[1], "samples") != 0 && std::strcmp(argv[1], "tests") != 0)) {
     std::fprintf(stderr, "usage: make_pictures samples|tests DIR [--check]\n");
     return 2;
   }
-  const std::vector<OutputFile> files = std::strcmp(argv[1], "samples") == 0 ? Samples() : TestPictures();
+  const std::vector<OutputFile> files =
+      std::strcmp(argv[1], "samples") == 0 ? Samples() : TestPictures();
   int status = 0;
   for (const OutputFile& file : files) {
     const std::string path = std::string(argv[2]) + "/" + file.name;
@@ -291,7 +312,8 @@ int main(int argc, char** argv) {
       continue;
     }
     FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr || std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) != file.bytes.size() ||
+    if (out == nullptr ||
+        std::fwrite(file.bytes.data(), 1, file.bytes.size(), out) != file.bytes.size() ||
         std::fclose(out) != 0) {
       std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
       return 1;

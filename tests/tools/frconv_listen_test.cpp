@@ -19,9 +19,10 @@ using test::FileExists;
 using test::TempDir;
 
 // Shift-JIS bytes written out, so that the test does not share the build's conversion.
-const std::string SENDER_SJIS = "FR \x95\xDB\x91\xB6\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";  // FR 保存プラグイン
-const std::string HOZON_SJIS = "\x95\xDB\x91\xB6";  // 保存
-const std::string SO_SJIS = "\x83\x5C";             // ソ: its second byte is a backslash's
+const std::string SENDER_SJIS =
+    "FR \x95\xDB\x91\xB6\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";  // FR 保存プラグイン
+const std::string HOZON_SJIS = "\x95\xDB\x91\xB6";                  // 保存
+const std::string SO_SJIS = "\x83\x5C";  // ソ: its second byte is a backslash's
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -45,25 +46,28 @@ std::string SendRemark(const std::string& sender, const std::string& script) {
     close(fd);
     return "(no connection)";
   }
-  for (const std::string& piece : {std::string("SEND SSTP/1.0\r\n"), std::string("Sender: "), sender,
-                                   std::string("\r\n"), std::string("Script: "), script,
-                                   std::string("\\e\r\n"), std::string("\r\n")})
+  for (const std::string& piece :
+       {std::string("SEND SSTP/1.0\r\n"), std::string("Sender: "), sender, std::string("\r\n"),
+        std::string("Script: "), script, std::string("\\e\r\n"), std::string("\r\n")})
     send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
   std::string reply;
   char buffer[256];
-  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, size_t(got));
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    reply.append(buffer, size_t(got));
   close(fd);
   return reply;
 }
 
 TEST(FrconvListen, AnswersEachRemarkAndShowsItInUtf8) {
   TempDir dir;
-  BackgroundFrconv listener({"listen", "--count", "2", "--ready-file", dir.Path("ready")}, dir.path());
+  BackgroundFrconv listener({"listen", "--count", "2", "--ready-file", dir.Path("ready")},
+                            dir.path());
   ASSERT_TRUE(WaitForFile(dir.Path("ready")));
   EXPECT_EQ(SendRemark(SENDER_SJIS, "\\s0" + HOZON_SJIS + "\\w7\\u" + SO_SJIS + "\\nOK"),
             "SSTP/1.0 200 OK\r\n\r\n");
-  EXPECT_EQ(SendRemark(SENDER_SJIS, "\\s0\\u[C:\\\\dir\\\\" + SO_SJIS + "\\\\a.fr]\\n\\n\\w9\\h\\s3?"),
-            "SSTP/1.0 200 OK\r\n\r\n");
+  EXPECT_EQ(
+      SendRemark(SENDER_SJIS, "\\s0\\u[C:\\\\dir\\\\" + SO_SJIS + "\\\\a.fr]\\n\\n\\w9\\h\\s3?"),
+      "SSTP/1.0 200 OK\r\n\r\n");
   const RunResult run = listener.Finish(5000);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Utf8(u8"[remark from FR 保存プラグイン]\n"
@@ -77,7 +81,8 @@ TEST(FrconvListen, AnswersEachRemarkAndShowsItInUtf8) {
 
 TEST(FrconvListen, RawShowsTheScriptAsItCameAndRefusesWhatIsNotSstp) {
   TempDir dir;
-  BackgroundFrconv listener({"listen", "--raw", "-n", "1", "--ready-file", dir.Path("ready")}, dir.path());
+  BackgroundFrconv listener({"listen", "--raw", "-n", "1", "--ready-file", dir.Path("ready")},
+                            dir.path());
   ASSERT_TRUE(WaitForFile(dir.Path("ready")));
   // Not a request: answered 400, and not counted.
   const int fd = socket(AF_INET, SOCK_STREAM, 0);

@@ -52,9 +52,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeTable, testing::ValuesIn(LoadEncodeCases()
 
 TEST(FrconvEncode, SeveralPicturesInOneCallGoToTheOutputFolder) {
   TempDir dir;
-  const RunResult run = RunFrconv({"encode", "-m", "4", "-d", dir.path(), PicturesDir() + "/colour16.png",
-                                   PicturesDir() + "/diag8.bmp", PicturesDir() + "/pad13x10.bmp"},
-                                  dir.path());
+  const RunResult run =
+      RunFrconv({"encode", "-m", "4", "-d", dir.path(), PicturesDir() + "/colour16.png",
+                 PicturesDir() + "/diag8.bmp", PicturesDir() + "/pad13x10.bmp"},
+                dir.path());
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"colour16.fr", "diag8.fr", "pad13x10.fr"}));
   EXPECT_EQ(ReadFileBytes(dir.Path("pad13x10.fr")).size(), 48u + 4 * 32);
@@ -66,9 +67,11 @@ TEST(FrconvEncode, AutoModeIsTheSmallestThatKeepsEveryIndex) {
     const char* picture;
     uint8_t mode;
   };
-  for (const Row& row : {Row{"mono8.bmp", 0}, Row{"ramp4.png", 1}, Row{"colour16.bmp", 4}, Row{"index16.png", 4}}) {
+  for (const Row& row :
+       {Row{"mono8.bmp", 0}, Row{"ramp4.png", 1}, Row{"colour16.bmp", 4}, Row{"index16.png", 4}}) {
     TempDir dir;
-    const RunResult run = RunFrconv({"encode", "-o", "out.fr", PicturesDir() + "/" + row.picture}, dir.path());
+    const RunResult run =
+        RunFrconv({"encode", "-o", "out.fr", PicturesDir() + "/" + row.picture}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(dir.Path("out.fr")).at(10), row.mode) << row.picture;
   }
@@ -84,14 +87,22 @@ TEST(FrconvEncode, RefusalsNameTheFileAndWriteNothing) {
   const Row rows[] = {
       {"index17.bmp", {"-m", "4"}, "uses palette index 17; FR pictures use indices 0 to 16 only"},
       {"index17.png", {}, "uses palette index 17; FR pictures use indices 0 to 16 only"},
-      {"wide2048.bmp", {"-m", "0"}, "is 2048 x 8 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
-      {"tall2041.png", {"-m", "1"}, "is 8 x 2041 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
+      {"wide2048.bmp",
+       {"-m", "0"},
+       "is 2048 x 8 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
+      {"tall2041.png",
+       {"-m", "1"},
+       "is 8 x 2041 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
       {"rgb24.bmp", {}, "not a palette picture (24 bits per pixel)"},
       {"grey8.png", {}, "not a palette picture (PNG colour type 0)"},
       {"cut-short.bmp", {}, "the BMP file is cut short in its pixel rows"},
       {"format", {}, "not a PNG or BMP picture"},
-      {"ramp4.bmp", {"-m", "0"}, "mode 0 is not offered for a picture using palette indices up to 3"},
-      {"colour16.bmp", {"-m", "2"}, "mode 2 is not offered for a picture using palette indices up to 15"},
+      {"ramp4.bmp",
+       {"-m", "0"},
+       "mode 0 is not offered for a picture using palette indices up to 3"},
+      {"colour16.bmp",
+       {"-m", "2"},
+       "mode 2 is not offered for a picture using palette indices up to 15"},
       {"diag8.bmp", {"-m", "0", "-C"}, "no \"format\" template in"},
   };
   for (const Row& row : rows) {
@@ -116,7 +127,8 @@ TEST(FrconvEncode, AFailedWriteLeavesNothingBehind) {
   const std::string out = dir.Path("kept.fr");
   std::filesystem::create_directory(out);
   WriteFileBytes(out + "/inside", {1, 2, 3});
-  const RunResult run = RunFrconv({"encode", "-m", "0", "-o", out, PicturesDir() + "/diag8.bmp"}, dir.path());
+  const RunResult run =
+      RunFrconv({"encode", "-m", "0", "-o", out, PicturesDir() + "/diag8.bmp"}, dir.path());
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("cannot write " + out), std::string::npos) << run.err;
   EXPECT_EQ(ReadFileBytes(out + "/inside"), (std::vector<uint8_t>{1, 2, 3}));
@@ -125,9 +137,11 @@ TEST(FrconvEncode, AFailedWriteLeavesNothingBehind) {
 
 TEST(FrconvEncode, AnIndexBeyondTheModeIsWarnedAbout) {
   TempDir dir;
-  const RunResult run = RunFrconv({"encode", "-m", "4", "-o", "out.fr", PicturesDir() + "/index16.bmp"}, dir.path());
+  const RunResult run =
+      RunFrconv({"encode", "-m", "4", "-o", "out.fr", PicturesDir() + "/index16.bmp"}, dir.path());
   ASSERT_EQ(run.status, 0);
-  EXPECT_NE(run.err.find("warning: mode 4 keeps the low 4 bits of each index"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("warning: mode 4 keeps the low 4 bits of each index"), std::string::npos)
+      << run.err;
 }
 
 // ---- decode ----------------------------------------------------------------------------
@@ -136,8 +150,9 @@ PalettePicture ReadBack(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
   PalettePicture picture;
   std::string error;
-  const bool ok = path.ends_with(".png") ? tools::ReadPng(bytes.data(), bytes.size(), picture, error)
-                                         : tools::ReadBmp(bytes.data(), bytes.size(), picture, error);
+  const bool ok = path.ends_with(".png")
+                      ? tools::ReadPng(bytes.data(), bytes.size(), picture, error)
+                      : tools::ReadBmp(bytes.data(), bytes.size(), picture, error);
   EXPECT_TRUE(ok) << error;
   return picture;
 }
@@ -148,7 +163,7 @@ TEST(FrconvDecode, EveryModeComesBackWithTheSameIndicesAsTheImportBuildsThem) {
     int mode;
     uint8_t bits;
   };
-  const Row rows[] = {{"pad13x10.bmp", 0, 1}, {"ramp4.bmp", 1, 2}, {"ramp4.png", 2, 2},
+  const Row rows[] = {{"pad13x10.bmp", 0, 1}, {"ramp4.bmp", 1, 2},    {"ramp4.png", 2, 2},
                       {"colour16.png", 4, 4}, {"colour16.bmp", 5, 4}, {"colour16.png", 6, 4},
                       {"pad13x10.bmp", 7, 4}};
   for (const Row& row : rows) {
@@ -156,7 +171,10 @@ TEST(FrconvDecode, EveryModeComesBackWithTheSameIndicesAsTheImportBuildsThem) {
       SCOPED_TRACE(std::string(row.picture) + " mode " + std::to_string(row.mode) + " " + format);
       TempDir dir;
       const std::string source = PicturesDir() + "/" + row.picture;
-      ASSERT_EQ(RunFrconv({"encode", "-q", "-m", std::to_string(row.mode), "-o", "x.fr", source}, dir.path()).status, 0);
+      ASSERT_EQ(RunFrconv({"encode", "-q", "-m", std::to_string(row.mode), "-o", "x.fr", source},
+                          dir.path())
+                    .status,
+                0);
       const RunResult run = RunFrconv({"decode", "-f", format, "x.fr"}, dir.path());
       ASSERT_EQ(run.status, 0) << run.err;
       const PalettePicture original = ReadBack(source);
@@ -174,13 +192,15 @@ TEST(FrconvDecode, EveryModeComesBackWithTheSameIndicesAsTheImportBuildsThem) {
         RgbQuad want{0, 0, 0, 0};
         const RgbQuad c = i < original.palette.size() ? original.palette[i] : RgbQuad{0, 0, 0, 0};
         if (row.bits == 4 && i < 16) {
-          want = RgbQuad{uint8_t(c.rgbBlue >> 4 << 4 | c.rgbBlue >> 4), uint8_t(c.rgbGreen >> 4 << 4 | c.rgbGreen >> 4),
+          want = RgbQuad{uint8_t(c.rgbBlue >> 4 << 4 | c.rgbBlue >> 4),
+                         uint8_t(c.rgbGreen >> 4 << 4 | c.rgbGreen >> 4),
                          uint8_t(c.rgbRed >> 4 << 4 | c.rgbRed >> 4), 0};
         } else if (row.bits < 4 && i < 4) {
           want = RgbQuad{c.rgbRed, c.rgbRed, c.rgbRed, 0};
         }
         if (row.mode == 2 && i == 0) want = RgbQuad{0, 255, 0, 0};  // the transparent entry, green
-        ASSERT_EQ(std::vector<uint8_t>({loaded.palette[i].rgbRed, loaded.palette[i].rgbGreen, loaded.palette[i].rgbBlue}),
+        ASSERT_EQ(std::vector<uint8_t>({loaded.palette[i].rgbRed, loaded.palette[i].rgbGreen,
+                                        loaded.palette[i].rgbBlue}),
                   std::vector<uint8_t>({want.rgbRed, want.rgbGreen, want.rgbBlue}))
             << "entry " << i;
       }
@@ -190,7 +210,10 @@ TEST(FrconvDecode, EveryModeComesBackWithTheSameIndicesAsTheImportBuildsThem) {
 
 TEST(FrconvDecode, FilesTheImportRefusesAreNamedWithTheReason) {
   TempDir dir;
-  ASSERT_EQ(RunFrconv({"encode", "-q", "-m", "1", "-o", "good.fr", PicturesDir() + "/ramp4.bmp"}, dir.path()).status, 0);
+  ASSERT_EQ(RunFrconv({"encode", "-q", "-m", "1", "-o", "good.fr", PicturesDir() + "/ramp4.bmp"},
+                      dir.path())
+                .status,
+            0);
   std::vector<uint8_t> bytes = ReadFileBytes(dir.Path("good.fr"));
   bytes.push_back(0);
   WriteFileBytes(dir.Path("long.fr"), bytes);
@@ -201,10 +224,12 @@ TEST(FrconvDecode, FilesTheImportRefusesAreNamedWithTheReason) {
     const char* file;
     const char* message;
   };
-  for (const Row& row : {Row{"long.fr", "mode 1 (four grey levels), 1 x 1 tiles, 33 bytes: damaged, the header needs 32"},
-                         Row{"mode3.fr", "not an FR file (mode 3)"},
-                         Row{"other.fr", "not an FR file (no \"FR\" signature)"},
-                         Row{"missing.fr", "cannot open the file"}}) {
+  for (const Row& row :
+       {Row{"long.fr",
+            "mode 1 (four grey levels), 1 x 1 tiles, 33 bytes: damaged, the header needs 32"},
+        Row{"mode3.fr", "not an FR file (mode 3)"},
+        Row{"other.fr", "not an FR file (no \"FR\" signature)"},
+        Row{"missing.fr", "cannot open the file"}}) {
     const RunResult run = RunFrconv({"decode", row.file}, dir.path());
     EXPECT_EQ(run.status, 1) << row.file;
     EXPECT_EQ(run.err, std::string("frconv: ") + row.file + ": " + row.message + "\n");
@@ -217,7 +242,10 @@ TEST(FrconvDecode, FilesTheImportRefusesAreNamedWithTheReason) {
 
 TEST(FrconvInfo, ExplainsADamagedFileAndExitsWithOne) {
   TempDir dir;
-  ASSERT_EQ(RunFrconv({"encode", "-q", "-m", "7", "-o", "pic.fr", PicturesDir() + "/pad13x10.bmp"}, dir.path()).status, 0);
+  ASSERT_EQ(RunFrconv({"encode", "-q", "-m", "7", "-o", "pic.fr", PicturesDir() + "/pad13x10.bmp"},
+                      dir.path())
+                .status,
+            0);
   RunResult run = RunFrconv({"info", "pic.fr"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
@@ -228,8 +256,10 @@ TEST(FrconvInfo, ExplainsADamagedFileAndExitsWithOne) {
             "  reserved      0000, 00 (not read)\n"
             "  tiles         2 across x 2 down = 4 tiles (16 x 16 pixels)\n"
             "  mode          7: 15 colours and transparent, packed\n"
-            "  layout        4 bits per pixel, two pixels per byte, 32 bytes per tile, palette index 0 transparent\n"
-            "  palette       0FFF 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000\n"
+            "  layout        4 bits per pixel, two pixels per byte, 32 bytes per tile, palette "
+            "index 0 transparent\n"
+            "  palette       0FFF 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
+            "0000 0000\n"
             "  length        176 bytes expected, 176 bytes actual\n");
 
   std::vector<uint8_t> bytes = ReadFileBytes(dir.Path("pic.fr"));
@@ -237,19 +267,24 @@ TEST(FrconvInfo, ExplainsADamagedFileAndExitsWithOne) {
   WriteFileBytes(dir.Path("short.fr"), bytes);
   run = RunFrconv({"info", "short.fr"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "short.fr: damaged: 144 bytes, but its header needs 176 (32 bytes missing)");
-  EXPECT_NE(run.out.find("  length        176 bytes expected, 144 bytes actual (32 bytes missing)\n"), std::string::npos);
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            "short.fr: damaged: 144 bytes, but its header needs 176 (32 bytes missing)");
+  EXPECT_NE(
+      run.out.find("  length        176 bytes expected, 144 bytes actual (32 bytes missing)\n"),
+      std::string::npos);
 
   WriteFileBytes(dir.Path("cut.fr"), {'F', 'R', 'B', 'M', 0, 0, 0, 0, 2});
   run = RunFrconv({"info", "cut.fr", "pic.fr"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "cut.fr: damaged: 9 bytes, but its header needs 16 (7 bytes missing)");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            "cut.fr: damaged: 9 bytes, but its header needs 16 (7 bytes missing)");
   EXPECT_NE(run.out.find("\npic.fr: valid FR file\n"), std::string::npos) << run.out;
 
   WriteFileBytes(dir.Path("mode8.fr"), {'F', 'R', 'B', 'M', 0, 0, 0, 0, 1, 1, 8, 0, 0, 0, 0, 0});
   run = RunFrconv({"info", "mode8.fr"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "mode8.fr: not an FR file: mode 8 is not an FR mode (0, 1, 2, 4, 5, 6, 7)");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
+            "mode8.fr: not an FR file: mode 8 is not an FR mode (0, 1, 2, 4, 5, 6, 7)");
 }
 
 // ---- the command line ------------------------------------------------------------------
@@ -266,14 +301,16 @@ TEST(FrconvCommandLine, HelpVersionAndUsageErrors) {
     std::vector<std::string> arguments;
     const char* message;
   };
-  const Row rows[] = {{{}, "frconv: no command given\n"},
-                      {{"paint"}, "frconv: unknown command 'paint'\n"},
-                      {{"encode"}, "frconv: encode: no picture given\n"},
-                      {{"encode", "-m", "3", "a.png"}, "frconv: unknown mode '3' (0, 1, 2, 4, 5, 6, 7 or auto)\n"},
-                      {{"encode", "-c", "Q", "a.png"}, "frconv: unknown channel 'Q' (R, G or B)\n"},
-                      {{"encode", "-o", "x.fr", "a.png", "b.png"}, "frconv: encode: --output takes one picture only\n"},
-                      {{"decode", "-f", "gif", "a.fr"}, "frconv: unknown format 'gif' (png or bmp)\n"},
-                      {{"info", "--frobnicate", "a.fr"}, "frconv: info: unknown option: --frobnicate\n"}};
+  const Row rows[] = {
+      {{}, "frconv: no command given\n"},
+      {{"paint"}, "frconv: unknown command 'paint'\n"},
+      {{"encode"}, "frconv: encode: no picture given\n"},
+      {{"encode", "-m", "3", "a.png"}, "frconv: unknown mode '3' (0, 1, 2, 4, 5, 6, 7 or auto)\n"},
+      {{"encode", "-c", "Q", "a.png"}, "frconv: unknown channel 'Q' (R, G or B)\n"},
+      {{"encode", "-o", "x.fr", "a.png", "b.png"},
+       "frconv: encode: --output takes one picture only\n"},
+      {{"decode", "-f", "gif", "a.fr"}, "frconv: unknown format 'gif' (png or bmp)\n"},
+      {{"info", "--frobnicate", "a.fr"}, "frconv: info: unknown option: --frobnicate\n"}};
   for (const Row& row : rows) {
     run = RunFrconv(row.arguments, dir.path());
     EXPECT_EQ(run.status, 2);

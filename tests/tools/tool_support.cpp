@@ -62,8 +62,10 @@ int Spawn(const std::vector<std::string>& arguments, const std::string& workingD
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
   std::vector<std::string> all = {FRCONV_PATH};
   all.insert(all.end(), arguments.begin(), arguments.end());
@@ -157,7 +159,8 @@ std::vector<std::string> PicturesOf(const std::string& stem) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(PicturesDir())) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(stem + ".", 0) == 0 || name.rfind(stem + "-", 0) == 0) paths.push_back(entry.path().string());
+    if (name.rfind(stem + ".", 0) == 0 || name.rfind(stem + "-", 0) == 0)
+      paths.push_back(entry.path().string());
   }
   std::sort(paths.begin(), paths.end());
   return paths;
@@ -170,11 +173,16 @@ std::vector<std::string> FrconvOptionsFor(const std::string& choice) {
   int mode = -1;
   bool packed = false;
   while (std::getline(parts, part, ',')) {
-    if (mode < 0) mode = std::stoi(part);
-    else if (part == "packed") packed = true;
-    else if (part == "csource") options.push_back("--c-source");
-    else if (part.rfind("channel=", 0) == 0) options.insert(options.end(), {"--channel", part.substr(8)});
-    else throw std::runtime_error("bad choice " + choice);
+    if (mode < 0)
+      mode = std::stoi(part);
+    else if (part == "packed")
+      packed = true;
+    else if (part == "csource")
+      options.push_back("--c-source");
+    else if (part.rfind("channel=", 0) == 0)
+      options.insert(options.end(), {"--channel", part.substr(8)});
+    else
+      throw std::runtime_error("bad choice " + choice);
   }
   if (packed) mode |= 1;
   options.insert(options.begin(), {"--mode", std::to_string(mode)});

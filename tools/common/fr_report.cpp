@@ -29,8 +29,8 @@ FrReport DescribeFr(const uint8_t* head, size_t headBytes, uint64_t fileLength) 
   FrReport report{};
   std::memcpy(report.header, head, headBytes < FR_HEADER_SIZE ? headBytes : FR_HEADER_SIZE);
   if (headBytes > FR_HEADER_SIZE) {
-    report.paletteBytes = headBytes - FR_HEADER_SIZE < FR_PALETTE_SIZE ? headBytes - FR_HEADER_SIZE
-                                                                       : FR_PALETTE_SIZE;
+    report.paletteBytes =
+        headBytes - FR_HEADER_SIZE < FR_PALETTE_SIZE ? headBytes - FR_HEADER_SIZE : FR_PALETTE_SIZE;
     std::memcpy(report.palette, head + FR_HEADER_SIZE, report.paletteBytes);
   }
   report.actualLength = fileLength;
@@ -41,9 +41,11 @@ FrReport DescribeFr(const uint8_t* head, size_t headBytes, uint64_t fileLength) 
   } else {
     report.expectedLength =
         FrFileLength(static_cast<FrMode>(report.mode()), report.tilesAcross(), report.tilesDown());
-    report.verdict = fileLength == report.expectedLength ? FrVerdict::Valid : FrVerdict::WrongLength;
+    report.verdict =
+        fileLength == report.expectedLength ? FrVerdict::Valid : FrVerdict::WrongLength;
   }
-  if (!TraitsOf(static_cast<FrMode>(report.mode() & 7)).hasColourPalette || !IsFrMode(report.mode()))
+  if (!TraitsOf(static_cast<FrMode>(report.mode() & 7)).hasColourPalette ||
+      !IsFrMode(report.mode()))
     report.paletteBytes = 0;
   return report;
 }
@@ -72,43 +74,48 @@ std::string FormatFrReport(const FrReport& report, const std::string& name) {
                            unsigned{report.mode()});
       break;
     case FrVerdict::WrongLength:
-      text = name + Format(": damaged: %llu bytes, but its header needs %u (", 
-                           static_cast<unsigned long long>(report.actualLength),
-                           report.expectedLength) +
+      text = name +
+             Format(": damaged: %llu bytes, but its header needs %u (",
+                    static_cast<unsigned long long>(report.actualLength), report.expectedLength) +
              LengthVerdict(report) + ")\n";
       break;
   }
   auto printable = [](uint8_t c) { return c >= 0x20 && c < 0x7F ? char(c) : '.'; };
-  text += Format("  signature     %02X %02X \"%c%c\"\n", h[0], h[1], printable(h[0]), printable(h[1]));
+  text +=
+      Format("  signature     %02X %02X \"%c%c\"\n", h[0], h[1], printable(h[0]), printable(h[1]));
   if (report.verdict == FrVerdict::NotFr) {
-    text += Format("  length        %llu bytes\n", static_cast<unsigned long long>(report.actualLength));
+    text += Format("  length        %llu bytes\n",
+                   static_cast<unsigned long long>(report.actualLength));
     return text;
   }
   text += Format("  type tag      %02X %02X \"%c%c\" (not read)\n", h[2], h[3], printable(h[2]),
                  printable(h[3]));
   text += Format("  size units    %u (not read; the length modulo 65536, in 16-byte units)\n",
                  unsigned{ReadLe16(h + FR_OFFSET_SIZE_UNITS)});
-  text += Format("  reserved      %04X, %02X (not read)\n", unsigned{ReadLe16(h + FR_OFFSET_RESERVED_WORD)},
-                 unsigned{h[FR_OFFSET_RESERVED_BYTE]});
-  text += Format("  tiles         %u across x %u down = %u tiles (%u x %u pixels)\n",
-                 unsigned{report.tilesAcross()}, unsigned{report.tilesDown()},
-                 unsigned{report.tilesAcross()} * report.tilesDown(), 8u * report.tilesAcross(),
-                 8u * report.tilesDown());
+  text +=
+      Format("  reserved      %04X, %02X (not read)\n",
+             unsigned{ReadLe16(h + FR_OFFSET_RESERVED_WORD)}, unsigned{h[FR_OFFSET_RESERVED_BYTE]});
+  const unsigned tiles = unsigned{report.tilesAcross()} * report.tilesDown();
+  text += Format("  tiles         %u across x %u down = ", unsigned{report.tilesAcross()},
+                 unsigned{report.tilesDown()}) +
+          Plural(tiles, "tile", "tiles") +
+          Format(" (%u x %u pixels)\n", 8u * report.tilesAcross(), 8u * report.tilesDown());
   text += Format("  mode          %u: %s\n", unsigned{report.mode()}, FrModeName(report.mode()));
   if (report.verdict == FrVerdict::BadMode) {
-    text += Format("  length        %llu bytes\n", static_cast<unsigned long long>(report.actualLength));
+    text += Format("  length        %llu bytes\n",
+                   static_cast<unsigned long long>(report.actualLength));
     return text;
   }
   const FrModeTraits& traits = TraitsOf(static_cast<FrMode>(report.mode()));
-  text += Format("  layout        %u bits per pixel, %s, %u bytes per tile%s\n",
-                 unsigned{traits.bitsPerPixel},
-                 traits.packed ? "two pixels per byte" : "bit planes",
-                 unsigned(BytesPerTile(static_cast<FrMode>(report.mode()))),
-                 traits.transparentIndex0 ? ", palette index 0 transparent" : "");
+  text +=
+      Format("  layout        %u bits per pixel, %s, %u bytes per tile%s\n",
+             unsigned{traits.bitsPerPixel}, traits.packed ? "two pixels per byte" : "bit planes",
+             unsigned(BytesPerTile(static_cast<FrMode>(report.mode()))),
+             traits.transparentIndex0 ? ", palette index 0 transparent" : "");
   const uint8_t* s = h + FR_OFFSET_SHADES;
   if (!traits.hasColourPalette) {
-    text += Format("  shades        %02X %02X %02X %02X (grey levels %u %u %u %u)\n", s[0], s[1], s[2],
-                   s[3], 255u - s[0], 255u - s[1], 255u - s[2], 255u - s[3]);
+    text += Format("  shades        %02X %02X %02X %02X (grey levels %u %u %u %u)\n", s[0], s[1],
+                   s[2], s[3], 255u - s[0], 255u - s[1], 255u - s[2], 255u - s[3]);
   } else {
     text += "  palette      ";
     for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) {
@@ -133,10 +140,10 @@ std::string SummariseFrReport(const FrReport& report) {
     case FrVerdict::Valid:
     case FrVerdict::WrongLength: break;
   }
-  std::string text = Format("mode %u (%s), %u x %u tiles, %llu bytes", unsigned{report.mode()},
-                            FrModeName(report.mode()), unsigned{report.tilesAcross()},
-                            unsigned{report.tilesDown()},
-                            static_cast<unsigned long long>(report.actualLength));
+  std::string text =
+      Format("mode %u (%s), %u x %u tiles, %llu bytes", unsigned{report.mode()},
+             FrModeName(report.mode()), unsigned{report.tilesAcross()},
+             unsigned{report.tilesDown()}, static_cast<unsigned long long>(report.actualLength));
   if (report.verdict == FrVerdict::Valid) return text + ": valid";
   return text + Format(": damaged, the header needs %u", report.expectedLength);
 }

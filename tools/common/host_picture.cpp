@@ -59,8 +59,8 @@ bool PictureFromHostImage(const DPImage& image, PalettePicture& picture, std::st
     error = "the bitmap's colour table claims " + std::to_string(colours) + " entries";
     return false;
   }
-  const auto* table = reinterpret_cast<const RgbQuad*>(
-      reinterpret_cast<const uint8_t*>(&header) + header.biSize);
+  const auto* table =
+      reinterpret_cast<const RgbQuad*>(reinterpret_cast<const uint8_t*>(&header) + header.biSize);
   const uint32_t width = static_cast<uint32_t>(header.biWidth);
   const uint32_t height = static_cast<uint32_t>(header.biHeight);
   const uint32_t stride = DibStride(width);
@@ -72,8 +72,8 @@ bool PictureFromHostImage(const DPImage& image, PalettePicture& picture, std::st
   picture.indices.assign(size_t{width} * height, 0);
   const uint8_t* rows = *image.pixelCell;
   for (uint32_t y = 0; y < height; ++y)
-    std::memcpy(picture.indices.data() + size_t{y} * width,
-                rows + size_t{height - 1 - y} * stride, width);
+    std::memcpy(picture.indices.data() + size_t{y} * width, rows + size_t{height - 1 - y} * stride,
+                width);
   return true;
 }
 

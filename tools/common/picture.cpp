@@ -11,7 +11,8 @@ uint8_t PalettePicture::HighestIndex() const {
 
 bool CheckPictureSize(int64_t width, int64_t height, std::string& error) {
   if (width <= 0 || height <= 0) {
-    error = "the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    error = "the picture has no pixels (" + std::to_string(width) + " x " + std::to_string(height) +
+            ")";
     return false;
   }
   if (width > PICTURE_MAX_EACH_WAY || height > PICTURE_MAX_EACH_WAY ||

@@ -51,8 +51,8 @@ void Flush(png_structp) {}
 
 // Returns an empty text on success, the reason otherwise.
 const char* ReadInto(ReadState& state) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError<ReadState>,
-                                           OnWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError<ReadState>, OnWarning);
   if (png == nullptr) return "out of memory";
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -101,7 +101,8 @@ const char* ReadInto(ReadState& state) {
     picture.palette[size_t(i)] = RgbQuad{colours[i].blue, colours[i].green, colours[i].red, 0};
   picture.indices.assign(size_t(width) * height, 0);
   state.rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = picture.indices.data() + size_t(y) * width;
+  for (png_uint_32 y = 0; y < height; ++y)
+    state.rows[y] = picture.indices.data() + size_t(y) * width;
   png_read_image(png, state.rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -109,8 +110,8 @@ const char* ReadInto(ReadState& state) {
 }
 
 const char* WriteFrom(const PalettePicture& picture, int bitDepth, WriteState& state) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError<WriteState>,
-                                            OnWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError<WriteState>, OnWarning);
   if (png == nullptr) return "out of memory";
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -141,7 +142,8 @@ const char* WriteFrom(const PalettePicture& picture, int bitDepth, WriteState& s
     uint8_t* row = state.packed.data() + rowBytes * y;
     for (png_uint_32 x = 0; x < width; ++x) {
       const size_t bit = size_t(x) * size_t(bitDepth);
-      row[bit / 8] |= static_cast<uint8_t>(picture.At(int32_t(x), int32_t(y)) << (8 - bitDepth - bit % 8));
+      row[bit / 8] |=
+          static_cast<uint8_t>(picture.At(int32_t(x), int32_t(y)) << (8 - bitDepth - bit % 8));
     }
     state.rows[y] = row;
   }

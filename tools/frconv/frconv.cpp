@@ -147,8 +147,7 @@ std::string OutputPath(const std::string& input, const std::string& extension,
   if (!outputDir.empty()) name = outputDir + "/" + input.substr(FolderOf(input).size());
   const size_t slash = name.find_last_of('/');
   const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
-    name.erase(dot);
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) name.erase(dot);
   return name + extension;
 }
 
@@ -206,7 +205,9 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
 }
 
 // The header that WriteCSource makes: the destination's base name with ".h".
-std::string HeaderPathOf(const std::string& destination) { return OutputPath(destination, ".h", ""); }
+std::string HeaderPathOf(const std::string& destination) {
+  return OutputPath(destination, ".h", "");
+}
 
 bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Common& common) {
   std::vector<uint8_t> bytes;
@@ -228,15 +229,17 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Commo
                                                                        : OFFER_COLOUR;
     if ((offered & needed) == 0) {
       Fail(input, "mode " + std::to_string(int(mode)) + " is not offered for a picture using " +
-                      "palette indices up to " + std::to_string(highest) + " (modes offered: " +
-                      OfferedModes(offered) + ")");
+                      "palette indices up to " + std::to_string(highest) +
+                      " (modes offered: " + OfferedModes(offered) + ")");
       return false;
     }
     const unsigned bits = TraitsOf(mode).bitsPerPixel;
     if (highest >= (1u << bits))
-      std::fprintf(stderr, "frconv: %s: warning: mode %d keeps the low %u bit%s of each index; "
-                   "index %u and others above %u change\n", input.c_str(), int(mode), bits,
-                   bits == 1 ? "" : "s", unsigned(highest), (1u << bits) - 1);
+      std::fprintf(stderr,
+                   "frconv: %s: warning: mode %d keeps the low %u bit%s of each index; "
+                   "index %u and others above %u change\n",
+                   input.c_str(), int(mode), bits, bits == 1 ? "" : "s", unsigned(highest),
+                   (1u << bits) - 1);
   }
 
   const std::string destination =
@@ -245,7 +248,8 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Commo
   SaveOptions options = OptionsFor(mode, choice.channel, choice.cSource);
   FixedSaveOptions source(options);
   PosixPlatform platform;
-  const EncodeStatus status = EncodeImage(destination.c_str(), &host.image, source, options, platform);
+  const EncodeStatus status =
+      EncodeImage(destination.c_str(), &host.image, source, options, platform);
   if (status != EncodeStatus::Written) {
     Fail(input, EncodeFailure(status, picture, destination));
     return false;
@@ -263,10 +267,14 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Commo
 
 bool ParseChannel(const char* text, GreyChannel& channel) {
   const std::string value = text;
-  if (value == "R" || value == "r" || value == "red") channel = GreyChannel::Red;
-  else if (value == "G" || value == "g" || value == "green") channel = GreyChannel::Green;
-  else if (value == "B" || value == "b" || value == "blue") channel = GreyChannel::Blue;
-  else return false;
+  if (value == "R" || value == "r" || value == "red")
+    channel = GreyChannel::Red;
+  else if (value == "G" || value == "g" || value == "green")
+    channel = GreyChannel::Green;
+  else if (value == "B" || value == "b" || value == "blue")
+    channel = GreyChannel::Blue;
+  else
+    return false;
   return true;
 }
 
@@ -276,7 +284,8 @@ bool ParseMode(const char* text, int& mode) {
     mode = -1;
     return true;
   }
-  if (value.size() == 1 && value[0] >= '0' && value[0] <= '7' && IsFrMode(unsigned(value[0] - '0'))) {
+  if (value.size() == 1 && value[0] >= '0' && value[0] <= '7' &&
+      IsFrMode(unsigned(value[0] - '0'))) {
     mode = value[0] - '0';
     return true;
   }
@@ -363,7 +372,8 @@ bool InfoOne(const std::string& input) {
   const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    Fail(input, fd < 0 ? std::string("cannot open: ") + std::strerror(errno) : "not a regular file");
+    Fail(input,
+         fd < 0 ? std::string("cannot open: ") + std::strerror(errno) : "not a regular file");
     if (fd >= 0) close(fd);
     return false;
   }
@@ -397,7 +407,8 @@ int RunEncode(int argc, char** argv) {
     switch (c) {
       case 'm':
         if (!ParseMode(optarg, choice.mode))
-          return UsageError(std::string("unknown mode '") + optarg + "' (0, 1, 2, 4, 5, 6, 7 or auto)");
+          return UsageError(std::string("unknown mode '") + optarg +
+                            "' (0, 1, 2, 4, 5, 6, 7 or auto)");
         break;
       case 'c':
         if (!ParseChannel(optarg, choice.channel))
@@ -407,7 +418,9 @@ int RunEncode(int argc, char** argv) {
       case 'o': common.output = optarg; break;
       case 'd': common.outputDir = optarg; break;
       case 'q': common.quiet = true; break;
-      default: return UsageError(std::string("encode: unknown option or missing value: ") + argv[optind - 1]);
+      default:
+        return UsageError(std::string("encode: unknown option or missing value: ") +
+                          argv[optind - 1]);
     }
   }
   if (optind >= argc) return UsageError("encode: no picture given");
@@ -436,7 +449,9 @@ int RunDecode(int argc, char** argv) {
       case 'o': common.output = optarg; break;
       case 'd': common.outputDir = optarg; break;
       case 'q': common.quiet = true; break;
-      default: return UsageError(std::string("decode: unknown option or missing value: ") + argv[optind - 1]);
+      default:
+        return UsageError(std::string("decode: unknown option or missing value: ") +
+                          argv[optind - 1]);
     }
   }
   if (optind >= argc) return UsageError("decode: no FR file given");
@@ -488,7 +503,9 @@ int RunListen(int argc, char** argv) {
         options.count = number;
         break;
       case READY_FILE: options.readyFile = optarg; break;
-      default: return UsageError(std::string("listen: unknown option or missing value: ") + argv[optind - 1]);
+      default:
+        return UsageError(std::string("listen: unknown option or missing value: ") +
+                          argv[optind - 1]);
     }
   }
   if (optind < argc) return UsageError("listen: takes no files");
@@ -513,7 +530,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::printf("frconv " FR_VERSION " (the FR format of frsave.dll and frload.dll " FR_VERSION ")\n");
+    std::printf("frconv " FR_VERSION " (the FR format of frsave.dll and frload.dll " FR_VERSION
+                ")\n");
     return 0;
   }
   // The command's own options follow it; getopt starts from the command as argv[0].

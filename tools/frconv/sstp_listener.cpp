@@ -114,9 +114,12 @@ bool ParseSstpRequest(const char* bytes, size_t size, SstpMessage& message) {
     if (colon == std::string::npos) continue;
     const std::string name = line.substr(0, colon);
     const std::string value = line.substr(colon + 2);
-    if (EqualsIgnoringCase(name, "Sender")) message.sender = value;
-    else if (EqualsIgnoringCase(name, "Script")) message.script = value;
-    else if (EqualsIgnoringCase(name, "Charset")) message.charset = value;
+    if (EqualsIgnoringCase(name, "Sender"))
+      message.sender = value;
+    else if (EqualsIgnoringCase(name, "Script"))
+      message.script = value;
+    else if (EqualsIgnoringCase(name, "Charset"))
+      message.charset = value;
   }
   return true;
 }
@@ -180,9 +183,20 @@ std::string RenderSakuraScript(const std::string& script) {
     i += 2;
     switch (tag) {
       case '\\': line += '\\'; break;
-      case 'n': skipArgument(i); flush(); break;
-      case 'h': case '0': flush(); speaker = 0; break;
-      case 'u': case '1': flush(); speaker = 1; break;
+      case 'n':
+        skipArgument(i);
+        flush();
+        break;
+      case 'h':
+      case '0':
+        flush();
+        speaker = 0;
+        break;
+      case 'u':
+      case '1':
+        flush();
+        speaker = 1;
+        break;
       case 'e': flush(); return out;
       case '_':  // two-letter tags such as \_w[...]
         if (i < script.size()) ++i;
@@ -250,7 +264,8 @@ int RunListener(const ListenOptions& options, FILE* out) {
       ShowRemark(message, options.raw, out);
       ++remarks;
     } else if (!request.empty()) {
-      std::fprintf(stderr, "frconv: listen: a connection sent %zu bytes that are not an SSTP request\n",
+      std::fprintf(stderr,
+                   "frconv: listen: a connection sent %zu bytes that are not an SSTP request\n",
                    request.size());
     }
     SendAll(client, parsed ? REPLY_OK : REPLY_BAD);

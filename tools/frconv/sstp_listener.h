@@ -13,7 +13,7 @@ struct SstpMessage {
   std::string version;  // "SSTP/1.0"
   std::string sender;   // as sent (Shift-JIS unless a Charset line says otherwise)
   std::string script;
-  std::string charset;  // empty when no Charset line came
+  std::string charset;    // empty when no Charset line came
   bool complete = false;  // ended by its empty line
 };
 

@@ -34,8 +34,8 @@ void Emit(DWORD which, const std::wstring& line) {
     return;
   }
   const UINT codePage = TargetCodePage();
-  const int bytes = WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0,
-                                        nullptr, nullptr);
+  const int bytes =
+      WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
   std::string encoded(size_t(bytes > 0 ? bytes : 0), '\0');
   WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), encoded.data(), bytes, nullptr,
                       nullptr);

@@ -97,7 +97,8 @@ void PluginWatcher::Poll() {
       if (plan_.scripted) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     }
   }
-  if (driven_ != nullptr && IsWindow(driven_) && GetTickCount() - drivenAt_ > DRIVEN_DIALOG_LIMIT_MS) {
+  if (driven_ != nullptr && IsWindow(driven_) &&
+      GetTickCount() - drivenAt_ > DRIVEN_DIALOG_LIMIT_MS) {
     failure_ = L"the save dialog did not close after it was answered; cancelled it";
     PostMessageA(driven_, WM_COMMAND, IDCANCEL, 0);
     driven_ = nullptr;
@@ -124,15 +125,16 @@ void PluginWatcher::ReportMessageBox(HWND box) {
 
 void PluginWatcher::ReportDialog(HWND dialog) {
   sawDialog_ = true;
-  Say(L"dialog \"" + FromSjis(TextOf(dialog).c_str()) + L"\": size " + ItemText(dialog, IDC_SIZE_TEXT) +
-      L", colours " + ItemText(dialog, IDC_COLOUR_TEXT) + L", file " +
-      ItemText(dialog, IDC_FILE_NAME));
+  Say(L"dialog \"" + FromSjis(TextOf(dialog).c_str()) + L"\": size " +
+      ItemText(dialog, IDC_SIZE_TEXT) + L", colours " + ItemText(dialog, IDC_COLOUR_TEXT) +
+      L", file " + ItemText(dialog, IDC_FILE_NAME));
   if (!plan_.scripted) Say(L"    (waiting for your choice)");
 }
 
 bool PluginWatcher::IsChecked(HWND dialog, int id) {
   DWORD_PTR state = 0;
-  SendMessageTimeoutA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0, SMTO_NORMAL, SEND_TIMEOUT_MS, &state);
+  SendMessageTimeoutA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0, SMTO_NORMAL, SEND_TIMEOUT_MS,
+                      &state);
   return state == BST_CHECKED;
 }
 
@@ -168,7 +170,8 @@ void PluginWatcher::Drive(HWND dialog) {
   }
   bool ok = Click(dialog, ModeButtonOf(choice));
   if (ok && !IsChecked(dialog, ModeButtonOf(choice))) {
-    failure_ = L"the mode button " + std::to_wstring(ModeButtonOf(choice)) + L" did not take the click";
+    failure_ =
+        L"the mode button " + std::to_wstring(ModeButtonOf(choice)) + L" did not take the click";
     ok = false;
   }
   if (ok && !IsMonochrome(choice) && IsChecked(dialog, IDC_PACKED) != choice.packed)

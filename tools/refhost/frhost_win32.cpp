@@ -159,11 +159,13 @@ class FrameWindow {
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
     windowClass.lpszClassName = "D-Pixed frame window";
     RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "D-Pixed frame window", "D-Pixed", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                              120, 90, 720, 520, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    CreateWindowExA(0, "STATIC", ("frhost " FR_VERSION ", a stand-in for D-Pixed: " + status).c_str(),
-                    WS_CHILD | WS_VISIBLE, 12, 12, 680, 20, window_, nullptr, GetModuleHandleA(nullptr),
-                    nullptr);
+    window_ =
+        CreateWindowExA(0, "D-Pixed frame window", "D-Pixed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120,
+                        90, 720, 520, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    CreateWindowExA(0, "STATIC",
+                    ("frhost " FR_VERSION ", a stand-in for D-Pixed: " + status).c_str(),
+                    WS_CHILD | WS_VISIBLE, 12, 12, 680, 20, window_, nullptr,
+                    GetModuleHandleA(nullptr), nullptr);
     Pump();
   }
   ~FrameWindow() {
@@ -203,9 +205,12 @@ bool LoadPlugin(const std::string& path, Plugin& plugin) {
     HostError(L"cannot load " + W(path) + L" (error " + std::to_wstring(GetLastError()) + L")");
     return false;
   }
-  plugin.getInfo = reinterpret_cast<GetInfoFn>(reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPGetInfo")));
-  plugin.encode = reinterpret_cast<EncodeFn>(reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPEncode")));
-  plugin.decode = reinterpret_cast<DecodeFn>(reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPDecode")));
+  plugin.getInfo = reinterpret_cast<GetInfoFn>(
+      reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPGetInfo")));
+  plugin.encode = reinterpret_cast<EncodeFn>(
+      reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPEncode")));
+  plugin.decode = reinterpret_cast<DecodeFn>(
+      reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPDecode")));
   return true;
 }
 
@@ -233,7 +238,8 @@ int RunInfo(const Options& options) {
   swprintf(kindText, 32, L"0x%04X", unsigned(info.pluginKind));
   Say(W(plugin.path) + L":");
   Say(L"  _DPGetInfo  returned " + std::to_wstring(result));
-  Say(L"  reserved    " + std::wstring(info.reserved == 0xA5A5A5A5u ? L"left as the host set it" : L"CHANGED by the plug-in"));
+  Say(L"  reserved    " + std::wstring(info.reserved == 0xA5A5A5A5u ? L"left as the host set it"
+                                                                    : L"CHANGED by the plug-in"));
   Say(L"  pluginKind  " + std::wstring(kindText) + kind);
   Say(L"  name        " + FromSjis(info.name));
   Say(L"  filterText  " + FromSjis(info.filterText));
@@ -266,7 +272,8 @@ void ReportFrFile(const std::string& path) {
     return;
   }
   const size_t head = bytes.size() < FR_REPORT_HEAD_BYTES ? bytes.size() : FR_REPORT_HEAD_BYTES;
-  Say(L"frhost: wrote " + W(path) + L": " + W(SummariseFrReport(DescribeFr(bytes.data(), head, bytes.size()))));
+  Say(L"frhost: wrote " + W(path) + L": " +
+      W(SummariseFrReport(DescribeFr(bytes.data(), head, bytes.size()))));
 }
 
 int RunSave(const Options& options) {
@@ -278,7 +285,8 @@ int RunSave(const Options& options) {
   if (!ReadWholeFile(picturePath, bytes, readError)) return HostError(readError);
   PalettePicture picture;
   std::string error;
-  if (!ReadBmp(bytes.data(), bytes.size(), picture, error)) return HostError(W(picturePath) + L": " + W(error));
+  if (!ReadBmp(bytes.data(), bytes.size(), picture, error))
+    return HostError(W(picturePath) + L": " + W(error));
   Say(L"frhost: picture " + W(picturePath) + L": " + std::to_wstring(picture.width) + L" x " +
       std::to_wstring(picture.height) + L" pixels, " + std::to_wstring(picture.palette.size()) +
       L" colours, highest index " + std::to_wstring(picture.HighestIndex()));
@@ -310,7 +318,8 @@ int RunSave(const Options& options) {
   const bool wroteHeader = !header.empty() && WriteTimeOf(header) != headerBefore;
   if (wroteDestination) ReportFrFile(destination);
   if (wroteHeader)
-    Say(L"frhost: wrote " + W(header) + L": C source, " + std::to_wstring(SizeOf(header)) + L" bytes");
+    Say(L"frhost: wrote " + W(header) + L": C source, " + std::to_wstring(SizeOf(header)) +
+        L" bytes");
   if (result == 1 && !wroteDestination && !wroteHeader)
     SayError(L"frhost: the plug-in reported success, but neither " + W(destination) + L" nor " +
              W(header) + L" changed");
@@ -329,7 +338,8 @@ int RunSave(const Options& options) {
   }
   if (result != 1) {
     SayError(L"frhost: " + NameOf(plugin) + L" did not save " + W(destination) +
-             (watcher.messageBoxes() > 0 ? L" (see its message above)" : L" (cancelled, or refused without a message)"));
+             (watcher.messageBoxes() > 0 ? L" (see its message above)"
+                                         : L" (cancelled, or refused without a message)"));
     return EXIT_PLUGIN_FAILED;
   }
   return 0;
@@ -363,11 +373,12 @@ int RunLoad(const Options& options) {
   Say(L"frhost: _DPDecode returned " + std::to_wstring(result));
   if (result != 1) {
     SayError(L"frhost: " + NameOf(plugin) + L" did not load " + W(source) +
-             (watcher.messageBoxes() > 0 ? L" (see its message above)" : L" (not an FR file, or a damaged one: no message)"));
+             (watcher.messageBoxes() > 0 ? L" (see its message above)"
+                                         : L" (not an FR file, or a damaged one: no message)"));
     return EXIT_PLUGIN_FAILED;
   }
-  if (image.bitmapCell == &hostBitmapCell || image.pixelCell == &hostPixelCell || image.bitmapCell == nullptr ||
-      image.pixelCell == nullptr)
+  if (image.bitmapCell == &hostBitmapCell || image.pixelCell == &hostPixelCell ||
+      image.bitmapCell == nullptr || image.pixelCell == nullptr)
     return HostError(L"the plug-in returned 1 but did not hand over cells of its own");
 
   PalettePicture picture;
@@ -377,20 +388,23 @@ int RunLoad(const Options& options) {
   const SIZE_T blockSize = GlobalSize(bitmapBlock);
   const auto* pixels = reinterpret_cast<const uint8_t*>(*image.pixelCell);
   const ptrdiff_t pixelOffset = pixels - static_cast<const uint8_t*>(bitmapBlock);
-  Say(L"frhost: received " + std::to_wstring(picture.width) + L" x " + std::to_wstring(picture.height) +
-      L" pixels, " + std::to_wstring(picture.palette.size()) + L" colours; loadCode " +
-      std::to_wstring(image.loadCode) + L", loadFlag " + std::to_wstring(image.loadFlag) +
-      L", transparentIndex " + std::to_wstring(image.transparentIndex) + L"/" +
-      std::to_wstring(image.transparentIndex2) + L"; pixel rows at block + " + std::to_wstring(pixelOffset) +
-      L", block of " + std::to_wstring(blockSize) + L" bytes");
+  Say(L"frhost: received " + std::to_wstring(picture.width) + L" x " +
+      std::to_wstring(picture.height) + L" pixels, " + std::to_wstring(picture.palette.size()) +
+      L" colours; loadCode " + std::to_wstring(image.loadCode) + L", loadFlag " +
+      std::to_wstring(image.loadFlag) + L", transparentIndex " +
+      std::to_wstring(image.transparentIndex) + L"/" + std::to_wstring(image.transparentIndex2) +
+      L"; pixel rows at block + " + std::to_wstring(pixelOffset) + L", block of " +
+      std::to_wstring(blockSize) + L" bytes");
 
   // The host owns the three blocks now and gives them back as the editor does.
-  const bool freed = GlobalFree(bitmapBlock) == nullptr && GlobalFree(image.bitmapCell) == nullptr &&
+  const bool freed = GlobalFree(bitmapBlock) == nullptr &&
+                     GlobalFree(image.bitmapCell) == nullptr &&
                      GlobalFree(image.pixelCell) == nullptr;
   if (!freed) SayError(L"frhost: GlobalFree refused one of the plug-in's blocks");
   if (!received) return HostError(L"what the plug-in handed over is not a bitmap: " + W(error));
   if (!WriteWholeFile(output, WriteBmp(picture))) return HostError(L"cannot write " + W(output));
-  Say(L"frhost: wrote " + W(output) + L" (8-bit BMP, 256 colours); released the plug-in's three blocks");
+  Say(L"frhost: wrote " + W(output) +
+      L" (8-bit BMP, 256 colours); released the plug-in's three blocks");
   return freed ? 0 : EXIT_HOST_ERROR;
 }
 
@@ -437,15 +451,19 @@ int main(int argc, char** argv) {
     } else if (argument == "--batch") {
       options.scripted = true;
     } else if (argument == "--pace") {
-      if (!ParseInt(value("--pace"), 0, 60000, options.paceMs)) return HostError(L"--pace takes milliseconds");
+      if (!ParseInt(value("--pace"), 0, 60000, options.paceMs))
+        return HostError(L"--pace takes milliseconds");
     } else if (argument == "--transparent") {
       if (!ParseInt(value("--transparent"), 0, 255, options.transparentIndex))
         return HostError(L"--transparent takes a palette index, 0 to 255");
     } else if (argument == "--encoding") {
       const std::string name = value("--encoding");
-      if (name == "utf8") SetOutputEncoding(OutputEncoding::Utf8);
-      else if (name == "ansi") SetOutputEncoding(OutputEncoding::Ansi);
-      else return HostError(L"--encoding takes utf8 or ansi");
+      if (name == "utf8")
+        SetOutputEncoding(OutputEncoding::Utf8);
+      else if (name == "ansi")
+        SetOutputEncoding(OutputEncoding::Ansi);
+      else
+        return HostError(L"--encoding takes utf8 or ansi");
     } else if (argument.size() > 1 && argument[0] == '-') {
       return HostError(L"unknown option " + W(argument) + L"; try --help");
     } else if (command.empty()) {
