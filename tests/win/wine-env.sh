@@ -10,16 +10,16 @@ export WINEDEBUG=-all
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# Runs a daemon in the background with nothing of ours open: an inherited descriptor (a
-# test's output, a lock) would otherwise stay held for as long as the daemon lives.
+# Becomes a daemon with nothing of ours open: an inherited descriptor (a test's output, a
+# lock) would otherwise stay held for as long as the daemon lives. It replaces the shell that
+# runs it, so call it in a subshell of its own: "detached cmd &" or "(detached cmd)"; a
+# subshell left waiting in between would hold those descriptors itself.
 detached() {
-  (
-    for fd in /proc/$BASHPID/fd/*; do
-      fd=${fd##*/}
-      [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
-    done
-    exec setsid "$@" </dev/null >/dev/null 2>&1
-  )
+  for fd in /proc/$BASHPID/fd/*; do
+    fd=${fd##*/}
+    [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
+  done
+  exec setsid "$@" </dev/null >/dev/null 2>&1
 }
 
 wine_env_start() {
@@ -49,8 +49,8 @@ wine_env_start() {
     for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
     # One wineserver, and Wine's own services, for the whole run: started here, away from the
     # output of any test, which would otherwise stay open until they end.
-    detached wineserver -p || true
-    detached wine cmd.exe /c exit || true
+    (detached wineserver -p) || true
+    (detached wine cmd.exe /c exit) || true
   fi
   flock -u 9
 }
