@@ -261,11 +261,15 @@ Snapshot SnapshotOf(HWND dialog) {
   return seen;
 }
 
-// The Escape key as the keyboard gives it: into the dialog's message loop, where the dialog
+// The Escape key pressed on the keyboard, while the dialog is the active window: the dialog
 // manager turns it into IDCANCEL.
 void PressEscape(HWND dialog) {
-  PostMessageA(dialog, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-  PostMessageA(dialog, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+  SetForegroundWindow(dialog);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof(INPUT));
 }
 
 // Drives the dialog from the watcher's thread: a snapshot when it opens and after each click,
