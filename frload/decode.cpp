@@ -6,6 +6,15 @@
 #include "fr_format.h"
 #include "frload_texts.h"
 
+// Where GCC or clang build for x86, an AVX2 path is compiled beside the portable one and taken
+// when the processor has it.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define FR_DECODE_AVX2 1
+#include <immintrin.h>
+#else
+#define FR_DECODE_AVX2 0
+#endif
+
 namespace fr {
 
 namespace {
@@ -98,12 +107,12 @@ inline void StorePixels(uint8_t* out, uint64_t pixels) {
   }
 }
 
-// One pixel row across the picture: the same row of every tile along a tile row, each tile
-// `tileBytes` further on in the data.
+// One pixel row across `tiles` tiles: the same row of each, each tile `tileBytes` further on
+// in the data.
 template <int RowBytes>
-void DecodeRow(const RowTables& tables, const uint8_t* in, size_t tileBytes,
-               uint32_t tilesAcross, uint8_t* out) {
-  for (uint32_t tile = 0; tile < tilesAcross; ++tile, in += tileBytes, out += FR_TILE_SIZE) {
+void DecodeRow(const RowTables& tables, const uint8_t* in, size_t tileBytes, uint32_t tiles,
+               uint8_t* out) {
+  for (uint32_t tile = 0; tile < tiles; ++tile, in += tileBytes, out += FR_TILE_SIZE) {
     uint64_t pixels = tables.byte[0][in[0]];
     if constexpr (RowBytes >= 2) pixels |= tables.byte[1][in[1]];
     if constexpr (RowBytes == 4) pixels |= tables.byte[2][in[2]] | tables.byte[3][in[3]];
@@ -111,29 +120,146 @@ void DecodeRow(const RowTables& tables, const uint8_t* in, size_t tileBytes,
   }
 }
 
+// Picture row by picture row from the top, so that the pixel area is written in one backward
+// sweep; the tile row being read stays in the cache for its eight rows.
+template <int RowBytes>
+void DecodeRows(const RowTables& tables, const uint8_t* tiles, uint32_t tilesAcross,
+                uint32_t tilesDown, uint8_t* pixels) {
+  constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
+  const size_t width = size_t{tilesAcross} * FR_TILE_SIZE;
+  const uint32_t height = tilesDown * FR_TILE_SIZE;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* in = tiles + size_t{y / FR_TILE_SIZE} * tilesAcross * tileBytes +
+                        size_t{y % FR_TILE_SIZE} * RowBytes;
+    DecodeRow<RowBytes>(tables, in, tileBytes, tilesAcross, pixels + size_t{height - 1 - y} * width);
+  }
+}
+
+#if FR_DECODE_AVX2
+#define FR_AVX2 __attribute__((target("avx2")))
+
+// The bits of each 32-bit lane under `mask` trade places with those `Shift` above them.
+template <int Shift>
+FR_AVX2 inline __m256i SwapBits(__m256i lanes, __m256i mask) {
+  const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi32(lanes, Shift), lanes), mask);
+  return _mm256_xor_si256(_mm256_xor_si256(lanes, t), _mm256_slli_epi32(t, Shift));
+}
+
+// Eight tile rows of four bit planes, one row in each 32-bit lane, to the packed layout of the
+// same pixels. Bit c of plane byte k (pixel 7 - c) goes to bit k of the pixel's half byte:
+// three swaps of bit positions and one of bytes.
+FR_AVX2 inline __m256i PlanarToPacked(__m256i rows) {
+  rows = SwapBits<7>(rows, _mm256_set1_epi32(0x00AA00AA));
+  rows = SwapBits<14>(rows, _mm256_set1_epi32(0x0000CCCC));
+  rows = SwapBits<4>(rows, _mm256_set1_epi32(0x00F000F0));
+  return _mm256_shuffle_epi8(rows, _mm256_setr_epi8(3, 1, 2, 0, 7, 5, 6, 4, 11, 9, 10, 8, 15, 13, 14, 12,
+                                                    3, 1, 2, 0, 7, 5, 6, 4, 11, 9, 10, 8, 15, 13, 14, 12));
+}
+
+// One tile's eight rows, each as a packed 32-bit lane; the 1- and 2-plane layouts are those of
+// four planes whose upper planes are zero.
+template <int RowBytes, bool Packed>
+FR_AVX2 inline __m256i LoadTileAsPacked(const uint8_t* tile) {
+  __m256i rows;
+  if constexpr (RowBytes == 4) {
+    rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile));
+  } else if constexpr (RowBytes == 2) {
+    rows = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tile)));
+  } else {
+    rows = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tile)));
+  }
+  if constexpr (Packed) return rows;
+  return PlanarToPacked(rows);
+}
+
+// The two halves of each byte to two pixels, the high half first. Lane 0 of the tile gives
+// rows 0 and 1 in `rows01` and rows 2 and 3 in `rows23`; lane 1 rows 4 to 7 likewise.
+FR_AVX2 inline void PackedToPixels(__m256i packed, __m256i& rows01, __m256i& rows23) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i even = _mm256_and_si256(_mm256_srli_epi16(packed, 4), nibble);
+  const __m256i odd = _mm256_and_si256(packed, nibble);
+  rows01 = _mm256_unpacklo_epi8(even, odd);
+  rows23 = _mm256_unpackhi_epi8(even, odd);
+}
+
+// Sixteen bytes to picture row `row` below `top` and sixteen to row `row` + 4; rows go down
+// the picture and so backwards in the bottom-up pixel area.
+FR_AVX2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row, __m256i pixels) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), _mm256_castsi256_si128(pixels));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(top - (row + 4) * width),
+                   _mm256_extracti128_si256(pixels, 1));
+}
+
+// Tile by tile along each tile row, two tiles at a time, so that each picture row gets 16
+// bytes at once; an odd last tile of a tile row goes through the tables.
+template <int RowBytes, bool Packed>
+FR_AVX2 void DecodeTilePairs(const RowTables& tables, const uint8_t* tiles, uint32_t tilesAcross,
+                             uint32_t tilesDown, uint8_t* pixels) {
+  constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
+  const size_t width = size_t{tilesAcross} * FR_TILE_SIZE;
+  const size_t height = size_t{tilesDown} * FR_TILE_SIZE;
+  const uint8_t* in = tiles;
+  for (size_t r = 0; r < tilesDown; ++r) {
+    uint8_t* top = pixels + (height - 1 - r * FR_TILE_SIZE) * width;  // the tile row's top row
+    uint32_t tile = 0;
+    for (; tile + 2 <= tilesAcross; tile += 2, in += 2 * tileBytes, top += 2 * FR_TILE_SIZE) {
+      __m256i left01, left23, right01, right23;
+      PackedToPixels(LoadTileAsPacked<RowBytes, Packed>(in), left01, left23);
+      PackedToPixels(LoadTileAsPacked<RowBytes, Packed>(in + tileBytes), right01, right23);
+      // Row y of the left tile beside row y of the right one.
+      StoreRowPair(top, width, 0, _mm256_unpacklo_epi64(left01, right01));
+      StoreRowPair(top, width, 1, _mm256_unpackhi_epi64(left01, right01));
+      StoreRowPair(top, width, 2, _mm256_unpacklo_epi64(left23, right23));
+      StoreRowPair(top, width, 3, _mm256_unpackhi_epi64(left23, right23));
+    }
+    if (tile < tilesAcross) {
+      for (size_t y = 0; y < FR_TILE_SIZE; ++y)
+        DecodeRow<RowBytes>(tables, in + y * RowBytes, tileBytes, 1, top - y * width);
+      in += tileBytes;
+    }
+  }
+}
+
+bool CpuHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#endif
+
+template <bool Vectors>
+void DecodeTilesAs(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32_t tilesDown,
+                   uint8_t* pixels) {
+  // A picture 0 tiles wide still has rows, but no tile data to point into (`tiles` may be null).
+  if (tilesAcross == 0) return;
+  const FrModeTraits& traits = TraitsOf(mode);
+  const RowTables& tables = traits.packed ? PACKED_TABLES : PLANAR_TABLES;
+#if FR_DECODE_AVX2
+  if (Vectors && CpuHasAvx2()) {
+    switch (traits.packed ? 0 : traits.bytesPerTileRow) {
+      case 0: return DecodeTilePairs<4, true>(tables, tiles, tilesAcross, tilesDown, pixels);
+      case 1: return DecodeTilePairs<1, false>(tables, tiles, tilesAcross, tilesDown, pixels);
+      case 2: return DecodeTilePairs<2, false>(tables, tiles, tilesAcross, tilesDown, pixels);
+      default: return DecodeTilePairs<4, false>(tables, tiles, tilesAcross, tilesDown, pixels);
+    }
+  }
+#endif
+  switch (traits.bytesPerTileRow) {
+    case 1: return DecodeRows<1>(tables, tiles, tilesAcross, tilesDown, pixels);
+    case 2: return DecodeRows<2>(tables, tiles, tilesAcross, tilesDown, pixels);
+    default: return DecodeRows<4>(tables, tiles, tilesAcross, tilesDown, pixels);
+  }
+}
+
 }  // namespace
 
 void DecodeTiles(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32_t tilesDown,
                  uint8_t* pixels) {
-  const FrModeTraits& traits = TraitsOf(mode);
-  const size_t width = size_t{tilesAcross} * FR_TILE_SIZE;
-  const uint32_t height = tilesDown * FR_TILE_SIZE;
-  const size_t tileBytes = BytesPerTile(mode);
-  // A picture 0 tiles wide still has rows, but no tile data to point into (`tiles` may be null).
-  if (tilesAcross == 0) return;
-  // Picture row by picture row from the top, so that the pixel area is written in one
-  // backward sweep; the tile row being read stays in the cache for its eight rows.
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* in = tiles + size_t{y / FR_TILE_SIZE} * tilesAcross * tileBytes +
-                        size_t{y % FR_TILE_SIZE} * traits.bytesPerTileRow;
-    uint8_t* out = pixels + size_t{height - 1 - y} * width;
-    const RowTables& tables = traits.packed ? PACKED_TABLES : PLANAR_TABLES;
-    switch (traits.bytesPerTileRow) {
-      case 1: DecodeRow<1>(tables, in, tileBytes, tilesAcross, out); break;
-      case 2: DecodeRow<2>(tables, in, tileBytes, tilesAcross, out); break;
-      default: DecodeRow<4>(tables, in, tileBytes, tilesAcross, out); break;
-    }
-  }
+  DecodeTilesAs<true>(mode, tiles, tilesAcross, tilesDown, pixels);
+}
+
+void DecodeTilesWords(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
+                      uint32_t tilesDown, uint8_t* pixels) {
+  DecodeTilesAs<false>(mode, tiles, tilesAcross, tilesDown, pixels);
 }
 
 DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,

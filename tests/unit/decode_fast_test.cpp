@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "decode.h"
@@ -33,6 +34,12 @@ const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
                             FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
                             FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
                             FR_COLOUR15_TRANSPARENT_PACKED};
+
+using Walk = void (*)(FrMode, const uint8_t*, uint32_t, uint32_t, uint8_t*);
+// DecodeTiles takes the vector path where the processor has one; the word path is what the
+// others run, so both are held to the reference here.
+const std::pair<Walk, const char*> kFastWalks[] = {{DecodeTiles, "DecodeTiles"},
+                                                   {DecodeTilesWords, "DecodeTilesWords"}};
 
 // Bytes on either side of the pixel area that neither walk may touch.
 constexpr size_t kGuard = 64;
@@ -68,15 +75,17 @@ TEST(DecodeTilesTest, FastWalkGivesTheReferenceBytes) {
   for (const auto& size : sizes) {
     for (FrMode mode : kAllModes) {
       const Bytes tiles = RandomTiles(mode, size.across, size.down, random);
-      const Decoded fast = Decode(DecodeTiles, mode, tiles, size.across, size.down);
       const Decoded reference = Decode(DecodeTilesReference, mode, tiles, size.across, size.down);
-      ASSERT_EQ(fast.area, reference.area)
-          << size.across << " x " << size.down << " tiles, mode " << int{mode};
-      // Every pixel written, and nothing on either side of the area.
-      for (size_t i = 0; i < fast.area.size(); ++i) {
-        const bool inside = i >= kGuard && i < kGuard + fast.pixelBytes;
-        ASSERT_EQ(fast.area[i] == kUnwritten, !inside)
-            << "byte " << i << " of " << size.across << " x " << size.down << ", mode " << int{mode};
+      for (const auto& [walk, name] : kFastWalks) {
+        const Decoded fast = Decode(walk, mode, tiles, size.across, size.down);
+        ASSERT_EQ(fast.area, reference.area)
+            << name << ", " << size.across << " x " << size.down << " tiles, mode " << int{mode};
+        // Every pixel written, and nothing on either side of the area.
+        for (size_t i = 0; i < fast.area.size(); ++i) {
+          const bool inside = i >= kGuard && i < kGuard + fast.pixelBytes;
+          ASSERT_EQ(fast.area[i] == kUnwritten, !inside) << name << ", byte " << i << " of "
+              << size.across << " x " << size.down << ", mode " << int{mode};
+        }
       }
     }
   }
@@ -95,9 +104,10 @@ TEST(DecodeTilesTest, EveryRowByteValueDecodesAsTheReference) {
           for (size_t k = 0; k < rowBytes; ++k)
             tiles[tile * BytesPerTile(mode) + y * rowBytes + k] =
                 static_cast<uint8_t>(k == position ? tile + y : (tile * 37 + y * 11 + k * 101) >> 1);
-      EXPECT_EQ(Decode(DecodeTiles, mode, tiles, across, 1).area,
-                Decode(DecodeTilesReference, mode, tiles, across, 1).area)
-          << "mode " << int{mode} << ", byte " << position;
+      for (const auto& [walk, name] : kFastWalks)
+        EXPECT_EQ(Decode(walk, mode, tiles, across, 1).area,
+                  Decode(DecodeTilesReference, mode, tiles, across, 1).area)
+            << name << ", mode " << int{mode} << ", byte " << position;
     }
   }
 }
@@ -107,9 +117,11 @@ TEST(DecodeTilesTest, TheLargestPictureIsDecodedWithoutAllocating) {
   for (FrMode mode : kAllModes) {
     const Bytes tiles = RandomTiles(mode, 255, 255, random);
     Bytes pixels(size_t{2040} * 2040);
-    const int before = allocations;
-    DecodeTiles(mode, tiles.data(), 255, 255, pixels.data());
-    EXPECT_EQ(allocations, before) << "mode " << int{mode};
+    for (const auto& [walk, name] : kFastWalks) {
+      const int before = allocations;
+      walk(mode, tiles.data(), 255, 255, pixels.data());
+      EXPECT_EQ(allocations, before) << name << ", mode " << int{mode};
+    }
   }
 }
 
