@@ -1,6 +1,16 @@
 #include "encode.h"
 
+#include <bit>
 #include <cstring>
+
+// Where GCC or clang build for x86, an AVX2 path is compiled beside the portable one and taken
+// when the processor has it.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define FR_ENCODE_AVX2 1
+#include <immintrin.h>
+#else
+#define FR_ENCODE_AVX2 0
+#endif
 
 #include "csource.h"
 
@@ -50,18 +60,56 @@ uint8_t OfferedKindsFor(uint8_t highestIndex) {
   return offered;
 }
 
+namespace {
+
+#if FR_ENCODE_AVX2
+#define FR_AVX2 __attribute__((target("avx2")))
+
+bool CpuHasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+// The highest of the first `count` bytes taken thirty-two at a time; `done` tells how far it
+// got, the rest being left to the caller.
+FR_AVX2 uint8_t HighestOfVectors(const uint8_t* bytes, uint32_t count, uint32_t& done) {
+  __m256i highest = _mm256_setzero_si256();
+  for (done = 0; done + 32 <= count; done += 32) {
+    const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + done));
+    highest = _mm256_max_epu8(highest, chunk);
+  }
+  __m128i half =
+      _mm_max_epu8(_mm256_castsi256_si128(highest), _mm256_extracti128_si256(highest, 1));
+  half = _mm_max_epu8(half, _mm_srli_si128(half, 8));
+  half = _mm_max_epu8(half, _mm_srli_si128(half, 4));
+  half = _mm_max_epu8(half, _mm_srli_si128(half, 2));
+  half = _mm_max_epu8(half, _mm_srli_si128(half, 1));
+  return static_cast<uint8_t>(_mm_cvtsi128_si32(half));
+}
+#endif
+
+}  // namespace
+
 int ScanHighestIndex(const DPImage& image) {
   const BitmapInfoHeader& header = HeaderOf(image);
   const uint32_t width = static_cast<uint32_t>(header.biWidth);
   const uint32_t stride = DibStride(width);
   const uint8_t* rows = *image.pixelCell;
+#if FR_ENCODE_AVX2
+  const bool vectors = CpuHasAvx2();
+#endif
   uint8_t highest = 0;
   for (int32_t y = 0; y < header.biHeight; ++y) {
     const uint8_t* row = rows + size_t{stride} * static_cast<uint32_t>(y);
-    for (uint32_t x = 0; x < width; ++x) {
-      if (row[x] >= FIRST_REFUSED_INDEX) return -1;
-      if (row[x] > highest) highest = row[x];
-    }
+    // The row's highest index first: a refused index anywhere in it makes that one refused.
+    uint32_t x = 0;
+    uint8_t rowHighest = 0;
+#if FR_ENCODE_AVX2
+    if (vectors) rowHighest = HighestOfVectors(row, width, x);
+#endif
+    for (; x < width; ++x) rowHighest = row[x] > rowHighest ? row[x] : rowHighest;
+    if (rowHighest >= FIRST_REFUSED_INDEX) return -1;
+    if (rowHighest > highest) highest = rowHighest;
   }
   return highest;
 }
@@ -102,10 +150,13 @@ namespace {
 
 // Eight pixels read as one little-endian word: pixel x in byte x.
 uint64_t LoadPixels(const uint8_t* row) {
-  uint8_t bytes[8];
-  std::memcpy(bytes, row, 8);
-  uint64_t word = 0;
-  for (int x = 7; x >= 0; --x) word = word << 8 | bytes[x];
+  uint64_t word;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, row, sizeof word);
+  } else {
+    word = 0;
+    for (int x = 7; x >= 0; --x) word = word << 8 | row[x];
+  }
   return word;
 }
 
@@ -124,45 +175,169 @@ uint32_t PackedPairs(uint64_t pixels) {
   return static_cast<uint32_t>(pairs | pairs >> 16);
 }
 
-}  // namespace
+// The layouts of a tile row: 1, 2 or 4 bit planes, or four bytes of packed pairs.
+enum class RowLayout { Planes1, Planes2, Planes4, Packed };
 
-size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+constexpr RowLayout LayoutOf(FrMode mode) {
+  return TraitsOf(mode).packed            ? RowLayout::Packed
+         : TraitsOf(mode).bitsPerPixel == 1 ? RowLayout::Planes1
+         : TraitsOf(mode).bitsPerPixel == 2 ? RowLayout::Planes2
+                                            : RowLayout::Planes4;
+}
+
+template <RowLayout Layout>
+void PackTileRow(uint64_t pixels, uint8_t* out) {
+  if constexpr (Layout == RowLayout::Packed) {
+    const uint32_t packed = PackedPairs(pixels);
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(packed >> (8 * k));
+  } else {
+    constexpr int planes =
+        Layout == RowLayout::Planes1 ? 1 : Layout == RowLayout::Planes2 ? 2 : 4;
+    for (int plane = 0; plane < planes; ++plane) out[plane] = PlaneByte(pixels, plane);
+  }
+}
+
+// The whole tiles along one picture row, eight pixels to a word.
+template <RowLayout Layout>
+void PackRowOfWords(const uint8_t* row, uint32_t tiles, uint8_t* out, size_t tileBytes) {
+  for (uint32_t tile = 0; tile < tiles; ++tile, row += FR_TILE_SIZE, out += tileBytes)
+    PackTileRow<Layout>(LoadPixels(row), out);
+}
+
+#if FR_ENCODE_AVX2
+// Eight pairs of pixels, each in a 16-bit lane as pixel 2j << 4 | pixel 2j + 1 (the even
+// pixel is the lane's low byte).
+FR_AVX2 inline __m128i PairsOf8(const uint8_t* pixels) {
+  const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels)),
+                                  _mm_set1_epi8(0x0F));
+  return _mm_and_si128(_mm_or_si128(_mm_slli_epi16(v, 4), _mm_srli_epi16(v, 8)),
+                       _mm_set1_epi16(0x00FF));
+}
+
+// A tile's 64 bits, its pixels in reverse order, shifted left by 7 - k: bit k of each pixel
+// comes to bit 7 of its byte (nothing from a lower byte reaches it), where movemask takes it.
+// With a tile in `Planes` 64-bit lanes in a row, each shifted for its own plane, one movemask
+// gives those planes of the tile, plane 0 in the lowest byte.
+template <int Planes>
+FR_AVX2 inline uint32_t PlanesOf(__m256i tiles) {
+  const __m256i shifts =
+      Planes == 4 ? _mm256_setr_epi64x(7, 6, 5, 4) : _mm256_setr_epi64x(7, 6, 7, 6);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_sllv_epi64(tiles, shifts)));
+}
+
+// Thirty-two pixels at a time; returns how many whole tiles it packed, the rest being left to
+// the word path. x86 is little-endian, so a word is stored as its bytes in order.
+template <RowLayout Layout>
+FR_AVX2 uint32_t PackRowOfVectors(const uint8_t* row, uint32_t tiles, uint8_t* out,
+                                  size_t tileBytes) {
+  uint32_t tile = 0;
+  if constexpr (Layout == RowLayout::Packed) {
+    // Four tiles: their rows as four bytes each, in one vector.
+    for (; tile + 4 <= tiles; tile += 4, row += 4 * FR_TILE_SIZE, out += 4 * tileBytes) {
+      const __m128i words = _mm_packus_epi16(PairsOf8(row), PairsOf8(row + 16));
+      const uint32_t packed[4] = {static_cast<uint32_t>(_mm_cvtsi128_si32(words)),
+                                  static_cast<uint32_t>(_mm_extract_epi32(words, 1)),
+                                  static_cast<uint32_t>(_mm_extract_epi32(words, 2)),
+                                  static_cast<uint32_t>(_mm_extract_epi32(words, 3))};
+      for (int k = 0; k < 4; ++k) std::memcpy(out + k * tileBytes, &packed[k], 4);
+    }
+  } else {
+    // movemask takes bit 7 of byte i into bit i, and a plane byte holds pixel 0 in bit 7: so
+    // the pixels of each tile are first put in reverse order.
+    const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                             7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+    for (; tile + 4 <= tiles; tile += 4, row += 4 * FR_TILE_SIZE, out += 4 * tileBytes) {
+      const __m256i v =
+          _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), reverse);
+      if constexpr (Layout == RowLayout::Planes1) {
+        // Plane 0 of all four tiles, a byte each.
+        const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(v, 7)));
+        for (int k = 0; k < 4; ++k) out[k * tileBytes] = static_cast<uint8_t>(bits >> (8 * k));
+      } else if constexpr (Layout == RowLayout::Planes2) {
+        // Lanes of tiles 0, 0, 1, 1 and of tiles 2, 2, 3, 3: two planes of two tiles each.
+        const uint32_t halves[2] = {PlanesOf<2>(_mm256_permute4x64_epi64(v, 0x50)),
+                                    PlanesOf<2>(_mm256_permute4x64_epi64(v, 0xFA))};
+        const auto* bytes = reinterpret_cast<const uint8_t*>(halves);
+        for (int k = 0; k < 4; ++k) std::memcpy(out + k * tileBytes, bytes + 2 * k, 2);
+      } else {
+        // Tile i in all four lanes: its four planes.
+        const uint32_t planes[4] = {PlanesOf<4>(_mm256_permute4x64_epi64(v, 0x00)),
+                                    PlanesOf<4>(_mm256_permute4x64_epi64(v, 0x55)),
+                                    PlanesOf<4>(_mm256_permute4x64_epi64(v, 0xAA)),
+                                    PlanesOf<4>(_mm256_permute4x64_epi64(v, 0xFF))};
+        for (int k = 0; k < 4; ++k) std::memcpy(out + k * tileBytes, &planes[k], 4);
+      }
+    }
+  }
+  return tile;
+}
+
+#endif
+
+// Row by row of the picture, each pixel row filling one row of every tile along it, so that
+// the pixels are read in memory order. With `vectors` the vector path takes what it can.
+template <RowLayout Layout>
+size_t WalkRows(const DPImage& image, uint8_t* workBuffer, bool vectors) {
   const BitmapInfoHeader& header = HeaderOf(image);
   const uint32_t width = static_cast<uint32_t>(header.biWidth);
   const uint32_t height = static_cast<uint32_t>(header.biHeight);
   const uint32_t stride = DibStride(width);
   const uint8_t* rows = *image.pixelCell;
-  const uint32_t padW = PaddedToTile(header.biWidth);
   const uint32_t padH = PaddedToTile(header.biHeight);
-  const FrModeTraits& traits = TraitsOf(mode);
-  const uint32_t tilesAcross = padW / FR_TILE_SIZE;
-  const uint32_t wholeTilesAcross = width / FR_TILE_SIZE;
-  const size_t tileBytes = BytesPerTile(mode);
+  const uint32_t tilesAcross = PaddedToTile(header.biWidth) / FR_TILE_SIZE;
+  const uint32_t wholeTiles = width / FR_TILE_SIZE;
+  constexpr size_t rowBytes =
+      Layout == RowLayout::Planes1 ? 1 : Layout == RowLayout::Planes2 ? 2 : 4;
+  constexpr size_t tileBytes = rowBytes * FR_TILE_SIZE;
 
-  // Row by row of the picture, each pixel row filling one row of every tile along it, so
-  // that the pixels are read in memory order.
   for (uint32_t y = 0; y < padH; ++y) {
-    const uint8_t* row = y < height ? rows + size_t{height - 1 - y} * stride : nullptr;
     uint8_t* out = workBuffer + size_t{y / FR_TILE_SIZE} * tilesAcross * tileBytes +
-                   size_t{y % FR_TILE_SIZE} * traits.bytesPerTileRow;
-    for (uint32_t tile = 0; tile < tilesAcross; ++tile, out += tileBytes) {
+                   size_t{y % FR_TILE_SIZE} * rowBytes;
+    if (y >= height) {
+      // Below the picture every pixel reads as index 0.
+      for (uint32_t tile = 0; tile < tilesAcross; ++tile)
+        std::memset(out + tile * tileBytes, 0, rowBytes);
+      continue;
+    }
+    const uint8_t* row = rows + size_t{height - 1 - y} * stride;
+    uint32_t done = 0;
+#if FR_ENCODE_AVX2
+    if (vectors) done = PackRowOfVectors<Layout>(row, wholeTiles, out, tileBytes);
+#endif
+    PackRowOfWords<Layout>(row + size_t{done} * FR_TILE_SIZE, wholeTiles - done,
+                           out + done * tileBytes, tileBytes);
+    if (wholeTiles < tilesAcross) {
+      // The picture's right edge: what lies beyond it reads as index 0.
       uint64_t pixels = 0;
-      if (row != nullptr && tile < wholeTilesAcross) {
-        pixels = LoadPixels(row + size_t{tile} * FR_TILE_SIZE);
-      } else if (row != nullptr) {
-        // The picture's right edge: what lies beyond it reads as index 0.
-        for (uint32_t x = width; x-- > tile * FR_TILE_SIZE;)
-          pixels = pixels << 8 | row[x];
-      }
-      if (traits.packed) {
-        const uint32_t packed = PackedPairs(pixels);
-        for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(packed >> (8 * k));
-      } else {
-        for (int plane = 0; plane < traits.bitsPerPixel; ++plane) out[plane] = PlaneByte(pixels, plane);
-      }
+      for (uint32_t x = width; x-- > wholeTiles * FR_TILE_SIZE;) pixels = pixels << 8 | row[x];
+      PackTileRow<Layout>(pixels, out + size_t{wholeTiles} * tileBytes);
     }
   }
   return size_t{tilesAcross} * (padH / FR_TILE_SIZE) * tileBytes;
+}
+
+size_t EncodeTilesAs(const DPImage& image, FrMode mode, uint8_t* workBuffer, bool vectors) {
+  switch (LayoutOf(mode)) {
+    case RowLayout::Planes1: return WalkRows<RowLayout::Planes1>(image, workBuffer, vectors);
+    case RowLayout::Planes2: return WalkRows<RowLayout::Planes2>(image, workBuffer, vectors);
+    case RowLayout::Planes4: return WalkRows<RowLayout::Planes4>(image, workBuffer, vectors);
+    case RowLayout::Packed: break;
+  }
+  return WalkRows<RowLayout::Packed>(image, workBuffer, vectors);
+}
+
+}  // namespace
+
+size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+#if FR_ENCODE_AVX2
+  return EncodeTilesAs(image, mode, workBuffer, CpuHasAvx2());
+#else
+  return EncodeTilesAs(image, mode, workBuffer, false);
+#endif
+}
+
+size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+  return EncodeTilesAs(image, mode, workBuffer, false);
 }
 
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,

@@ -88,8 +88,11 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
                          SaveOptions& options, Platform& platform);
 
 // Packs the whole picture, extended to whole tiles, into `workBuffer` (padW * padH / 2
-// zero-filled bytes) in tile-walk order. Returns the count of bytes written.
+// bytes) in tile-walk order. Returns the count of bytes written. Thirty-two pixels at a
+// time in vector registers where the processor has AVX2, else as EncodeTilesWords.
 size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer);
+// The same, eight pixels to a machine word.
+size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer);
 // The same, tile by tile and pixel by pixel through PackRow: the plain statement of the walk,
 // against which the fast one is proven.
 size_t EncodeTilesReference(const DPImage& image, FrMode mode, uint8_t* workBuffer);
