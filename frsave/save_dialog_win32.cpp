@@ -41,7 +41,8 @@ void Show(HWND dialog, const SaveDialogState* before, const SaveDialogState& nex
       CheckDlgButton(dialog, id, now.checked ? BST_CHECKED : BST_UNCHECKED);
   }
   auto text = [&](int id, const char* was, const char* now) {
-    if (before == nullptr || std::strcmp(was, now) != 0) SetWindowTextA(GetDlgItem(dialog, id), now);
+    if (before == nullptr || std::strcmp(was, now) != 0)
+      SetWindowTextA(GetDlgItem(dialog, id), now);
   };
   text(IDC_SIZE_TEXT, before ? before->sizeText : "", next.sizeText);
   text(IDC_COLOUR_TEXT, before ? before->colourText : "", next.colourText);
@@ -78,8 +79,10 @@ INT_PTR CALLBACK SaveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: {
       // The user moves the check marks; the enabling is ours alone.
       SaveDialogState next = shown;
-      for (int b = 0; b < BUTTON_COUNT; ++b)
-        next.buttons[b].checked = IsDlgButtonChecked(dialog, SAVE_DIALOG_BUTTON_IDS[b]) == BST_CHECKED;
+      for (int b = 0; b < BUTTON_COUNT; ++b) {
+        const UINT check = IsDlgButtonChecked(dialog, SAVE_DIALOG_BUTTON_IDS[b]);
+        next.buttons[b].checked = check == BST_CHECKED;
+      }
       const SaveDialogStep step =
           SaveDialogCommand(LOWORD(wParam), *currentRequest, next, *currentOptions);
       Perform(dialog, step, next, false);

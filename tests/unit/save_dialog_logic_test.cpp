@@ -274,7 +274,8 @@ TEST(SaveDialogCommands, AModeCommandForAnUncheckedChoiceOnlyRemarks) {
   // A command from a choice that is not checked (a double-click's second report, say).
   DialogSession dialog(8, 8, 0, 255);
   const SaveDialogState before = dialog.state;
-  const SaveDialogStep step = SaveDialogCommand(IDC_COLOUR16, dialog.request, dialog.state, dialog.options);
+  const SaveDialogStep step =
+      SaveDialogCommand(IDC_COLOUR16, dialog.request, dialog.state, dialog.options);
   EXPECT_EQ(step.remark, Sjis(kColour16));
   EXPECT_EQ(std::memcmp(&before, &dialog.state, sizeof before), 0);
 }
@@ -340,7 +341,8 @@ TEST(SaveDialogOk, WritesFieldByField) {
   const Case cases[] = {
       {"packed box checked but disabled", 0, {}, {IDC_COLOUR15_TRANSPARENT, IDC_PACKED, IDC_MONO2},
        {ElementKind::Char, 0, 0, GreyChannel::Red, 0}},
-      {"packed box back in play", 0, {}, {IDC_COLOUR15_TRANSPARENT, IDC_PACKED, IDC_MONO2, IDC_COLOUR16},
+      {"packed box back in play", 0, {},
+       {IDC_COLOUR15_TRANSPARENT, IDC_PACKED, IDC_MONO2, IDC_COLOUR16},
        {ElementKind::Long, 0, 1, GreyChannel::Red, 0}},
       {"grey channel kept by colour", 9, blue, {IDC_COLOUR15_TRANSPARENT},
        {ElementKind::Long, 1, 0, GreyChannel::Blue, 0}},
@@ -368,8 +370,10 @@ TEST(SaveDialogOk, WithNoModeCheckedTheKindIsKept) {
     SaveOptions after;
   };
   const Case cases[] = {
-      {{ElementKind::Long, 1, 1, GreyChannel::Blue, 0}, {ElementKind::Long, 1, 1, GreyChannel::Blue, 1}},
-      {{ElementKind::Short, 1, 0, GreyChannel::Blue, 0}, {ElementKind::Short, 1, 0, GreyChannel::Green, 1}},
+      {{ElementKind::Long, 1, 1, GreyChannel::Blue, 0},
+       {ElementKind::Long, 1, 1, GreyChannel::Blue, 1}},
+      {{ElementKind::Short, 1, 0, GreyChannel::Blue, 0},
+       {ElementKind::Short, 1, 0, GreyChannel::Green, 1}},
   };
   for (const Case& c : cases) {
     DialogSession dialog(8, 8, 0, 255);

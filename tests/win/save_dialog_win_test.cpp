@@ -200,12 +200,14 @@ TEST(SaveDialogTemplate, ResourceOneHundredAndOneIsTheDialogOfTheTable) {
   ASSERT_NE(found, nullptr);
   HGLOBAL loaded = LoadResource(plugin.module, found);
   ASSERT_NE(loaded, nullptr);
-  TemplateReader reader(static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(plugin.module, found));
+  TemplateReader reader(static_cast<const uint8_t*>(LockResource(loaded)),
+                        SizeofResource(plugin.module, found));
   const DialogTemplate dialog = reader.Read();
   ASSERT_FALSE(reader.overrun);
 
   EXPECT_EQ(dialog.style, 0x80C000C0u);
-  EXPECT_EQ(dialog.style, static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
+  EXPECT_EQ(dialog.style,
+            static_cast<uint32_t>(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT));
   EXPECT_EQ(dialog.exStyle, 0u);
   EXPECT_EQ(dialog.x, 0);
   EXPECT_EQ(dialog.y, 0);
@@ -340,7 +342,8 @@ class SaveDialogTest : public testing::Test {
       const std::string& request = ended[i].received;
       const std::string lead = "SEND SSTP/1.0\r\nSender: " + name + "\r\nScript: ";
       const std::string end = "\\e\r\n\r\n";
-      if (request.size() >= lead.size() + end.size() && request.compare(0, lead.size(), lead) == 0 &&
+      if (request.size() >= lead.size() + end.size() &&
+          request.compare(0, lead.size(), lead) == 0 &&
           request.compare(request.size() - end.size(), end.size(), end) == 0)
         scripts.push_back(request.substr(lead.size(), request.size() - lead.size() - end.size()));
       else
@@ -468,7 +471,8 @@ Bytes SampleFile(uint8_t mode, const Bytes& shades, const Bytes& firstRow) {
   const size_t tileBytes = colour ? 32 : mode == 0 ? 8 : 16;
   const size_t headerBytes = colour ? 48 : 16;
   Bytes file(headerBytes + tileBytes, 0);
-  const uint8_t header[] = {'F', 'R', 'B', 'M', static_cast<uint8_t>(file.size() / 16), 0, 0, 0, 1, 1, mode};
+  const uint8_t units = static_cast<uint8_t>(file.size() / 16);
+  const uint8_t header[] = {'F', 'R', 'B', 'M', units, 0, 0, 0, 1, 1, mode};
   std::memcpy(file.data(), header, sizeof header);
   std::memcpy(file.data() + 12, shades.data(), 4);
   if (colour) {
@@ -494,7 +498,8 @@ TEST_F(SaveDialogTest, EachOfTheSevenModesIsWrittenAsChosen) {
       {{}, SampleFile(0, red, {0x80})},
       {{{IDC_BLUE, REMARK_BLUE, "xoooo-ooxo"}}, SampleFile(0, blue, {0x80})},
       {{{IDC_GREY4, REMARK_GREY4, "ooxoo-xooo"}}, SampleFile(1, red, {0x80, 0x40})},
-      {{{IDC_GREEN, REMARK_GREEN, "xoooo-oxoo"}, {IDC_GREY3_TRANSPARENT, REMARK_GREY3_TRANSPARENT, "oxooo-oxoo"}},
+      {{{IDC_GREEN, REMARK_GREEN, "xoooo-oxoo"},
+        {IDC_GREY3_TRANSPARENT, REMARK_GREY3_TRANSPARENT, "oxooo-oxoo"}},
        SampleFile(2, green, {0x80, 0x40})},
       {{{IDC_COLOUR16, REMARK_COLOUR16, "ooooxoX--o"}}, SampleFile(4, none, {0x80, 0x40, 0, 0})},
       {{{IDC_COLOUR16, REMARK_COLOUR16, "ooooxoX--o"}, {IDC_PACKED, REMARK_PACKED, "ooooxxX--o"}},
@@ -528,7 +533,8 @@ TEST_F(SaveDialogTest, EachOfTheSevenModesIsWrittenAsChosen) {
 }
 
 TEST_F(SaveDialogTest, CancelAndEscapeLeaveAnExistingFileAlone) {
-  const Bytes earlier = {'F', 'R', 'B', 'M', 1, 0, 0, 0, 1, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const Bytes earlier = {'F', 'R', 'B', 'M', 1, 0, 0, 0, 1, 1, 0, 0,
+                         1,   2,   3,   4,   5, 6, 7, 8, 9, 10, 11, 12};
   WriteBytes(dest, earlier);
   for (int close : {IDCANCEL, kEscape}) {
     SCOPED_TRACE(close == kEscape ? "Escape" : "Cancel");
