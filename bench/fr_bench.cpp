@@ -103,12 +103,16 @@ void Scan(benchmark::State& state, SizeData* data) {
 // The POSIX side, also keeping the sum of the blocks alive at once and its highest value.
 class CountingPlatform : public PosixPlatform {
  public:
-  void* AllocHostBlock(size_t bytes) override { return Track(PosixPlatform::AllocHostBlock(bytes), bytes); }
+  void* AllocHostBlock(size_t bytes) override {
+    return Track(PosixPlatform::AllocHostBlock(bytes), bytes);
+  }
   void FreeHostBlock(void* block) override {
     Untrack(block);
     PosixPlatform::FreeHostBlock(block);
   }
-  void* AllocScratch(size_t bytes) override { return Track(PosixPlatform::AllocScratch(bytes), bytes); }
+  void* AllocScratch(size_t bytes) override {
+    return Track(PosixPlatform::AllocScratch(bytes), bytes);
+  }
   void FreeScratch(void* block) override {
     Untrack(block);
     PosixPlatform::FreeScratch(block);
@@ -231,11 +235,13 @@ void ReportLargestLoadMemory(const std::string& path) {
   const size_t tileBuffer = BytesPerTile(FR_COLOUR16_PLANAR) * 255 * 255;
   const size_t limit = bitmapBlock + tileBuffer + (size_t{1} << 20);
   std::printf("Load of the largest file (255 x 255 tiles, mode 4):\n");
-  std::printf("  blocks alive at once, at most: %zu bytes (bitmap block %zu + tile buffer %zu + cells 8)\n",
+  std::printf("  blocks alive at once, at most: %zu bytes"
+              " (bitmap block %zu + tile buffer %zu + cells 8)\n",
               platform.peakBytes, bitmapBlock, tileBuffer);
   if (reset && before >= 0 && peak >= 0) {
     const size_t growth = size_t(peak - before) * 1024;
-    std::printf("  growth of the resident set at its peak: %zu bytes; limit (two buffers + 1 MiB) %zu: %s\n\n",
+    std::printf("  growth of the resident set at its peak: %zu bytes;"
+                " limit (two buffers + 1 MiB) %zu: %s\n\n",
                 growth, limit, growth <= limit ? "within" : "OVER");
   } else {
     std::printf("  growth of the resident set: not measurable here (no /proc/self/clear_refs)\n\n");
@@ -301,8 +307,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                     copy->second / 1e3);
     }
     std::printf("\n| mode | encode 2040 | decode 2040 | encode 256 | decode 256 |"
+                " words encode 2040 | words decode 2040 |"
                 " reference encode 2040 | reference decode 2040 |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     std::vector<std::string> misses;
     for (FrMode mode : kModes) {
       const std::string m = std::to_string(int{mode});
@@ -315,11 +322,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
           std::printf(" %s |", Cell(ratio).c_str());
         }
       }
-      for (const char* kind : {"encode_reference", "decode_reference"})
+      for (const char* kind :
+           {"encode_words", "decode_words", "encode_reference", "decode_reference"})
         std::printf(" %s |", Cell(Ratio(std::string(kind) + "/" + m + "/2040", 2040)).c_str());
       std::printf("\n");
     }
-    std::printf("| scan | %s | | %s | | | |\n", Cell(Ratio("scan/2040", 2040)).c_str(),
+    std::printf("| index scan | %s | | %s | | | | | |\n", Cell(Ratio("scan/2040", 2040)).c_str(),
                 Cell(Ratio("scan/256", 256)).c_str());
     if (misses.empty()) {
       std::printf("\nEvery encode and decode measured is within %.0fx the copy.\n", kTarget);
@@ -334,9 +342,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto load = nanoseconds_.find("load_file/2040");
     const auto save = nanoseconds_.find("save_file/2040");
     if (load != nanoseconds_.end())
-      std::printf("Whole load of the largest file (DecodeImage, mode 4): %.2f ms\n", load->second / 1e6);
+      std::printf("Whole load of the largest file (DecodeImage, mode 4): %.2f ms\n",
+                  load->second / 1e6);
     if (save != nanoseconds_.end())
-      std::printf("Whole save of the largest picture (EncodeImage, mode 4): %.2f ms\n", save->second / 1e6);
+      std::printf("Whole save of the largest picture (EncodeImage, mode 4): %.2f ms\n",
+                  save->second / 1e6);
   }
 
   std::map<std::string, double> nanoseconds_;
@@ -371,7 +381,8 @@ int main(int argc, char** argv) {
   for (const auto& data : sizes) {
     SizeData* d = data.get();
     const std::string size = std::to_string(d->eachWay);
-    benchmark::RegisterBenchmark(("memcpy/" + size).c_str(), Copy, d)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("memcpy/" + size).c_str(), Copy, d)
+        ->Unit(benchmark::kMicrosecond);
     for (FrMode mode : kModes) {
       const std::string m = std::to_string(int{mode}) + "/" + size;
       benchmark::RegisterBenchmark(("encode/" + m).c_str(), Encode<EncodeTiles>, d, mode)
@@ -381,10 +392,17 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark(("scan/" + size).c_str(), Scan, d)->Unit(benchmark::kMicrosecond);
   }
-  // The walks through PackRow and UnpackRow, at the largest size, for the speed-up.
+  // At the largest size: the word walks, which processors without AVX2 take, and the walks
+  // through PackRow and UnpackRow, for the speed-up.
   SizeData* largest = sizes.front().get();
   for (FrMode mode : kModes) {
     const std::string m = std::to_string(int{mode}) + "/2040";
+    benchmark::RegisterBenchmark(("encode_words/" + m).c_str(), Encode<EncodeTilesWords>, largest,
+                                 mode)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("decode_words/" + m).c_str(), Decode<DecodeTilesWords>, largest,
+                                 mode)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("encode_reference/" + m).c_str(), Encode<EncodeTilesReference>,
                                  largest, mode)
         ->Unit(benchmark::kMicrosecond);
@@ -392,7 +410,8 @@ int main(int argc, char** argv) {
                                  largest, mode)
         ->Unit(benchmark::kMicrosecond);
   }
-  benchmark::RegisterBenchmark("load_file/2040", LoadFile, &largestFile)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("load_file/2040", LoadFile, &largestFile)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("save_file/2040", SaveFile, largest, &savedFile)
       ->Unit(benchmark::kMillisecond);
 

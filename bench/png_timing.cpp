@@ -32,7 +32,8 @@ bool ReadFile(const char* path, std::vector<unsigned char>& bytes) {
   if (file == nullptr) return false;
   unsigned char buffer[1 << 16];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
   std::fclose(file);
   return true;
 }

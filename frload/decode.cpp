@@ -131,7 +131,8 @@ void DecodeRows(const RowTables& tables, const uint8_t* tiles, uint32_t tilesAcr
   for (uint32_t y = 0; y < height; ++y) {
     const uint8_t* in = tiles + size_t{y / FR_TILE_SIZE} * tilesAcross * tileBytes +
                         size_t{y % FR_TILE_SIZE} * RowBytes;
-    DecodeRow<RowBytes>(tables, in, tileBytes, tilesAcross, pixels + size_t{height - 1 - y} * width);
+    uint8_t* out = pixels + size_t{height - 1 - y} * width;
+    DecodeRow<RowBytes>(tables, in, tileBytes, tilesAcross, out);
   }
 }
 
@@ -141,7 +142,8 @@ void DecodeRows(const RowTables& tables, const uint8_t* tiles, uint32_t tilesAcr
 // The bits of each 32-bit lane under `mask` trade places with those `Shift` above them.
 template <int Shift>
 FR_AVX2 inline __m256i SwapBits(__m256i lanes, __m256i mask) {
-  const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi32(lanes, Shift), lanes), mask);
+  const __m256i t =
+      _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi32(lanes, Shift), lanes), mask);
   return _mm256_xor_si256(_mm256_xor_si256(lanes, t), _mm256_slli_epi32(t, Shift));
 }
 
@@ -152,8 +154,10 @@ FR_AVX2 inline __m256i PlanarToPacked(__m256i rows) {
   rows = SwapBits<7>(rows, _mm256_set1_epi32(0x00AA00AA));
   rows = SwapBits<14>(rows, _mm256_set1_epi32(0x0000CCCC));
   rows = SwapBits<4>(rows, _mm256_set1_epi32(0x00F000F0));
-  return _mm256_shuffle_epi8(rows, _mm256_setr_epi8(3, 1, 2, 0, 7, 5, 6, 4, 11, 9, 10, 8, 15, 13, 14, 12,
-                                                    3, 1, 2, 0, 7, 5, 6, 4, 11, 9, 10, 8, 15, 13, 14, 12));
+  const __m256i outerBytesSwapped = _mm256_setr_epi8(
+      3, 1, 2, 0, 7, 5, 6, 4, 11, 9, 10, 8, 15, 13, 14, 12,
+      3, 1, 2, 0, 7, 5, 6, 4, 11, 9, 10, 8, 15, 13, 14, 12);
+  return _mm256_shuffle_epi8(rows, outerBytesSwapped);
 }
 
 // One tile's eight rows, each as a packed 32-bit lane; the 1- and 2-plane layouts are those of

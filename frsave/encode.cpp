@@ -189,7 +189,11 @@ template <RowLayout Layout>
 void PackTileRow(uint64_t pixels, uint8_t* out) {
   if constexpr (Layout == RowLayout::Packed) {
     const uint32_t packed = PackedPairs(pixels);
-    for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(packed >> (8 * k));
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out, &packed, sizeof packed);
+    } else {
+      for (int k = 0; k < 4; ++k) out[k] = static_cast<uint8_t>(packed >> (8 * k));
+    }
   } else {
     constexpr int planes =
         Layout == RowLayout::Planes1 ? 1 : Layout == RowLayout::Planes2 ? 2 : 4;

@@ -61,7 +61,8 @@ LRESULT CALLBACK ConfirmDialogs(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HCBT_ACTIVATE) {
     const HWND window = reinterpret_cast<HWND>(wParam);
     char className[16];
-    if (GetClassNameA(window, className, sizeof className) > 0 && std::strcmp(className, "#32770") == 0) {
+    if (GetClassNameA(window, className, sizeof className) > 0 &&
+        std::strcmp(className, "#32770") == 0) {
       PostMessageA(window, WM_COMMAND, IDOK, 0);
       ++dialogsConfirmed;
     }
@@ -76,7 +77,8 @@ std::vector<uint8_t> FrFile(uint8_t across, uint8_t down, FrMode mode) {
   file[FR_OFFSET_TILES_DOWN] = down;
   file[FR_OFFSET_MODE] = mode;
   std::mt19937 random(9);
-  for (size_t i = FrDataOffset(mode); i < file.size(); ++i) file[i] = static_cast<uint8_t>(random());
+  for (size_t i = FrDataOffset(mode); i < file.size(); ++i)
+    file[i] = static_cast<uint8_t>(random());
   return file;
 }
 
@@ -143,7 +145,8 @@ int Run() {
   std::printf("memcpy of 2040 x 2040 bytes in this process: %.3f ms median\n", copy.median);
   Report("load, 255 x 255 tiles, mode 4 (frload.dll)", loadedLargest, loadLargest, copy.median);
   Report("load, 1 tile, mode 4", loadedSingle, loadSingle, copy.median);
-  Report("save, 2040 x 2040, dialog confirmed (frsave.dll)", savedLargest, saveLargest, copy.median);
+  Report("save, 2040 x 2040, dialog confirmed (frsave.dll)", savedLargest, saveLargest,
+         copy.median);
   Report("save, 8 x 8, dialog confirmed", savedSingle, saveTiny, copy.median);
   if (savedLargest)
     std::printf("saved file: %zu bytes, mode %d; dialogs confirmed per save: %d\n", written.size(),

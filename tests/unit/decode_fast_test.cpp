@@ -102,8 +102,8 @@ TEST(DecodeTilesTest, EveryRowByteValueDecodesAsTheReference) {
       for (uint32_t tile = 0; tile < across; ++tile)
         for (size_t y = 0; y < FR_TILE_SIZE; ++y)
           for (size_t k = 0; k < rowBytes; ++k)
-            tiles[tile * BytesPerTile(mode) + y * rowBytes + k] =
-                static_cast<uint8_t>(k == position ? tile + y : (tile * 37 + y * 11 + k * 101) >> 1);
+            tiles[tile * BytesPerTile(mode) + y * rowBytes + k] = static_cast<uint8_t>(
+                k == position ? tile + y : (tile * 37 + y * 11 + k * 101) >> 1);
       for (const auto& [walk, name] : kFastWalks)
         EXPECT_EQ(Decode(walk, mode, tiles, across, 1).area,
                   Decode(DecodeTilesReference, mode, tiles, across, 1).area)
