@@ -1,7 +1,7 @@
 // The import on whole files served from memory, optionally with one platform call failing.
 // After every result the record, the remarks and the blocks are checked against a model of
 // the import written here from the file layout alone: on success the bitmap block, both cells
-// and every pixel (decoded again bit by bit); on failure the record as the import leaves it and
+// and every pixel (decoded again bit by bit, and by the import's other tile walks); on failure the record as the import leaves it and
 // nothing allocated or open.
 //
 // Input: one control byte, then the file. Control bits 0-2 choose what fails (0 and 7:
@@ -9,6 +9,7 @@
 // record size is wrong), bits 3-4 which call of that kind (1 to 4).
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,17 @@ void CheckLoadedPicture(const std::vector<uint8_t>& file, const fr::DPImage& ima
         for (int x = 0; x < 8; ++x)
           FUZZ_CHECK(pixels[(h - 1 - 8 * r - y) * size_t{w} + 8 * c + x] == PixelOf(mode, row, x));
       }
+
+  // The other walks of the tile data, whichever of them the import took, give the same rows.
+  const size_t tileBytes = BytesPerTile(mode) * across * down;
+  const size_t pixelBytes = size_t{w} * h;
+  const std::unique_ptr<uint8_t[]> data(new uint8_t[tileBytes]);
+  if (tileBytes > 0) std::memcpy(data.get(), tiles, tileBytes);
+  for (auto walk : {fr::DecodeTilesWords, fr::DecodeTilesReference}) {
+    const std::unique_ptr<uint8_t[]> rows(new uint8_t[pixelBytes]);
+    walk(static_cast<fr::FrMode>(mode), data.get(), across, down, rows.get());
+    FUZZ_CHECK(pixelBytes == 0 || std::memcmp(rows.get(), pixels, pixelBytes) == 0);
+  }
 }
 
 }  // namespace

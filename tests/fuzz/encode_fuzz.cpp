@@ -1,8 +1,9 @@
 // The export, FR file and C header, on arbitrary pictures, options and templates, with files in
 // memory and optionally one platform call failing. Every input runs twice: cleanly, where the
-// file must be exactly what an encoding written here from the bit layouts gives, and with the
-// chosen call failing, where a call that the clean run made must end the export with its
-// status, the files as they were before, and nothing allocated or open.
+// file must be exactly what an encoding written here from the bit layouts gives (and the
+// export's other tile walks must give the same tile bytes), and with the chosen call failing,
+// where a call that the clean run made must end the export with its status, the files as they
+// were before, and nothing allocated or open.
 //
 // Input: a control byte (bit 0 the options source cancels; bit 1 the pixels are taken raw,
 // otherwise modulo 17; bit 2 no "format" template; bit 3 earlier files at the destinations;
@@ -287,6 +288,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       after[DESTINATION] = ExpectedFrFile(picture, chosen);
   }
   FUZZ_CHECK(clean.files == after);
+  if (expected == EncodeStatus::Written) {
+    // The export's other tile walks, whichever of them it took, give the same tile bytes.
+    const unsigned mode = ExpectedMode(chosen);
+    const Bytes tiles = Tiles(picture, mode);
+    const size_t workBytes = size_t{(static_cast<uint32_t>(picture.width) + 7) & ~7u} *
+                             ((static_cast<uint32_t>(picture.height) + 7) & ~7u) / 2;
+    for (auto walk : {fr::EncodeTilesWords, fr::EncodeTilesReference}) {
+      const std::unique_ptr<uint8_t[]> work(new uint8_t[workBytes]());
+      FUZZ_CHECK(walk(picture.image, static_cast<fr::FrMode>(mode), work.get()) == tiles.size());
+      FUZZ_CHECK(std::memcmp(work.get(), tiles.data(), tiles.size()) == 0);
+    }
+  }
   if (expected != EncodeStatus::Written && expected != EncodeStatus::TemplateMissing)
     FUZZ_CHECK(clean.calls[static_cast<int>(MemoryCall::AllocHostBlock)] == 0);
   const char* message = fr::MessageFor(clean.status);
