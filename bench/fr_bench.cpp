@@ -7,6 +7,7 @@
 //   fr_bench --benchmark_filter=decode/4   any Google Benchmark option narrows or changes it
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -250,25 +251,36 @@ void ReportLargestLoadMemory(const std::string& path) {
 
 // ---- the table of ratios ----
 
-// The console output as usual; besides, each run's time per iteration, kept by name. With
-// repetitions the median stands for the name.
+// Times per iteration in nanoseconds, by benchmark name.
+using Times = std::map<std::string, double>;
+
+// The console output as usual; besides, each benchmark's fastest and median repetition (or its
+// single run), kept by name for the tables.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (single || median)
-        nanoseconds_[run.run_name.function_name] =
-            run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit);
+      const double nanoseconds = run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit);
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
+        fastest_[name] = nanoseconds;
+        median_[name] = nanoseconds;
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+        fastest_[name] = nanoseconds;
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        median_[name] = nanoseconds;
+      }
     }
   }
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    PrintRatios();
+    // The fastest repetition is the walk undisturbed by whatever else the machine runs; the
+    // median shows how far that moves it.
+    PrintRatios("the fastest of the repetitions", fastest_);
+    PrintRatios("the median repetition", median_);
     PrintWholeCalls();
   }
 
@@ -284,10 +296,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   // The ratio of a run to the copy of its size, or a negative value when either is missing.
-  double Ratio(const std::string& name, int size) const {
-    const auto run = nanoseconds_.find(name);
-    const auto copy = nanoseconds_.find("memcpy/" + std::to_string(size));
-    if (run == nanoseconds_.end() || copy == nanoseconds_.end() || copy->second <= 0) return -1;
+  static double Ratio(const Times& times, const std::string& name, int size) {
+    const auto run = times.find(name);
+    const auto copy = times.find("memcpy/" + std::to_string(size));
+    if (run == times.end() || copy == times.end() || copy->second <= 0) return -1;
     return run->second / copy->second;
   }
 
@@ -298,12 +310,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return text;
   }
 
-  void PrintRatios() const {
-    std::printf("\nTime as a ratio to memcpy of as many bytes as the picture has pixels\n");
+  static void PrintRatios(const char* which, const Times& times) {
+    std::printf("\nTime as a ratio to memcpy of as many bytes as the picture has pixels, %s\n",
+                which);
     for (int size : kSizes) {
-      const auto copy = nanoseconds_.find("memcpy/" + std::to_string(size));
-      if (copy != nanoseconds_.end())
-        std::printf("  memcpy of %d x %d = %d bytes: %.1f us\n", size, size, size * size,
+      const auto copy = times.find("memcpy/" + std::to_string(size));
+      if (copy != times.end())
+        std::printf("  memcpy of %d x %d = %d bytes: %.2f us\n", size, size, size * size,
                     copy->second / 1e3);
     }
     std::printf("\n| mode | encode 2040 | decode 2040 | encode 256 | decode 256 |"
@@ -317,18 +330,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (int size : kSizes) {
         for (const char* kind : {"encode", "decode"}) {
           const std::string name = std::string(kind) + "/" + m + "/" + std::to_string(size);
-          const double ratio = Ratio(name, size);
+          const double ratio = Ratio(times, name, size);
           if (ratio > kTarget) misses.push_back(name);
           std::printf(" %s |", Cell(ratio).c_str());
         }
       }
       for (const char* kind :
-           {"encode_words", "decode_words", "encode_reference", "decode_reference"})
-        std::printf(" %s |", Cell(Ratio(std::string(kind) + "/" + m + "/2040", 2040)).c_str());
+           {"encode_words", "decode_words", "encode_reference", "decode_reference"}) {
+        const double ratio = Ratio(times, std::string(kind) + "/" + m + "/2040", 2040);
+        std::printf(" %s |", Cell(ratio).c_str());
+      }
       std::printf("\n");
     }
-    std::printf("| index scan | %s | | %s | | | | | |\n", Cell(Ratio("scan/2040", 2040)).c_str(),
-                Cell(Ratio("scan/256", 256)).c_str());
+    std::printf("| index scan | %s | | %s | | | | | |\n",
+                Cell(Ratio(times, "scan/2040", 2040)).c_str(),
+                Cell(Ratio(times, "scan/256", 256)).c_str());
     if (misses.empty()) {
       std::printf("\nEvery encode and decode measured is within %.0fx the copy.\n", kTarget);
     } else {
@@ -339,17 +355,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintWholeCalls() const {
-    const auto load = nanoseconds_.find("load_file/2040");
-    const auto save = nanoseconds_.find("save_file/2040");
-    if (load != nanoseconds_.end())
-      std::printf("Whole load of the largest file (DecodeImage, mode 4): %.2f ms\n",
+    const auto load = median_.find("load_file/2040");
+    const auto save = median_.find("save_file/2040");
+    if (load != median_.end())
+      std::printf("\nWhole load of the largest file (DecodeImage, mode 4), median: %.2f ms\n",
                   load->second / 1e6);
-    if (save != nanoseconds_.end())
-      std::printf("Whole save of the largest picture (EncodeImage, mode 4): %.2f ms\n",
+    if (save != median_.end())
+      std::printf("Whole save of the largest picture (EncodeImage, mode 4), median: %.2f ms\n",
                   save->second / 1e6);
   }
 
-  std::map<std::string, double> nanoseconds_;
+  Times fastest_;
+  Times median_;
 };
 
 }  // namespace
@@ -368,7 +385,7 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<SizeData>> sizes;
   for (int size : kSizes) sizes.push_back(MakeSizeData(size, uint32_t(size)));
 
-  // Repeated, so that a neighbour's burst of work on a shared machine moves only the mean.
+  // Repeated, so that a neighbour's burst of work on a shared machine can be told apart.
   std::vector<char*> args(argv, argv + argc);
   static char repetitions[] = "--benchmark_repetitions=5";
   static char aggregates[] = "--benchmark_report_aggregates_only=true";
@@ -378,42 +395,37 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
 
+  // Every benchmark also keeps its fastest repetition.
+  auto add = [](const std::string& name, auto function, auto... arguments) {
+    return benchmark::RegisterBenchmark(name.c_str(), function, arguments...)
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", [](const std::vector<double>& times) {
+          return *std::min_element(times.begin(), times.end());
+        });
+  };
   for (const auto& data : sizes) {
     SizeData* d = data.get();
     const std::string size = std::to_string(d->eachWay);
-    benchmark::RegisterBenchmark(("memcpy/" + size).c_str(), Copy, d)
-        ->Unit(benchmark::kMicrosecond);
+    add("memcpy/" + size, Copy, d);
     for (FrMode mode : kModes) {
       const std::string m = std::to_string(int{mode}) + "/" + size;
-      benchmark::RegisterBenchmark(("encode/" + m).c_str(), Encode<EncodeTiles>, d, mode)
-          ->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark(("decode/" + m).c_str(), Decode<DecodeTiles>, d, mode)
-          ->Unit(benchmark::kMicrosecond);
+      add("encode/" + m, Encode<EncodeTiles>, d, mode);
+      add("decode/" + m, Decode<DecodeTiles>, d, mode);
     }
-    benchmark::RegisterBenchmark(("scan/" + size).c_str(), Scan, d)->Unit(benchmark::kMicrosecond);
+    add("scan/" + size, Scan, d);
   }
   // At the largest size: the word walks, which processors without AVX2 take, and the walks
   // through PackRow and UnpackRow, for the speed-up.
   SizeData* largest = sizes.front().get();
   for (FrMode mode : kModes) {
     const std::string m = std::to_string(int{mode}) + "/2040";
-    benchmark::RegisterBenchmark(("encode_words/" + m).c_str(), Encode<EncodeTilesWords>, largest,
-                                 mode)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("decode_words/" + m).c_str(), Decode<DecodeTilesWords>, largest,
-                                 mode)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("encode_reference/" + m).c_str(), Encode<EncodeTilesReference>,
-                                 largest, mode)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("decode_reference/" + m).c_str(), Decode<DecodeTilesReference>,
-                                 largest, mode)
-        ->Unit(benchmark::kMicrosecond);
+    add("encode_words/" + m, Encode<EncodeTilesWords>, largest, mode);
+    add("decode_words/" + m, Decode<DecodeTilesWords>, largest, mode);
+    add("encode_reference/" + m, Encode<EncodeTilesReference>, largest, mode);
+    add("decode_reference/" + m, Decode<DecodeTilesReference>, largest, mode);
   }
-  benchmark::RegisterBenchmark("load_file/2040", LoadFile, &largestFile)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("save_file/2040", SaveFile, largest, &savedFile)
-      ->Unit(benchmark::kMillisecond);
+  add("load_file/2040", LoadFile, &largestFile)->Unit(benchmark::kMillisecond);
+  add("save_file/2040", SaveFile, largest, &savedFile)->Unit(benchmark::kMillisecond);
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -160,67 +160,111 @@ FR_AVX2 inline __m256i PlanarToPacked(__m256i rows) {
   return _mm256_shuffle_epi8(rows, outerBytesSwapped);
 }
 
-// One tile's eight rows, each as a packed 32-bit lane; the 1- and 2-plane layouts are those of
-// four planes whose upper planes are zero.
-template <int RowBytes, bool Packed>
-FR_AVX2 inline __m256i LoadTileAsPacked(const uint8_t* tile) {
-  __m256i rows;
-  if constexpr (RowBytes == 4) {
-    rows = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile));
-  } else if constexpr (RowBytes == 2) {
-    rows = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tile)));
-  } else {
-    rows = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(tile)));
-  }
-  if constexpr (Packed) return rows;
-  return PlanarToPacked(rows);
-}
-
-// The two halves of each byte to two pixels, the high half first. Lane 0 of the tile gives
-// rows 0 and 1 in `rows01` and rows 2 and 3 in `rows23`; lane 1 rows 4 to 7 likewise.
-FR_AVX2 inline void PackedToPixels(__m256i packed, __m256i& rows01, __m256i& rows23) {
+// The two halves of each byte to two pixels, the high half first: of the four packed rows in
+// each 128-bit lane, the first two come out in `low` and the last two in `high`.
+FR_AVX2 inline void PackedToPixels(__m256i packed, __m256i& low, __m256i& high) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i even = _mm256_and_si256(_mm256_srli_epi16(packed, 4), nibble);
   const __m256i odd = _mm256_and_si256(packed, nibble);
-  rows01 = _mm256_unpacklo_epi8(even, odd);
-  rows23 = _mm256_unpackhi_epi8(even, odd);
+  low = _mm256_unpacklo_epi8(even, odd);
+  high = _mm256_unpackhi_epi8(even, odd);
 }
 
-// Sixteen bytes to picture row `row` below `top` and sixteen to row `row` + 4; rows go down
-// the picture and so backwards in the bottom-up pixel area.
-FR_AVX2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row, __m256i pixels) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), _mm256_castsi256_si128(pixels));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(top - (row + 4) * width),
-                   _mm256_extracti128_si256(pixels, 1));
+// 16 or 32 bytes of pixels to picture row `row` below `top`; rows go down the picture and so
+// backwards in the bottom-up pixel area.
+FR_AVX2 inline void Store16(uint8_t* top, size_t width, size_t row, __m128i pixels) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), pixels);
+}
+FR_AVX2 inline void Store32(uint8_t* top, size_t width, size_t row, __m256i pixels) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(top - row * width), pixels);
 }
 
-// Tile by tile along each tile row, two tiles at a time, so that each picture row gets 16
-// bytes at once; an odd last tile of a tile row goes through the tables.
+// Two tiles of four bit planes or of packed pairs, one row in each 32-bit lane: each picture
+// row gets 16 bytes, the row of the left tile beside that of the right.
+template <bool Packed>
+FR_AVX2 inline void DecodeTwoTiles(const uint8_t* in, uint8_t* top, size_t width) {
+  __m256i rows[2];
+  __m256i left01, left23, right01, right23;
+  for (int i = 0; i < 2; ++i) {
+    rows[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * i));
+    if constexpr (!Packed) rows[i] = PlanarToPacked(rows[i]);
+  }
+  PackedToPixels(rows[0], left01, left23);
+  PackedToPixels(rows[1], right01, right23);
+  const __m256i pairs[4] = {_mm256_unpacklo_epi64(left01, right01),   // rows 0 and 4
+                            _mm256_unpackhi_epi64(left01, right01),   // rows 1 and 5
+                            _mm256_unpacklo_epi64(left23, right23),   // rows 2 and 6
+                            _mm256_unpackhi_epi64(left23, right23)};  // rows 3 and 7
+  for (size_t y = 0; y < 4; ++y) {
+    Store16(top, width, y, _mm256_castsi256_si128(pairs[y]));
+    Store16(top, width, y + 4, _mm256_extracti128_si256(pairs[y], 1));
+  }
+}
+
+// Two tiles of two bit planes, read as one vector: each 32-bit lane holds two rows of a tile,
+// which PlanarToPacked treats as the low and high planes of one row. The nibble of a pixel
+// then holds the upper row's value in its low two bits and the lower row's in its high two.
+FR_AVX2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top, size_t width) {
+  const __m256i both = PlanarToPacked(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+  const __m256i crumbs = _mm256_set1_epi8(0x33);
+  // Lane 0 holds rows 0, 2, 4, 6 (upper) and 1, 3, 5, 7 (lower) of the left tile, lane 1 those
+  // of the right one.
+  const __m256i upper = _mm256_and_si256(both, crumbs);
+  const __m256i lower = _mm256_and_si256(_mm256_srli_epi16(both, 2), crumbs);
+  __m256i rows02, rows46, rows13, rows57;
+  PackedToPixels(upper, rows02, rows46);
+  PackedToPixels(lower, rows13, rows57);
+  // Left and right tile side by side: rows y and y + 2 of both.
+  const __m256i sets[4] = {rows02, rows13, rows46, rows57};
+  const size_t firstRow[4] = {0, 1, 4, 5};
+  for (int i = 0; i < 4; ++i) {
+    const __m256i pixels = _mm256_permute4x64_epi64(sets[i], 0xD8);
+    Store16(top, width, firstRow[i], _mm256_castsi256_si128(pixels));
+    Store16(top, width, firstRow[i] + 2, _mm256_extracti128_si256(pixels, 1));
+  }
+}
+
+// Four tiles of one bit plane, read as one vector: each 32-bit lane holds four rows of a tile
+// as the four planes of one row, so the pixel's nibble holds bit j for row 4i + j. Each
+// picture row gets 32 bytes, the four tiles side by side.
+FR_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top, size_t width) {
+  const __m256i all = PlanarToPacked(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+  const __m256i ones = _mm256_set1_epi8(0x11);
+  for (int j = 0; j < 4; ++j) {
+    // Rows j and 4 + j: of tiles 0 and 2 in `first`, of tiles 1 and 3 in `second`.
+    __m256i first, second;
+    PackedToPixels(_mm256_and_si256(_mm256_srli_epi16(all, j), ones), first, second);
+    Store32(top, width, size_t(j), _mm256_unpacklo_epi64(first, second));
+    Store32(top, width, size_t(j) + 4, _mm256_unpackhi_epi64(first, second));
+  }
+}
+
+// Tile by tile along each tile row, two or four tiles at a time; the tiles left over at the
+// end of a tile row go through the tables.
 template <int RowBytes, bool Packed>
-FR_AVX2 void DecodeTilePairs(const RowTables& tables, const uint8_t* tiles, uint32_t tilesAcross,
-                             uint32_t tilesDown, uint8_t* pixels) {
+FR_AVX2 void DecodeTileGroups(const RowTables& tables, const uint8_t* tiles, uint32_t tilesAcross,
+                              uint32_t tilesDown, uint8_t* pixels) {
   constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
+  constexpr uint32_t group = RowBytes == 1 ? 4 : 2;
   const size_t width = size_t{tilesAcross} * FR_TILE_SIZE;
   const size_t height = size_t{tilesDown} * FR_TILE_SIZE;
   const uint8_t* in = tiles;
   for (size_t r = 0; r < tilesDown; ++r) {
     uint8_t* top = pixels + (height - 1 - r * FR_TILE_SIZE) * width;  // the tile row's top row
     uint32_t tile = 0;
-    for (; tile + 2 <= tilesAcross; tile += 2, in += 2 * tileBytes, top += 2 * FR_TILE_SIZE) {
-      __m256i left01, left23, right01, right23;
-      PackedToPixels(LoadTileAsPacked<RowBytes, Packed>(in), left01, left23);
-      PackedToPixels(LoadTileAsPacked<RowBytes, Packed>(in + tileBytes), right01, right23);
-      // Row y of the left tile beside row y of the right one.
-      StoreRowPair(top, width, 0, _mm256_unpacklo_epi64(left01, right01));
-      StoreRowPair(top, width, 1, _mm256_unpackhi_epi64(left01, right01));
-      StoreRowPair(top, width, 2, _mm256_unpacklo_epi64(left23, right23));
-      StoreRowPair(top, width, 3, _mm256_unpackhi_epi64(left23, right23));
+    for (; tile + group <= tilesAcross;
+         tile += group, in += group * tileBytes, top += group * FR_TILE_SIZE) {
+      if constexpr (RowBytes == 1) {
+        DecodeFourTilesOfOnePlane(in, top, width);
+      } else if constexpr (RowBytes == 2) {
+        DecodeTwoTilesOfTwoPlanes(in, top, width);
+      } else {
+        DecodeTwoTiles<Packed>(in, top, width);
+      }
     }
-    if (tile < tilesAcross) {
+    for (; tile < tilesAcross; ++tile, in += tileBytes, top += FR_TILE_SIZE)
       for (size_t y = 0; y < FR_TILE_SIZE; ++y)
         DecodeRow<RowBytes>(tables, in + y * RowBytes, tileBytes, 1, top - y * width);
-      in += tileBytes;
-    }
   }
 }
 
@@ -240,10 +284,10 @@ void DecodeTilesAs(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint
 #if FR_DECODE_AVX2
   if (Vectors && CpuHasAvx2()) {
     switch (traits.packed ? 0 : traits.bytesPerTileRow) {
-      case 0: return DecodeTilePairs<4, true>(tables, tiles, tilesAcross, tilesDown, pixels);
-      case 1: return DecodeTilePairs<1, false>(tables, tiles, tilesAcross, tilesDown, pixels);
-      case 2: return DecodeTilePairs<2, false>(tables, tiles, tilesAcross, tilesDown, pixels);
-      default: return DecodeTilePairs<4, false>(tables, tiles, tilesAcross, tilesDown, pixels);
+      case 0: return DecodeTileGroups<4, true>(tables, tiles, tilesAcross, tilesDown, pixels);
+      case 1: return DecodeTileGroups<1, false>(tables, tiles, tilesAcross, tilesDown, pixels);
+      case 2: return DecodeTileGroups<2, false>(tables, tiles, tilesAcross, tilesDown, pixels);
+      default: return DecodeTileGroups<4, false>(tables, tiles, tilesAcross, tilesDown, pixels);
     }
   }
 #endif
