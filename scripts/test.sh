@@ -12,4 +12,6 @@ for preset in native sanitize cross; do
   echo "== $preset: test"
   ctest --preset "$preset" || status=1
 done
+echo "== fuzz: every target for a bounded time"
+bash scripts/fuzz.sh || status=1
 exit $status
