@@ -183,22 +183,33 @@ FR_AVX2 inline void Store32(uint8_t* top, size_t width, size_t row, __m256i pixe
 // row gets 16 bytes, the row of the left tile beside that of the right.
 template <bool Packed>
 FR_AVX2 inline void DecodeTwoTiles(const uint8_t* in, uint8_t* top, size_t width) {
-  __m256i rows[2];
+  __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+  if constexpr (!Packed) {
+    left = PlanarToPacked(left);
+    right = PlanarToPacked(right);
+  }
   __m256i left01, left23, right01, right23;
-  for (int i = 0; i < 2; ++i) {
-    rows[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * i));
-    if constexpr (!Packed) rows[i] = PlanarToPacked(rows[i]);
-  }
-  PackedToPixels(rows[0], left01, left23);
-  PackedToPixels(rows[1], right01, right23);
-  const __m256i pairs[4] = {_mm256_unpacklo_epi64(left01, right01),   // rows 0 and 4
-                            _mm256_unpackhi_epi64(left01, right01),   // rows 1 and 5
-                            _mm256_unpacklo_epi64(left23, right23),   // rows 2 and 6
-                            _mm256_unpackhi_epi64(left23, right23)};  // rows 3 and 7
-  for (size_t y = 0; y < 4; ++y) {
-    Store16(top, width, y, _mm256_castsi256_si128(pairs[y]));
-    Store16(top, width, y + 4, _mm256_extracti128_si256(pairs[y], 1));
-  }
+  PackedToPixels(left, left01, left23);
+  PackedToPixels(right, right01, right23);
+  const __m256i rows04 = _mm256_unpacklo_epi64(left01, right01);
+  const __m256i rows15 = _mm256_unpackhi_epi64(left01, right01);
+  const __m256i rows26 = _mm256_unpacklo_epi64(left23, right23);
+  const __m256i rows37 = _mm256_unpackhi_epi64(left23, right23);
+  Store16(top, width, 0, _mm256_castsi256_si128(rows04));
+  Store16(top, width, 4, _mm256_extracti128_si256(rows04, 1));
+  Store16(top, width, 1, _mm256_castsi256_si128(rows15));
+  Store16(top, width, 5, _mm256_extracti128_si256(rows15, 1));
+  Store16(top, width, 2, _mm256_castsi256_si128(rows26));
+  Store16(top, width, 6, _mm256_extracti128_si256(rows26, 1));
+  Store16(top, width, 3, _mm256_castsi256_si128(rows37));
+  Store16(top, width, 7, _mm256_extracti128_si256(rows37, 1));
+}
+
+// The low half of `pixels` to row `row`, the high half to row `row` + 2.
+FR_AVX2 inline void StoreRowsTwoApart(uint8_t* top, size_t width, size_t row, __m256i pixels) {
+  Store16(top, width, row, _mm256_castsi256_si128(pixels));
+  Store16(top, width, row + 2, _mm256_extracti128_si256(pixels, 1));
 }
 
 // Two tiles of two bit planes, read as one vector: each 32-bit lane holds two rows of a tile,
@@ -215,13 +226,20 @@ FR_AVX2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top, s
   PackedToPixels(upper, rows02, rows46);
   PackedToPixels(lower, rows13, rows57);
   // Left and right tile side by side: rows y and y + 2 of both.
-  const __m256i sets[4] = {rows02, rows13, rows46, rows57};
-  const size_t firstRow[4] = {0, 1, 4, 5};
-  for (int i = 0; i < 4; ++i) {
-    const __m256i pixels = _mm256_permute4x64_epi64(sets[i], 0xD8);
-    Store16(top, width, firstRow[i], _mm256_castsi256_si128(pixels));
-    Store16(top, width, firstRow[i] + 2, _mm256_extracti128_si256(pixels, 1));
-  }
+  StoreRowsTwoApart(top, width, 0, _mm256_permute4x64_epi64(rows02, 0xD8));
+  StoreRowsTwoApart(top, width, 1, _mm256_permute4x64_epi64(rows13, 0xD8));
+  StoreRowsTwoApart(top, width, 4, _mm256_permute4x64_epi64(rows46, 0xD8));
+  StoreRowsTwoApart(top, width, 5, _mm256_permute4x64_epi64(rows57, 0xD8));
+}
+
+// Rows j and 4 + j of four tiles, packed: of tiles 0 and 2 in `first`, of tiles 1 and 3 in
+// `second` once turned to pixels.
+template <size_t J>
+FR_AVX2 inline void StoreRowsFourApart(uint8_t* top, size_t width, __m256i packed) {
+  __m256i first, second;
+  PackedToPixels(packed, first, second);
+  Store32(top, width, J, _mm256_unpacklo_epi64(first, second));
+  Store32(top, width, J + 4, _mm256_unpackhi_epi64(first, second));
 }
 
 // Four tiles of one bit plane, read as one vector: each 32-bit lane holds four rows of a tile
@@ -230,13 +248,10 @@ FR_AVX2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top, s
 FR_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top, size_t width) {
   const __m256i all = PlanarToPacked(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
   const __m256i ones = _mm256_set1_epi8(0x11);
-  for (int j = 0; j < 4; ++j) {
-    // Rows j and 4 + j: of tiles 0 and 2 in `first`, of tiles 1 and 3 in `second`.
-    __m256i first, second;
-    PackedToPixels(_mm256_and_si256(_mm256_srli_epi16(all, j), ones), first, second);
-    Store32(top, width, size_t(j), _mm256_unpacklo_epi64(first, second));
-    Store32(top, width, size_t(j) + 4, _mm256_unpackhi_epi64(first, second));
-  }
+  StoreRowsFourApart<0>(top, width, _mm256_and_si256(all, ones));
+  StoreRowsFourApart<1>(top, width, _mm256_and_si256(_mm256_srli_epi16(all, 1), ones));
+  StoreRowsFourApart<2>(top, width, _mm256_and_si256(_mm256_srli_epi16(all, 2), ones));
+  StoreRowsFourApart<3>(top, width, _mm256_and_si256(_mm256_srli_epi16(all, 3), ones));
 }
 
 // Tile by tile along each tile row, two or four tiles at a time; the tiles left over at the

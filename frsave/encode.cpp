@@ -208,6 +208,21 @@ void PackRowOfWords(const uint8_t* row, uint32_t tiles, uint8_t* out, size_t til
     PackTileRow<Layout>(LoadPixels(row), out);
 }
 
+// The tiles of one picture row from tile `done` on: whole ones a word at a time, then the one
+// that the picture's right edge cuts, what lies beyond the edge reading as index 0.
+template <RowLayout Layout>
+void PackRestOfRow(const uint8_t* row, uint32_t width, uint32_t done, uint8_t* out,
+                   size_t tileBytes) {
+  const uint32_t wholeTiles = width / FR_TILE_SIZE;
+  PackRowOfWords<Layout>(row + size_t{done} * FR_TILE_SIZE, wholeTiles - done,
+                         out + done * tileBytes, tileBytes);
+  if (wholeTiles * FR_TILE_SIZE < width) {
+    uint64_t pixels = 0;
+    for (uint32_t x = width; x-- > wholeTiles * FR_TILE_SIZE;) pixels = pixels << 8 | row[x];
+    PackTileRow<Layout>(pixels, out + size_t{wholeTiles} * tileBytes);
+  }
+}
+
 #if FR_ENCODE_AVX2
 // Eight pairs of pixels, each in a 16-bit lane as pixel 2j << 4 | pixel 2j + 1 (the even
 // pixel is the lane's low byte).
@@ -276,12 +291,37 @@ FR_AVX2 uint32_t PackRowOfVectors(const uint8_t* row, uint32_t tiles, uint8_t* o
   return tile;
 }
 
+// Two picture rows at once in the 2-plane layout: rows y and y + 1 of a tile lie side by side
+// in its data, so that each tile gets its four bytes in one store. Returns how many whole
+// tiles it packed in both rows.
+FR_AVX2 uint32_t PackRowPairOfVectors(const uint8_t* upper, const uint8_t* lower, uint32_t tiles,
+                                      uint8_t* out, size_t tileBytes) {
+  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
+                                           7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  uint32_t tile = 0;
+  for (; tile + 4 <= tiles; tile += 4, upper += 32, lower += 32, out += 4 * tileBytes) {
+    const __m256i a =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper)), reverse);
+    const __m256i b =
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower)), reverse);
+    // Tiles 0 and 2, and tiles 1 and 3: each as its upper row, then its lower one.
+    const __m256i even = _mm256_unpacklo_epi64(a, b);
+    const __m256i odd = _mm256_unpackhi_epi64(a, b);
+    // Each tile in lanes upper, upper, lower, lower: two planes of each row.
+    const uint32_t planes[4] = {PlanesOf<2>(_mm256_permute4x64_epi64(even, 0x50)),
+                                PlanesOf<2>(_mm256_permute4x64_epi64(odd, 0x50)),
+                                PlanesOf<2>(_mm256_permute4x64_epi64(even, 0xFA)),
+                                PlanesOf<2>(_mm256_permute4x64_epi64(odd, 0xFA))};
+    for (int k = 0; k < 4; ++k) std::memcpy(out + k * tileBytes, &planes[k], 4);
+  }
+  return tile;
+}
 #endif
 
 // Row by row of the picture, each pixel row filling one row of every tile along it, so that
-// the pixels are read in memory order. With `vectors` the vector path takes what it can.
-template <RowLayout Layout>
-size_t WalkRows(const DPImage& image, uint8_t* workBuffer, bool vectors) {
+// the pixels are read in memory order. With `Vectors` the vector path takes what it can.
+template <RowLayout Layout, bool Vectors>
+inline size_t WalkRows(const DPImage& image, uint8_t* workBuffer) {
   const BitmapInfoHeader& header = HeaderOf(image);
   const uint32_t width = static_cast<uint32_t>(header.biWidth);
   const uint32_t height = static_cast<uint32_t>(header.biHeight);
@@ -306,42 +346,53 @@ size_t WalkRows(const DPImage& image, uint8_t* workBuffer, bool vectors) {
     const uint8_t* row = rows + size_t{height - 1 - y} * stride;
     uint32_t done = 0;
 #if FR_ENCODE_AVX2
-    if (vectors) done = PackRowOfVectors<Layout>(row, wholeTiles, out, tileBytes);
-#endif
-    PackRowOfWords<Layout>(row + size_t{done} * FR_TILE_SIZE, wholeTiles - done,
-                           out + done * tileBytes, tileBytes);
-    if (wholeTiles < tilesAcross) {
-      // The picture's right edge: what lies beyond it reads as index 0.
-      uint64_t pixels = 0;
-      for (uint32_t x = width; x-- > wholeTiles * FR_TILE_SIZE;) pixels = pixels << 8 | row[x];
-      PackTileRow<Layout>(pixels, out + size_t{wholeTiles} * tileBytes);
+    if constexpr (Vectors && Layout == RowLayout::Planes2) {
+      // The row below goes with this one; it stands before it in the bottom-up rows.
+      if (y % 2 == 0 && y + 1 < height) {
+        const uint32_t both = PackRowPairOfVectors(row, row - stride, wholeTiles, out, tileBytes);
+        PackRestOfRow<Layout>(row, width, both, out, tileBytes);
+        PackRestOfRow<Layout>(row - stride, width, both, out + rowBytes, tileBytes);
+        ++y;
+        continue;
+      }
+    } else if constexpr (Vectors) {
+      done = PackRowOfVectors<Layout>(row, wholeTiles, out, tileBytes);
     }
+#endif
+    PackRestOfRow<Layout>(row, width, done, out, tileBytes);
   }
   return size_t{tilesAcross} * (padH / FR_TILE_SIZE) * tileBytes;
 }
 
-size_t EncodeTilesAs(const DPImage& image, FrMode mode, uint8_t* workBuffer, bool vectors) {
+template <bool Vectors>
+size_t WalkRowsOf(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
   switch (LayoutOf(mode)) {
-    case RowLayout::Planes1: return WalkRows<RowLayout::Planes1>(image, workBuffer, vectors);
-    case RowLayout::Planes2: return WalkRows<RowLayout::Planes2>(image, workBuffer, vectors);
-    case RowLayout::Planes4: return WalkRows<RowLayout::Planes4>(image, workBuffer, vectors);
+    case RowLayout::Planes1: return WalkRows<RowLayout::Planes1, Vectors>(image, workBuffer);
+    case RowLayout::Planes2: return WalkRows<RowLayout::Planes2, Vectors>(image, workBuffer);
+    case RowLayout::Planes4: return WalkRows<RowLayout::Planes4, Vectors>(image, workBuffer);
     case RowLayout::Packed: break;
   }
-  return WalkRows<RowLayout::Packed>(image, workBuffer, vectors);
+  return WalkRows<RowLayout::Packed, Vectors>(image, workBuffer);
 }
+
+#if FR_ENCODE_AVX2
+// The whole walk compiled for AVX2, so that the vector path is inlined into it.
+FR_AVX2 size_t WalkRowsWithVectors(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+  return WalkRowsOf<true>(image, mode, workBuffer);
+}
+#endif
 
 }  // namespace
 
 size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
 #if FR_ENCODE_AVX2
-  return EncodeTilesAs(image, mode, workBuffer, CpuHasAvx2());
-#else
-  return EncodeTilesAs(image, mode, workBuffer, false);
+  if (CpuHasAvx2()) return WalkRowsWithVectors(image, mode, workBuffer);
 #endif
+  return WalkRowsOf<false>(image, mode, workBuffer);
 }
 
 size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
-  return EncodeTilesAs(image, mode, workBuffer, false);
+  return WalkRowsOf<false>(image, mode, workBuffer);
 }
 
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,
