@@ -21,7 +21,7 @@ echo "picture: 2040 x 2040, 8-bit palette of 16 colours, $(stat -c %s "$picture"
 decode="$png_timing decode $picture"
 convert="$frconv encode --quiet --mode 4 --output $work/picture.fr $picture"
 if command -v hyperfine >/dev/null; then
-  hyperfine --warmup 3 --runs 30 --export-json "$work/times.json" \
+  hyperfine --shell=none --warmup 3 --runs 30 --export-json "$work/times.json" \
     --command-name "libpng decode alone" "$decode" \
     --command-name "frconv encode, mode 4" "$convert"
   python3 - "$work/times.json" <<'EOF'
