@@ -40,8 +40,8 @@ DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
                          Platform& platform);
 
 // Decodes the tile data of tilesAcross x tilesDown tiles in `mode` into the bottom-up pixel
-// rows of 8 * tilesAcross bytes each: one pass, every pixel written once. Two tiles at a time
-// in vector registers where the processor has AVX2, else as DecodeTilesWords.
+// rows of 8 * tilesAcross bytes each: one pass, every pixel written once. Two or four tiles at
+// a time in vector registers where the processor has AVX2, else as DecodeTilesWords.
 void DecodeTiles(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32_t tilesDown,
                  uint8_t* pixels);
 // The same, eight pixels to a machine word through one table lookup per byte of a tile row.

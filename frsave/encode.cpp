@@ -247,8 +247,10 @@ FR_AVX2 inline uint32_t PlanesOf(__m256i tiles) {
 // Thirty-two pixels at a time; returns how many whole tiles it packed, the rest being left to
 // the word path. x86 is little-endian, so a word is stored as its bytes in order.
 template <RowLayout Layout>
-FR_AVX2 uint32_t PackRowOfVectors(const uint8_t* row, uint32_t tiles, uint8_t* out,
-                                  size_t tileBytes) {
+FR_AVX2 inline uint32_t PackRowOfVectors(const uint8_t* row, uint32_t tiles, uint8_t* out,
+                                         size_t tileBytes) {
+  // Rows of two planes go in pairs (PackRowPairOfVectors), which stores whole words.
+  static_assert(Layout != RowLayout::Planes2);
   uint32_t tile = 0;
   if constexpr (Layout == RowLayout::Packed) {
     // Four tiles: their rows as four bytes each, in one vector.
@@ -272,12 +274,6 @@ FR_AVX2 uint32_t PackRowOfVectors(const uint8_t* row, uint32_t tiles, uint8_t* o
         // Plane 0 of all four tiles, a byte each.
         const uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi64(v, 7)));
         for (int k = 0; k < 4; ++k) out[k * tileBytes] = static_cast<uint8_t>(bits >> (8 * k));
-      } else if constexpr (Layout == RowLayout::Planes2) {
-        // Lanes of tiles 0, 0, 1, 1 and of tiles 2, 2, 3, 3: two planes of two tiles each.
-        const uint32_t halves[2] = {PlanesOf<2>(_mm256_permute4x64_epi64(v, 0x50)),
-                                    PlanesOf<2>(_mm256_permute4x64_epi64(v, 0xFA))};
-        const auto* bytes = reinterpret_cast<const uint8_t*>(halves);
-        for (int k = 0; k < 4; ++k) std::memcpy(out + k * tileBytes, bytes + 2 * k, 2);
       } else {
         // Tile i in all four lanes: its four planes.
         const uint32_t planes[4] = {PlanesOf<4>(_mm256_permute4x64_epi64(v, 0x00)),
@@ -294,8 +290,8 @@ FR_AVX2 uint32_t PackRowOfVectors(const uint8_t* row, uint32_t tiles, uint8_t* o
 // Two picture rows at once in the 2-plane layout: rows y and y + 1 of a tile lie side by side
 // in its data, so that each tile gets its four bytes in one store. Returns how many whole
 // tiles it packed in both rows.
-FR_AVX2 uint32_t PackRowPairOfVectors(const uint8_t* upper, const uint8_t* lower, uint32_t tiles,
-                                      uint8_t* out, size_t tileBytes) {
+FR_AVX2 inline uint32_t PackRowPairOfVectors(const uint8_t* upper, const uint8_t* lower,
+                                             uint32_t tiles, uint8_t* out, size_t tileBytes) {
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
                                            7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
   uint32_t tile = 0;
@@ -358,6 +354,7 @@ inline size_t WalkRows(const DPImage& image, uint8_t* workBuffer) {
     } else if constexpr (Vectors) {
       done = PackRowOfVectors<Layout>(row, wholeTiles, out, tileBytes);
     }
+    // A last row of two planes without a partner goes a word at a time.
 #endif
     PackRestOfRow<Layout>(row, width, done, out, tileBytes);
   }
@@ -376,7 +373,7 @@ size_t WalkRowsOf(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
 }
 
 #if FR_ENCODE_AVX2
-// The whole walk compiled for AVX2, so that the vector path is inlined into it.
+// The walk with its vector kernels, compiled for AVX2 as a whole.
 FR_AVX2 size_t WalkRowsWithVectors(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
   return WalkRowsOf<true>(image, mode, workBuffer);
 }
