@@ -3,9 +3,10 @@
 namespace fr::tools {
 
 uint8_t PalettePicture::HighestIndex() const {
+  // Branch-free, so that the compiler turns it into a vector maximum: a converter run is
+  // otherwise spent largely here.
   uint8_t highest = 0;
-  for (uint8_t index : indices)
-    if (index > highest) highest = index;
+  for (uint8_t index : indices) highest = index > highest ? index : highest;
   return highest;
 }
 
