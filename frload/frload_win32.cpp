@@ -6,16 +6,10 @@
 #include "frload_texts.h"
 #include "load_remarks.h"
 #include "platform_win32.h"
+#include "plugin_info.h"
 
 extern "C" int DPGetInfo(fr::DPInfo* info) {
-  info->pluginKind = fr::DP_DECODER;
-  info->name = fr::FRLOAD_NAME;
-  info->filterText = fr::TEXT_FILTER;
-  info->extension = fr::TEXT_EXTENSION;
-  info->notice = fr::TEXT_NOTICE;
-  info->version = fr::TEXT_VERSION;
-  info->longName = fr::FRLOAD_LONG_NAME;
-  return 1;
+  return fr::FillPluginInfo(info, fr::DP_DECODER, fr::FRLOAD_NAME, fr::FRLOAD_LONG_NAME);
 }
 
 extern "C" int DPDecode(const char* path, fr::DPImage* image) {

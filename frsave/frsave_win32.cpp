@@ -5,6 +5,7 @@
 #include "encode.h"
 #include "frsave_texts.h"
 #include "platform_win32.h"
+#include "plugin_info.h"
 #include "save_dialog_win32.h"
 
 namespace {
@@ -22,14 +23,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 extern "C" int DPGetInfo(fr::DPInfo* info) {
-  info->pluginKind = fr::DP_ENCODER;
-  info->name = fr::FRSAVE_NAME;
-  info->filterText = fr::TEXT_FILTER;
-  info->extension = fr::TEXT_EXTENSION;
-  info->notice = fr::TEXT_NOTICE;
-  info->version = fr::TEXT_VERSION;
-  info->longName = fr::FRSAVE_LONG_NAME;
-  return 1;
+  return fr::FillPluginInfo(info, fr::DP_ENCODER, fr::FRSAVE_NAME, fr::FRSAVE_LONG_NAME);
 }
 
 extern "C" int DPEncode(const char* path, const fr::DPImage* image) {

@@ -4,14 +4,20 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
-status=0
+passed=0 failed=0
+step() {  # step NAME COMMAND...: runs one part of the suite and counts how it ended
+  local name=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name FAILED"; fi
+}
 for preset in native sanitize cross; do
   echo "== $preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: test"
-  ctest --preset "$preset" || status=1
+  step "$preset tests" ctest --preset "$preset"
 done
 echo "== fuzz: every target for a bounded time"
-bash scripts/fuzz.sh || status=1
-exit $status
+step "fuzzing" bash scripts/fuzz.sh
+echo "suites: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
