@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "save_dialog_ids.h"
 #include "test_picture.h"
 #include "win_support.h"
 
@@ -13,15 +14,6 @@ namespace fr::wintest {
 namespace {
 
 using test::TestPicture;
-
-// The dialog's controls.
-constexpr int ID_MONO2 = 1002;
-constexpr int ID_GREY3_TRANSPARENT = 1003;
-constexpr int ID_GREY4 = 1004;
-constexpr int ID_COLOUR15_TRANSPARENT = 1005;
-constexpr int ID_COLOUR16 = 1006;
-constexpr int ID_PACKED = 1007;
-constexpr int ID_CSOURCE = 1017;
 
 // Code page 932 bytes, written out so that the test does not share the build's conversion.
 constexpr char kTemplateMissingSjis[] =
@@ -61,8 +53,8 @@ class CSourceWinTest : public testing::Test {
       DialogWatcher watcher([&](HWND dialog) {
         seen = true;
         SendMessageA(GetDlgItem(dialog, modeId), BM_CLICK, 0, 0);
-        if (packed) SendMessageA(GetDlgItem(dialog, ID_PACKED), BM_CLICK, 0, 0);
-        SendMessageA(GetDlgItem(dialog, ID_CSOURCE), BM_CLICK, 0, 0);
+        if (packed) SendMessageA(GetDlgItem(dialog, IDC_PACKED), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(dialog, IDC_CSOURCE), BM_CLICK, 0, 0);
         PostMessageA(dialog, WM_COMMAND, IDOK, 0);
       });
       result = plugin.encode(path.c_str(), &picture.image);
@@ -90,7 +82,7 @@ TEST_F(CSourceWinTest, ThirteenByTenPictureWithTheSixConversions) {
   WriteText(dir.Path("format"), kSixConversions);
   TestPicture picture(13, 10);
   for (int i = 0; i < 10; ++i) picture.Set(i, i, 1);
-  const int result = SaveAsCSource(picture, ID_MONO2, false, dest);
+  const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(result, 1);
   EXPECT_TRUE(boxes.empty());
@@ -121,14 +113,14 @@ TEST_F(CSourceWinTest, TileValuesOfEveryFormat) {
     const std::function<uint8_t(int, int)>& pixel;
     std::string typeName, line;
   } cases[] = {
-      {ID_MONO2, false, diagonal, "char",
+      {IDC_MONO2, false, diagonal, "char",
        TileLine({"0x80", "0x40", "0x20", "0x10", "0x08", "0x04", "0x02", "0x01"})},
-      {ID_GREY4, false, grey, "short", shorts},
-      {ID_GREY3_TRANSPARENT, false, grey, "short", shorts},
-      {ID_COLOUR16, false, colour, "long", planar},
-      {ID_COLOUR15_TRANSPARENT, false, colour, "long", planar},
-      {ID_COLOUR16, true, colour, "long", packed},
-      {ID_COLOUR15_TRANSPARENT, true, colour, "long", packed},
+      {IDC_GREY4, false, grey, "short", shorts},
+      {IDC_GREY3_TRANSPARENT, false, grey, "short", shorts},
+      {IDC_COLOUR16, false, colour, "long", planar},
+      {IDC_COLOUR15_TRANSPARENT, false, colour, "long", planar},
+      {IDC_COLOUR16, true, colour, "long", packed},
+      {IDC_COLOUR15_TRANSPARENT, true, colour, "long", packed},
   };
   for (const auto& c : cases) {
     TestPicture picture(8, 8);
@@ -147,13 +139,13 @@ TEST_F(CSourceWinTest, TileValuesOfEveryFormat) {
 TEST_F(CSourceWinTest, WideAndTallPictures) {
   WriteText(dir.Path("format"), kSixConversions);
   TestPicture wide(16, 8);
-  const int wideResult = SaveAsCSource(wide, ID_MONO2, false, dest);
+  const int wideResult = SaveAsCSource(wide, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(wideResult, 1);
   EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
             "pic 2 pic 1 char pic\r\n" + kZeroLine + kZeroLine + "\r\n};\r\n");
   TestPicture tall(8, 16);
-  ASSERT_EQ(SaveAsCSource(tall, ID_MONO2, false, dest), 1);
+  ASSERT_EQ(SaveAsCSource(tall, IDC_MONO2, false, dest), 1);
   EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
             "pic 1 pic 2 char pic\r\n" + kZeroLine + "\r\n" + kZeroLine + "\r\n};\r\n");
 }
@@ -165,7 +157,7 @@ TEST_F(CSourceWinTest, DoubleByteFolder) {
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
   WriteText(folder + "\\format", "%s %d\r\n");
   TestPicture picture(8, 8);
-  const int result = SaveAsCSource(picture, ID_MONO2, false, folder + "\\a.b.FR");
+  const int result = SaveAsCSource(picture, IDC_MONO2, false, folder + "\\a.b.FR");
   SKIP_WITHOUT_DIALOG();
   EXPECT_EQ(result, 1);
   EXPECT_EQ(AsText(ReadBytes(folder + "\\a.b.h")), "a.b 1\r\n" + kZeroLine + "\r\n};\r\n");
@@ -178,7 +170,7 @@ TEST_F(CSourceWinTest, DoubleByteFolder) {
 TEST_F(CSourceWinTest, HostileTemplateIsCopied) {
   WriteText(dir.Path("format"), "%n%n%s%n%p%lld%I64x%*d%f%s%s%s\r\n");
   TestPicture picture(8, 8);
-  const int result = SaveAsCSource(picture, ID_MONO2, false, dest);
+  const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(result, 1);
   EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
@@ -187,7 +179,7 @@ TEST_F(CSourceWinTest, HostileTemplateIsCopied) {
 
 TEST_F(CSourceWinTest, NoTemplateCreatesNoHeader) {
   TestPicture picture(8, 8);
-  const int result = SaveAsCSource(picture, ID_MONO2, false, dest);
+  const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   EXPECT_EQ(result, 0);
   ASSERT_EQ(boxes.size(), 1u);
@@ -201,7 +193,7 @@ TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
   // A folder where the header goes cannot be replaced.
   ASSERT_TRUE(CreateDirectoryA(dir.Path("pic.h").c_str(), nullptr));
   TestPicture picture(8, 8);
-  const int result = SaveAsCSource(picture, ID_MONO2, false, dest);
+  const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   EXPECT_EQ(result, 0);
   ASSERT_EQ(boxes.size(), 1u);
@@ -214,7 +206,7 @@ TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
   HANDLE held = CreateFileA(dir.Path("pic.h").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const int heldResult = SaveAsCSource(picture, ID_MONO2, false, dest);
+  const int heldResult = SaveAsCSource(picture, IDC_MONO2, false, dest);
   CloseHandle(held);
   EXPECT_EQ(heldResult, 0);
   ASSERT_EQ(boxes.size(), 1u);
@@ -227,10 +219,10 @@ TEST_F(CSourceWinTest, ASecondHeaderReplacesTheFirstWhole) {
   WriteText(dir.Path("format"), kSixConversions);
   TestPicture big(64, 64);
   TestPicture small(8, 8);
-  const int first = SaveAsCSource(big, ID_MONO2, false, dest);
+  const int first = SaveAsCSource(big, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(first, 1);
-  ASSERT_EQ(SaveAsCSource(small, ID_MONO2, false, dest), 1);
+  ASSERT_EQ(SaveAsCSource(small, IDC_MONO2, false, dest), 1);
   EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
             "pic 1 pic 1 char pic\r\n" + kZeroLine + "\r\n};\r\n");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "fr_format.h"
+#include "save_dialog_ids.h"
 #include "test_picture.h"
 #include "win_support.h"
 
@@ -326,24 +327,16 @@ class SaveAndLoadTest : public testing::TestWithParam<std::tuple<FrMode, Picture
 Plugin SaveAndLoadTest::frsave;
 Plugin SaveAndLoadTest::frload;
 
-// The dialog's format buttons and the packed check box.
-constexpr int ID_MONO2 = 1002;
-constexpr int ID_GREY3_TRANSPARENT = 1003;
-constexpr int ID_GREY4 = 1004;
-constexpr int ID_COLOUR15_TRANSPARENT = 1005;
-constexpr int ID_COLOUR16 = 1006;
-constexpr int ID_PACKED = 1007;
-
 void ChooseMode(HWND dialog, FrMode mode) {
-  const int button = mode == FR_MONO2               ? ID_MONO2
-                     : mode == FR_GREY3_TRANSPARENT ? ID_GREY3_TRANSPARENT
-                     : mode == FR_GREY4             ? ID_GREY4
-                     : TraitsOf(mode).transparentIndex0 ? ID_COLOUR15_TRANSPARENT
-                                                        : ID_COLOUR16;
+  const int button = mode == FR_MONO2               ? IDC_MONO2
+                     : mode == FR_GREY3_TRANSPARENT ? IDC_GREY3_TRANSPARENT
+                     : mode == FR_GREY4             ? IDC_GREY4
+                     : TraitsOf(mode).transparentIndex0 ? IDC_COLOUR15_TRANSPARENT
+                                                        : IDC_COLOUR16;
   SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
   if (TraitsOf(mode).hasColourPalette &&
-      (IsDlgButtonChecked(dialog, ID_PACKED) == BST_CHECKED) != TraitsOf(mode).packed)
-    SendMessageA(GetDlgItem(dialog, ID_PACKED), BM_CLICK, 0, 0);
+      (IsDlgButtonChecked(dialog, IDC_PACKED) == BST_CHECKED) != TraitsOf(mode).packed)
+    SendMessageA(GetDlgItem(dialog, IDC_PACKED), BM_CLICK, 0, 0);
   PostMessageA(dialog, WM_COMMAND, IDOK, 0);
 }
 
