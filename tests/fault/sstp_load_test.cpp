@@ -11,7 +11,7 @@
 #include "decode.h"
 #include "platform_posix.h"
 #include "sstp.h"
-#include "sstp_listener.h"
+#include "sstp_test_listener.h"
 #include "test_support.h"
 
 namespace fr {

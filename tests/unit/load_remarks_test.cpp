@@ -10,7 +10,7 @@
 
 #include "expected_remarks.h"
 #include "sstp.h"
-#include "sstp_listener.h"
+#include "sstp_test_listener.h"
 
 namespace fr {
 namespace {

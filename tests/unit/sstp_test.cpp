@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "sstp.h"
-#include "sstp_listener.h"
+#include "sstp_test_listener.h"
 
 namespace fr {
 namespace {

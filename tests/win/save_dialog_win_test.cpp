@@ -1,6 +1,6 @@
 // The save-options dialog of the real frsave.dll under Wine: its template read back out of the
 // DLL, and the dialog driven as a user would through _DPEncode, with a recording mascot.
-#include "sstp_listener_win.h"  // before <windows.h>: it brings <winsock2.h>
+#include "sstp_test_listener.h"  // before <windows.h>: it brings <winsock2.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,11 @@
 
 namespace fr::wintest {
 namespace {
+
+using test::Mascot;
+using test::MonotonicMs;
+using test::SstpConnection;
+using test::SstpListener;
 
 using test::TestPicture;
 using Bytes = std::vector<uint8_t>;

@@ -1,7 +1,7 @@
 // The mascot client on its Winsock side under Wine: first called directly, as both plug-ins
 // carry it, then end to end through the real frload.dll, whose imports remark on what they
 // find whether or not a mascot listens.
-#include "sstp_listener_win.h"
+#include "sstp_test_listener.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,11 @@
 
 namespace fr::wintest {
 namespace {
+
+using test::Mascot;
+using test::MonotonicMs;
+using test::SstpConnection;
+using test::SstpListener;
 
 using Bytes = std::vector<uint8_t>;
 using test::kBrokenAfterPathSjis;

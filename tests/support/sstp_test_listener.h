@@ -1,6 +1,10 @@
-// A stand-in desktop mascot for the native tests: listens on 127.0.0.1:11000, records every
-// byte each connection brings, and behaves well or badly as told.
+// A stand-in desktop mascot for the native and the Windows tests: listens on 127.0.0.1:11000,
+// records every byte each connection brings, and behaves well or badly as told.
 #pragma once
+
+#ifdef _WIN32
+#include <winsock2.h>  // before <windows.h>, which the tests include after this
+#endif
 
 #include <condition_variable>
 #include <cstddef>
@@ -11,6 +15,14 @@
 #include <vector>
 
 namespace fr::test {
+
+#ifdef _WIN32
+using ListenerSocket = SOCKET;
+constexpr ListenerSocket NO_LISTENER_SOCKET = INVALID_SOCKET;
+#else
+using ListenerSocket = int;
+constexpr ListenerSocket NO_LISTENER_SOCKET = -1;
+#endif
 
 enum class Mascot {
   Answers,       // reads the request, answers "SSTP/1.0 200 OK", reads on until the client goes
@@ -35,7 +47,7 @@ class SstpListener {
   SstpListener& operator=(const SstpListener&) = delete;
 
   // False when the port could not be taken; the reason is in error().
-  bool listening() const { return listenFd_ >= 0; }
+  bool listening() const { return listen_ != NO_LISTENER_SOCKET; }
   const std::string& error() const { return error_; }
 
   // Waits until `count` connections have ended, or `waitMs` has passed; returns those ended.
@@ -45,10 +57,11 @@ class SstpListener {
 
  private:
   void Run();
-  void Serve(int fd);
+  void Serve(ListenerSocket socket);
 
   Mascot mascot_;
-  int listenFd_ = -1;
+  ListenerSocket listen_ = NO_LISTENER_SOCKET;
+  bool started_ = false;  // the socket layer was started here (Winsock)
   std::string error_;
   std::thread thread_;
   std::mutex mutex_;
