@@ -274,16 +274,27 @@ TEST(SstpNotifyTest, OneReceiveOnlyHoweverLongTheReply) {
 // The reset is in before the first send, so every send meets a dead connection; none of
 // them may stop the sequence or take the process down.
 TEST(SstpNotifyTest, ResetBeforeTheSendsIsSurvived) {
-  SstpListener listener(Mascot::ResetsAtOnce);
-  ASSERT_TRUE(listener.listening()) << listener.error();
-  WatchedSocket socket(&listener);
-  const int64_t start = MonotonicMs();
-  SstpNotifyThrough(socket, kFrloadNameSjis, kGreetingSjis);
-  EXPECT_LT(MonotonicMs() - start, kPromptMs);
   std::vector<std::string> expected = {"Startup", "Resolve", "Open", "Connect"};
   expected.insert(expected.end(), 8, "Send");
   expected.insert(expected.end(), {"Receive", "Close", "Cleanup"});
-  EXPECT_EQ(socket.calls, expected);
+  // On a busy machine the reset can overtake the connect's own completion, and the remark
+  // then rightly ends at "Connect failed"; only a connection that was made tests the sends.
+  std::vector<std::string> calls;
+  for (int attempt = 0; attempt < 10 && calls != expected; ++attempt) {
+    SstpListener listener(Mascot::ResetsAtOnce);
+    ASSERT_TRUE(listener.listening()) << listener.error();
+    WatchedSocket socket(&listener);
+    const int64_t start = MonotonicMs();
+    SstpNotifyThrough(socket, kFrloadNameSjis, kGreetingSjis);
+    EXPECT_LT(MonotonicMs() - start, kPromptMs);
+    calls = socket.calls;
+    if (calls != expected) {
+      const std::vector<std::string> refused = {"Startup", "Resolve", "Open", "Connect failed",
+                                                "Close", "Cleanup"};
+      ASSERT_EQ(calls, refused);
+    }
+  }
+  EXPECT_EQ(calls, expected);
 }
 
 }  // namespace
