@@ -10,6 +10,8 @@
 
 #include "sstp.h"
 #include "sstp_test_listener.h"
+#include "mascot_checks.h"
+#include "expected_remarks.h"
 
 namespace fr {
 namespace {
@@ -19,20 +21,11 @@ using test::MonotonicMs;
 using test::SstpConnection;
 using test::SstpListener;
 
-// Code page 932 bytes, written out so that the test does not share the build's conversion.
-constexpr char kFrloadNameSjis[] =
-    "\x46\x52\x20\x93\xC7\x8D\x9E\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";  // FR 読込プラグイン
-constexpr char kGreetingSjis[] =
-    "\\s0\\u\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\\n\\n\\h\\w7OK";  // こんにちは
-// "ソフト": the second byte of "ソ" is 0x5C, the byte of a backslash.
-constexpr char kSoftSjis[] = "\\s0\x83\x5C\x83\x74\x83\x67";
-
-// A mascot that keeps the caller this long has broken the bound.
-constexpr int64_t kPromptMs = 3000;
-
-std::string RequestFor(const std::string& sender, const std::string& script) {
-  return "SEND SSTP/1.0\r\nSender: " + sender + "\r\nScript: " + script + "\\e\r\n\r\n";
-}
+using test::kFrloadNameSjis;
+using test::kGreetingSjis;
+using test::kPromptMs;
+using test::kSoftSjis;
+using test::RequestFor;
 
 TEST(SstpRequestTest, EightPiecesInOrder) {
   SstpRequest pieces;
@@ -232,34 +225,7 @@ TEST(SstpNotifyTest, NothingListeningReturnsAtOnceAndSendsNothing) {
 // Each bad mascot lets the call go within the bound, and the next remark to a good one
 // arrives whole.
 TEST(SstpNotifyTest, MisbehavingMascotsReturnPromptlyAndTheCallerGoesOn) {
-  const Mascot mascots[] = {Mascot::ClosesAtOnce, Mascot::NeverAnswers, Mascot::AnswersAtLength,
-                            Mascot::Trickles, Mascot::ResetsAtOnce};
-  for (Mascot mascot : mascots) {
-    SCOPED_TRACE("mascot " + std::to_string(static_cast<int>(mascot)));
-    {
-      SstpListener bad(mascot);
-      ASSERT_TRUE(bad.listening()) << bad.error();
-      const int64_t start = MonotonicMs();
-      SstpNotify(kFrloadNameSjis, kGreetingSjis);
-      EXPECT_LT(MonotonicMs() - start, kPromptMs);
-      const std::vector<SstpConnection> seen = bad.WaitForEnded(1);
-      ASSERT_EQ(seen.size(), 1u);
-      if (mascot == Mascot::NeverAnswers || mascot == Mascot::AnswersAtLength ||
-          mascot == Mascot::Trickles) {
-        EXPECT_EQ(seen[0].received, RequestFor(kFrloadNameSjis, kGreetingSjis));
-        EXPECT_TRUE(seen[0].clientLeft);
-      }
-      if (mascot == Mascot::AnswersAtLength) {
-        EXPECT_GT(seen[0].replied, SSTP_REPLY_ROOM);
-      }
-    }
-    SstpListener good;
-    ASSERT_TRUE(good.listening()) << good.error();
-    SstpNotify(kFrloadNameSjis, kSoftSjis);
-    const std::vector<SstpConnection> seen = good.WaitForEnded(1);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].received, RequestFor(kFrloadNameSjis, kSoftSjis));
-  }
+  test::CheckMisbehavingMascotsReturnPromptlyAndTheCallerGoesOn();
 }
 
 TEST(SstpNotifyTest, OneReceiveOnlyHoweverLongTheReply) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "expected_remarks.h"
+#include "mascot_checks.h"
 #include "fr_format.h"
 #include "load_remarks.h"
 #include "sstp.h"
@@ -31,23 +32,18 @@ using Bytes = std::vector<uint8_t>;
 using test::kBrokenAfterPathSjis;
 using test::kBrokenBeforePathSjis;
 using test::kFrloadNameSjis;
+using test::kGreetingSjis;
+using test::kPromptMs;
+using test::kSoftSjis;
+using test::RequestFor;
 using test::kGedIconGrey3Sjis;
 using test::kMode7Sjis;
 
 // Code page 932 bytes, written out so that the test does not share the build's conversion.
-constexpr char kGreetingSjis[] =
-    "\\s0\\u\x82\xB1\x82\xF1\x82\xC9\x82\xBF\x82\xCD\\n\\n\\h\\w7OK";  // こんにちは
-// "ソフト": the second byte of "ソ" is 0x5C, the byte of a backslash.
-constexpr char kSoftSjis[] = "\\s0\x83\x5C\x83\x74\x83\x67";
 constexpr char kNotFoundSjis[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82"
     "\xF1";
-// A mascot that keeps the caller this long has broken the bound.
-constexpr int64_t kPromptMs = 3000;
 
-std::string RequestFor(const std::string& sender, const std::string& script) {
-  return "SEND SSTP/1.0\r\nSender: " + sender + "\r\nScript: " + script + "\\e\r\n\r\n";
-}
 
 // Sent straight through the Winsock side after the calls under test: it arrives last, so a
 // listener that has seen it has seen everything before it.
@@ -77,31 +73,7 @@ TEST(SstpWinsockTest, NothingListeningReturnsPromptly) {
 }
 
 TEST(SstpWinsockTest, MisbehavingMascotsReturnPromptlyAndTheCallerGoesOn) {
-  const Mascot mascots[] = {Mascot::ClosesAtOnce, Mascot::NeverAnswers, Mascot::AnswersAtLength,
-                            Mascot::Trickles, Mascot::ResetsAtOnce};
-  for (Mascot mascot : mascots) {
-    SCOPED_TRACE("mascot " + std::to_string(static_cast<int>(mascot)));
-    {
-      SstpListener bad(mascot);
-      ASSERT_TRUE(bad.listening()) << bad.error();
-      const int64_t start = MonotonicMs();
-      SstpNotify(kFrloadNameSjis, kGreetingSjis);
-      EXPECT_LT(MonotonicMs() - start, kPromptMs);
-      const std::vector<SstpConnection> seen = bad.WaitForEnded(1);
-      ASSERT_EQ(seen.size(), 1u);
-      if (mascot == Mascot::NeverAnswers || mascot == Mascot::AnswersAtLength ||
-          mascot == Mascot::Trickles) {
-        EXPECT_EQ(seen[0].received, RequestFor(kFrloadNameSjis, kGreetingSjis));
-        EXPECT_TRUE(seen[0].clientLeft);
-      }
-    }
-    SstpListener good;
-    ASSERT_TRUE(good.listening()) << good.error();
-    SstpNotify(kFrloadNameSjis, kSoftSjis);
-    const std::vector<SstpConnection> seen = good.WaitForEnded(1);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].received, RequestFor(kFrloadNameSjis, kSoftSjis));
-  }
+  test::CheckMisbehavingMascotsReturnPromptlyAndTheCallerGoesOn();
 }
 
 // The Winsock side, held after its connect until the mascot has reset the connection, so
