@@ -23,10 +23,36 @@ struct PalettePicture {
   int32_t height = 0;
   std::vector<RgbQuad> palette;  // 1 to 256 entries
   std::vector<uint8_t> indices;  // width * height, row 0 at the top
+  // Palette entry 0 stands for "transparent" (FR modes 2, 6 and 7); a PNG writer marks it so.
+  bool indexZeroTransparent = false;
 
   uint8_t At(int32_t x, int32_t y) const { return indices[size_t(y) * size_t(width) + size_t(x)]; }
   uint8_t HighestIndex() const;
 };
+
+// A picture as its file holds it, before it is turned into palette indices: either indices
+// into the file's colour table (palette PNG, palette BMP) or one colour per pixel (grey, RGB
+// and RGBA PNG, 24- and 32-bit BMP). The readers fill exactly one of the two forms.
+struct SourcePicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  bool hasPalette = false;
+  // With a palette: the file's colour table, each entry's alpha (255 where the file gives
+  // none, as a PNG tRNS chunk may for some entries), and one index per pixel, row 0 at the top.
+  std::vector<RgbQuad> palette;
+  std::vector<uint8_t> paletteAlpha;  // as many entries as `palette`
+  std::vector<uint8_t> indices;       // width * height
+  // Without: red, green, blue, alpha for each pixel, row 0 at the top (width * height * 4).
+  std::vector<uint8_t> rgba;
+  // The file stores grey levels (PNG colour types 0 and 4): every colour has R = G = B.
+  bool grey = false;
+};
+
+// Reads a PNG or BMP file in any of the forms above, telling them apart by their first bytes.
+// False with a one-line reason in `error` (what is wrong and, where there is one, what to do)
+// for damaged files and for forms no FR picture can come from (16-bit PNG channels, say).
+bool ReadSourcePicture(const uint8_t* bytes, size_t size, SourcePicture& picture,
+                       std::string& error);
 
 // Whether width and height are acceptable to a reader; `error` says why not.
 bool CheckPictureSize(int64_t width, int64_t height, std::string& error);
