@@ -54,11 +54,6 @@ class EncodeTest : public testing::Test {
   SaveOptions options{};
 };
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
-
 TEST(SaveOptionsTest, ModeFollowsFromTheOptions) {
   struct Case {
     ElementKind kind;
@@ -78,7 +73,7 @@ TEST(SaveOptionsTest, ModeFollowsFromTheOptions) {
   for (const Case& c : cases) {
     EXPECT_EQ(ModeOf(SaveOptions{c.kind, c.transparent, c.packed, GreyChannel::Red, 0}), c.mode);
   }
-  for (FrMode mode : kAllModes) EXPECT_EQ(ModeOf(OptionsFor(mode)), mode);
+  for (FrMode mode : FR_ALL_MODES) EXPECT_EQ(ModeOf(OptionsFor(mode)), mode);
 }
 
 TEST_F(EncodeTest, OfferedKindsFollowTheHighestIndex) {
@@ -391,7 +386,7 @@ TEST(EncodeTilesTest, FastWalkGivesTheReferenceBytes) {
     // bytes must both be handled as the reference handles them.
     for (uint8_t& byte : picture.pixels()) byte = static_cast<uint8_t>(random());
     const size_t workBytes = size_t((size.width + 7) / 8 * 8) * size_t((size.height + 7) / 8 * 8) / 2;
-    for (FrMode mode : kAllModes) {
+    for (FrMode mode : FR_ALL_MODES) {
       std::vector<uint8_t> fast(workBytes, 0), words(workBytes, 0xA5), reference(workBytes, 0);
       const size_t fastBytes = EncodeTiles(picture.image, mode, fast.data());
       const size_t wordsBytes = EncodeTilesWords(picture.image, mode, words.data());
