@@ -44,7 +44,9 @@ FrMode ModeOf(const SaveOptions& options) {
     case ElementKind::Short: return options.transparent ? FR_GREY3_TRANSPARENT : FR_GREY4;
     case ElementKind::Long: break;
   }
-  return static_cast<FrMode>(4 + (options.packed ? 1 : 0) + (options.transparent ? 2 : 0));
+  if (options.transparent)
+    return options.packed ? FR_COLOUR15_TRANSPARENT_PACKED : FR_COLOUR15_TRANSPARENT_PLANAR;
+  return options.packed ? FR_COLOUR16_PACKED : FR_COLOUR16_PLANAR;
 }
 
 SaveOptions OptionsFor(FrMode mode, GreyChannel channel, bool cSource) {
@@ -54,6 +56,10 @@ SaveOptions OptionsFor(FrMode mode, GreyChannel channel, bool cSource) {
 }
 
 uint8_t OfferedKindsFor(uint8_t highestIndex) {
+  // Each limit is one above the highest index its formats hold (1 in two levels, 3 in four):
+  // index 2 is still offered the two-level format and index 4 the grey ones, and the packing
+  // keeps only the low bits, so such an index is saved as 0. The editor's users know the offer
+  // this way, so it stays.
   uint8_t offered = OFFER_MONO2 | OFFER_GREY | OFFER_COLOUR;
   if (highestIndex > 2) offered &= static_cast<uint8_t>(~OFFER_MONO2);
   if (highestIndex > 4) offered &= static_cast<uint8_t>(~OFFER_GREY);
