@@ -13,6 +13,7 @@
 #endif
 
 #include "csource.h"
+#include "platform_owners.h"
 
 namespace fr {
 
@@ -434,29 +435,20 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   WriteFrPalette(head, palette);
 
   // Sized for the 4-bit layout; the 1- and 2-bit layouts use its first quarter or half.
-  const size_t workBytes = size_t{padW} * padH / 2;
-  auto* workBuffer = static_cast<uint8_t*>(platform.AllocHostBlock(workBytes));
-  if (workBuffer == nullptr) return EncodeStatus::NoWorkMemory;
-  const size_t dataBytes = EncodeTiles(*image, mode, workBuffer);
+  const HostBlock workBuffer(platform, size_t{padW} * padH / 2);
+  uint8_t* work = workBuffer.As<uint8_t>();
+  if (work == nullptr) return EncodeStatus::NoWorkMemory;
+  const size_t dataBytes = EncodeTiles(*image, mode, work);
 
-  if (options.cSource)
-    return WriteCSource(path, workBuffer, padW, padH, options.elementKind, platform);
+  if (options.cSource) return WriteCSource(path, work, padW, padH, options.elementKind, platform);
 
-  PlatformFile* file = platform.CreateBeside(path);
-  if (file == nullptr) {
-    platform.FreeHostBlock(workBuffer);
-    return EncodeStatus::CannotWrite;
-  }
-  bool written = platform.Write(file, frHeader, FR_HEADER_SIZE);
-  if (written && TraitsOf(mode).hasColourPalette)
-    written = platform.Write(file, palette, FR_PALETTE_SIZE);
-  if (written) written = platform.Write(file, workBuffer, dataBytes);
-  platform.FreeHostBlock(workBuffer);
-  if (!written) {
-    platform.Discard(file);
-    return EncodeStatus::CannotWrite;
-  }
-  return platform.Commit(file, path) ? EncodeStatus::Written : EncodeStatus::CannotWrite;
+  PendingReplacement file(platform, path);
+  if (!file.IsCreated()) return EncodeStatus::CannotWrite;
+  bool written = file.Write(frHeader, FR_HEADER_SIZE);
+  if (written && TraitsOf(mode).hasColourPalette) written = file.Write(palette, FR_PALETTE_SIZE);
+  if (written) written = file.Write(work, dataBytes);
+  if (!written) return EncodeStatus::CannotWrite;
+  return file.Commit() ? EncodeStatus::Written : EncodeStatus::CannotWrite;
 }
 
 }  // namespace fr

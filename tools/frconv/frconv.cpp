@@ -340,9 +340,7 @@ bool DecodeOne(const std::string& input, const std::string& format, const Common
   std::string error;
   const bool received = PictureFromHostImage(image, picture, error);
   // The three blocks are the host's now: the bitmap block, and the two cells.
-  platform.FreeHostBlock(*image.bitmapCell);
-  platform.FreeHostBlock(image.bitmapCell);
-  platform.FreeHostBlock(image.pixelCell);
+  ReleaseLoadedImage(image, platform);
   if (!received) {
     Fail(input, "internal error: " + error);
     return false;
