@@ -393,7 +393,7 @@ size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer) 
 }
 
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,
-                         SaveOptions& options, Platform& platform) {
+                         SaveOptions& options, Platform& platform, PathRules pathRules) {
   if (image->recordSize != DP_IMAGE_RECORD_SIZE) return EncodeStatus::BadRecordSize;
 
   // Sizes are checked before any pixel is read: the tile counts are single bytes, and a
@@ -446,7 +446,7 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   const size_t dataBytes = EncodeTiles(*image, mode, workBuffer);
 
   if (options.cSource)
-    return WriteCSource(path, workBuffer, padW, padH, options.elementKind, platform);
+    return WriteCSource(path, workBuffer, padW, padH, options.elementKind, platform, pathRules);
 
   PlatformFile* file = platform.CreateBeside(path);
   if (file == nullptr) {

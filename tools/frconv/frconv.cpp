@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bmp_codec.h"
+#include "csource.h"
 #include "decode.h"
 #include "encode.h"
 #include "fr_report.h"
@@ -205,11 +206,6 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
   return "failed";
 }
 
-// The header that WriteCSource makes: the destination's base name with ".h".
-std::string HeaderPathOf(const std::string& destination) {
-  return OutputPath(destination, ".h", "");
-}
-
 bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Common& common) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -250,13 +246,15 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Commo
   FixedSaveOptions source(options);
   PosixPlatform platform;
   const EncodeStatus status =
-      EncodeImage(destination.c_str(), &host.image, source, options, platform);
+      EncodeImage(destination.c_str(), &host.image, source, options, platform, PathRules::PosixBytes);
   if (status != EncodeStatus::Written) {
     Fail(input, EncodeFailure(status, picture, destination));
     return false;
   }
   if (!common.quiet) {
-    const std::string written = choice.cSource ? HeaderPathOf(destination) : destination;
+    CSourcePaths paths{};
+    ComposeCSourcePaths(destination.c_str(), paths, PathRules::PosixBytes);
+    const std::string written = choice.cSource ? paths.outputPath : destination;
     struct stat info {};
     stat(written.c_str(), &info);
     std::printf("%s -> %s: %s%d (%s), %d x %d pixels, %lld bytes\n", input.c_str(), written.c_str(),
