@@ -27,7 +27,9 @@ std::string LengthVerdict(const FrReport& report) {
 
 FrReport DescribeFr(const uint8_t* head, size_t headBytes, uint64_t fileLength) {
   FrReport report{};
-  std::memcpy(report.header, head, headBytes < FR_HEADER_SIZE ? headBytes : FR_HEADER_SIZE);
+  // An empty file comes with no bytes at all, perhaps not even a pointer to them.
+  if (headBytes > 0)
+    std::memcpy(report.header, head, headBytes < FR_HEADER_SIZE ? headBytes : FR_HEADER_SIZE);
   if (headBytes > FR_HEADER_SIZE) {
     report.paletteBytes =
         headBytes - FR_HEADER_SIZE < FR_PALETTE_SIZE ? headBytes - FR_HEADER_SIZE : FR_PALETTE_SIZE;
