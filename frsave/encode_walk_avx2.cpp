@@ -4,6 +4,7 @@
 // 8 x 8 bit transpose of each tile's merged 64 bits gives its tile data in file order, and each
 // tile's bytes go out in whole-vector stores.
 #include "cpu_features.h"
+#include "bit_blocks_x86.h"
 #include "encode_walk.h"
 
 #if FR_X86_KERNELS
@@ -20,26 +21,10 @@ FR_TARGET_AVX2 inline void Store(uint8_t* at, __m256i bytes) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
 }
 
-// The bits of each 64-bit lane under `mask` trade places with those `Shift` above them.
-template <int Shift>
-FR_TARGET_AVX2 inline __m256i SwapBits(__m256i lanes, uint64_t mask) {
-  const __m256i t = _mm256_and_si256(
-      _mm256_xor_si256(_mm256_srli_epi64(lanes, Shift), lanes),
-      _mm256_set1_epi64x(static_cast<long long>(mask)));
-  return _mm256_xor_si256(_mm256_xor_si256(lanes, t), _mm256_slli_epi64(t, Shift));
-}
-
-// Each 64-bit lane as an 8 x 8 bit block (byte i, bit j) mirrored on its diagonal, so that bit j
-// of byte i becomes bit i of byte j. The pixels of each tile are first put in reverse order,
-// since a plane byte holds pixel 0 in its bit 7: bit k of pixel x then lands in bit 7 - x of
-// byte k.
+// Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
+// of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_AVX2 inline __m256i PlaneBytes(__m256i merged) {
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
-                                           7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  __m256i block = _mm256_shuffle_epi8(merged, reverse);
-  block = SwapBits<7>(block, 0x00AA00AA00AA00AAull);
-  block = SwapBits<14>(block, 0x0000CCCC0000CCCCull);
-  return SwapBits<28>(block, 0x00000000F0F0F0F0ull);
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.

@@ -3,6 +3,7 @@
 // (encode_walk_avx2.cpp), with the byte shuffles that SSE2 lacks made of word shuffles and
 // shifts.
 #include "cpu_features.h"
+#include "bit_blocks_x86.h"
 #include "encode_walk.h"
 
 #if FR_X86_KERNELS
@@ -19,27 +20,10 @@ FR_TARGET_SSE2 inline void Store(uint8_t* at, __m128i bytes) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
 }
 
-// The bits of each 64-bit lane under `mask` trade places with those `Shift` above them.
-template <int Shift>
-FR_TARGET_SSE2 inline __m128i SwapBits(__m128i lanes, uint64_t mask) {
-  const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi64(lanes, Shift), lanes),
-                                  _mm_set1_epi64x(static_cast<long long>(mask)));
-  return _mm_xor_si128(_mm_xor_si128(lanes, t), _mm_slli_epi64(t, Shift));
-}
-
-// Each 64-bit lane's bytes in reverse order: its words reversed, then the bytes of each word.
-FR_TARGET_SSE2 inline __m128i ReverseBytes(__m128i lanes) {
-  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B);
-  return _mm_or_si128(_mm_slli_epi16(lanes, 8), _mm_srli_epi16(lanes, 8));
-}
-
-// Each 64-bit lane as an 8 x 8 bit block (byte i, bit j) mirrored on its diagonal, the tile's
-// pixels first reversed: bit k of pixel x lands in bit 7 - x of byte k.
+// Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
+// of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_SSE2 inline __m128i PlaneBytes(__m128i merged) {
-  __m128i block = ReverseBytes(merged);
-  block = SwapBits<7>(block, 0x00AA00AA00AA00AAull);
-  block = SwapBits<14>(block, 0x0000CCCC0000CCCCull);
-  return SwapBits<28>(block, 0x00000000F0F0F0F0ull);
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
