@@ -72,6 +72,15 @@ FR_TARGET_AVX2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
   Store16(top, width, 7, _mm256_extracti128_si256(rows37, 1));
 }
 
+// Rows `row` and `row` + 1 of four tiles from their plane bytes, eight to a tile.
+FR_TARGET_AVX2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
+                                        __m256i planeBytes) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i both = bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
+  Store32(top, width, row, _mm256_and_si256(both, nibble));
+  Store32(top, width, row + 1, _mm256_and_si256(_mm256_srli_epi16(both, 4), nibble));
+}
+
 // Four tiles of four bit planes. Rows 2j and 2j + 1 of a tile are eight plane bytes, an 8 x 8
 // bit block whose transpose holds each pixel of the upper row in the low half of a byte and of
 // the lower row in the high half (the pixels backwards, since a plane byte holds pixel 0 in
@@ -87,16 +96,10 @@ FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_
   const __m256i pairs13Of01 = _mm256_unpackhi_epi64(tile0, tile1);
   const __m256i pairs02Of23 = _mm256_unpacklo_epi64(tile2, tile3);
   const __m256i pairs13Of23 = _mm256_unpackhi_epi64(tile2, tile3);
-  const __m256i rowPairs[4] = {_mm256_permute2x128_si256(pairs02Of01, pairs02Of23, 0x20),
-                               _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x20),
-                               _mm256_permute2x128_si256(pairs02Of01, pairs02Of23, 0x31),
-                               _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x31)};
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  for (size_t j = 0; j < 4; ++j) {
-    const __m256i both = bit_blocks::ReverseBytes(bit_blocks::Transpose(rowPairs[j]));
-    Store32(top, width, 2 * j, _mm256_and_si256(both, nibble));
-    Store32(top, width, 2 * j + 1, _mm256_and_si256(_mm256_srli_epi16(both, 4), nibble));
-  }
+  StoreRowPair(top, width, 0, _mm256_permute2x128_si256(pairs02Of01, pairs02Of23, 0x20));
+  StoreRowPair(top, width, 2, _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x20));
+  StoreRowPair(top, width, 4, _mm256_permute2x128_si256(pairs02Of01, pairs02Of23, 0x31));
+  StoreRowPair(top, width, 6, _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x31));
 }
 
 // The low half of `pixels` to row `row`, the high half to row `row` + 2.
@@ -149,10 +152,13 @@ FR_TARGET_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t*
 
 struct Avx2Kernel {
   template <int RowBytes, bool Packed>
+  static constexpr uint32_t GROUP = RowBytes == 2 || Packed ? 2 : 4;
+
+  template <int RowBytes, bool Packed>
   FR_TARGET_AVX2 static uint32_t DecodeGroups(const uint8_t* in, uint32_t tiles, uint8_t* top,
                                               size_t width) {
     constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
-    constexpr uint32_t group = RowBytes == 1 ? 4 : RowBytes == 2 || Packed ? 2 : 4;
+    constexpr uint32_t group = GROUP<RowBytes, Packed>;
     uint32_t tile = 0;
     for (; tile + group <= tiles; tile += group, in += group * tileBytes,
                                     top += group * FR_TILE_SIZE) {

@@ -90,6 +90,9 @@ FR_TARGET_SSE2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
 
 struct Sse2Kernel {
   template <int RowBytes, bool Packed>
+  static constexpr uint32_t GROUP = 2;
+
+  template <int RowBytes, bool Packed>
   FR_TARGET_SSE2 static uint32_t DecodeGroups(const uint8_t* in, uint32_t tiles, uint8_t* top,
                                               size_t width) {
     constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;

@@ -48,6 +48,12 @@ FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i p
   Store(out + 96, _mm256_permute2x128_si256(tiles13Front, tiles13Back, 0x31));
 }
 
+// Rows 2j and 2j + 1 of four tiles in four bit planes, eight bytes to a tile: the upper row in
+// the low half of each pixel's byte, the lower in the high half.
+FR_TARGET_AVX2 inline __m256i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
+  return PlaneBytes(Merge<4>(Merge<4>(_mm256_setzero_si256(), upper, 0), lower, 4));
+}
+
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs
 // multiplies each pixel pair by 16 and 1 and adds the two: the pair's byte, in 16 bits.
 FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t* lower) {
@@ -61,12 +67,13 @@ FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t*
 }
 
 struct Avx2Kernel {
+  static constexpr uint32_t GROUP = 4;
   template <RowLayout Layout>
   FR_TARGET_AVX2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
                                           uint8_t* band) {
     constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
     uint32_t tile = 0;
-    for (; tile + 4 <= tiles; tile += 4) {
+    for (; tile + GROUP <= tiles; tile += GROUP) {
       const size_t x = size_t{tile} * FR_TILE_SIZE;
       uint8_t* out = band + tile * tileBytes;
       if constexpr (Layout == RowLayout::Planes1) {
@@ -89,11 +96,10 @@ struct Avx2Kernel {
         Store(out + 32, _mm256_permute2x128_si256(tiles02, tiles13, 0x31));
       } else if constexpr (Layout == RowLayout::Planes4) {
         // Rows 2j and 2j + 1 in the low and the high half: bytes 8j to 8j + 7 of the tile.
-        __m256i parts[4];
-        for (int j = 0; j < 4; ++j)
-          parts[j] = PlaneBytes(Merge<4>(Merge<4>(_mm256_setzero_si256(), rows[2 * j] + x, 0),
-                                         rows[2 * j + 1] + x, 4));
-        StoreFourTiles(out, parts[0], parts[1], parts[2], parts[3]);
+        StoreFourTiles(out, RowPairOfPlanes(rows[0] + x, rows[1] + x),
+                       RowPairOfPlanes(rows[2] + x, rows[3] + x),
+                       RowPairOfPlanes(rows[4] + x, rows[5] + x),
+                       RowPairOfPlanes(rows[6] + x, rows[7] + x));
       } else {
         StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
                        PackedRowPair(rows[2] + x, rows[3] + x),

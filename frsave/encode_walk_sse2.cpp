@@ -43,6 +43,12 @@ FR_TARGET_SSE2 inline void StoreTwoTiles(uint8_t* out, __m128i part0, __m128i pa
   Store(out + 48, _mm_unpackhi_epi64(part2, part3));
 }
 
+// Rows 2j and 2j + 1 of two tiles in four bit planes, eight bytes to a tile: the upper row in
+// the low half of each pixel's byte, the lower in the high half.
+FR_TARGET_SSE2 inline __m128i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
+  return PlaneBytes(Merge<4>(Merge<4>(_mm_setzero_si128(), upper, 0), lower, 4));
+}
+
 // Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
 FR_TARGET_SSE2 inline __m128i PairsOf(const uint8_t* row) {
   const __m128i pixels = _mm_and_si128(Load(row), _mm_set1_epi8(0x0F));
@@ -58,12 +64,13 @@ FR_TARGET_SSE2 inline __m128i PackedRowPair(const uint8_t* upper, const uint8_t*
 }
 
 struct Sse2Kernel {
+  static constexpr uint32_t GROUP = 2;
   template <RowLayout Layout>
   FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
                                           uint8_t* band) {
     constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
     uint32_t tile = 0;
-    for (; tile + 2 <= tiles; tile += 2) {
+    for (; tile + GROUP <= tiles; tile += GROUP) {
       const size_t x = size_t{tile} * FR_TILE_SIZE;
       uint8_t* out = band + tile * tileBytes;
       if constexpr (Layout == RowLayout::Planes1) {
@@ -81,11 +88,10 @@ struct Sse2Kernel {
         Store(out, _mm_unpacklo_epi64(top, bottom));
         Store(out + 16, _mm_unpackhi_epi64(top, bottom));
       } else if constexpr (Layout == RowLayout::Planes4) {
-        __m128i parts[4];
-        for (int j = 0; j < 4; ++j)
-          parts[j] = PlaneBytes(Merge<4>(Merge<4>(_mm_setzero_si128(), rows[2 * j] + x, 0),
-                                         rows[2 * j + 1] + x, 4));
-        StoreTwoTiles(out, parts[0], parts[1], parts[2], parts[3]);
+        StoreTwoTiles(out, RowPairOfPlanes(rows[0] + x, rows[1] + x),
+                      RowPairOfPlanes(rows[2] + x, rows[3] + x),
+                      RowPairOfPlanes(rows[4] + x, rows[5] + x),
+                      RowPairOfPlanes(rows[6] + x, rows[7] + x));
       } else {
         StoreTwoTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
                       PackedRowPair(rows[2] + x, rows[3] + x),
