@@ -39,16 +39,16 @@ struct PngHeader {
 bool ScanChunks(const uint8_t* bytes, size_t size, PngHeader& header, std::string& error) {
   size_t at = sizeof PNG_SIGNATURE;
   for (bool first = true;; first = false) {
-    if (size - at < CHUNK_OVERHEAD) {
+    if (size - at < 8) {
       error = "the PNG file is cut short (it ends before its IEND chunk)";
       return false;
     }
     const uint32_t length = Be32(bytes + at);
     const uint8_t* type = bytes + at + 4;
-    if (length > PNG_LENGTH_MAX || length > size - at - CHUNK_OVERHEAD) {
+    const size_t follow = size - at - 8;  // the chunk's data and checksum, if whole
+    if (length > PNG_LENGTH_MAX || follow < 4 || length > follow - 4) {
       error = "the PNG file is cut short: its " + ChunkName(type) + " chunk declares " +
-              std::to_string(length) + " bytes, but only " +
-              std::to_string(size - at - CHUNK_OVERHEAD) + " follow";
+              std::to_string(length) + " bytes, but only " + std::to_string(follow) + " follow";
       return false;
     }
     if (first && (!ChunkIs(type, "IHDR") || length != 13)) {
@@ -78,6 +78,15 @@ using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
 std::string DecoderError(int status) {
   if (status == SPNG_EMEM) return "out of memory";
   return std::string("damaged PNG file (") + spng_strerror(status) + ")";
+}
+
+int ChannelCount(uint8_t colourType) {
+  switch (colourType) {
+    case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return 4;
+    default: return 1;
+  }
 }
 
 uint8_t ScaleGrey(uint32_t value, int bitDepth) {
@@ -148,6 +157,33 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
   }
 }
 
+// Where the lines of each interlacing pass lie: first column and row, then the steps.
+constexpr uint32_t ADAM7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+// One decoded line of `pass` (0 when not interlaced) into its place among the file's rows.
+void PlaceLine(const uint8_t* line, const spng_ihdr& ihdr, int pass, uint32_t index,
+               uint8_t* raw, size_t rawStride) {
+  const uint32_t bitsPerPixel = uint32_t(ihdr.bit_depth) * uint32_t(ChannelCount(ihdr.color_type));
+  if (ihdr.interlace_method == SPNG_INTERLACE_NONE) {
+    std::memcpy(raw + index * rawStride, line, rawStride);
+    return;
+  }
+  const uint32_t* geometry = ADAM7[pass];
+  uint8_t* row = raw + size_t(geometry[1] + index * geometry[3]) * rawStride;
+  for (uint32_t x = geometry[0], i = 0; x < ihdr.width; x += geometry[2], ++i) {
+    if (bitsPerPixel >= 8) {
+      std::memcpy(row + x * (bitsPerPixel / 8), line + i * (bitsPerPixel / 8), bitsPerPixel / 8);
+      continue;
+    }
+    const uint32_t value = SampleAt(line, i, int(bitsPerPixel));
+    const uint32_t shift = 8 - bitsPerPixel - x * bitsPerPixel % 8;
+    const uint32_t mask = (1u << bitsPerPixel) - 1;
+    uint8_t& byte = row[x * bitsPerPixel / 8];
+    byte = uint8_t((byte & ~(mask << shift)) | value << shift);
+  }
+}
+
 bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::string& error) {
   Context context(spng_ctx_new(0));
   if (context == nullptr) {
@@ -185,9 +221,18 @@ bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::stri
     error = "out of memory";
     return false;
   }
-  // Deinterlaced by the decoder; decoding ends with the last row, whatever data follows.
-  status = spng_decode_image(ctx, raw.get(), rawSize, SPNG_FMT_PNG, 0);
-  if (status != 0) {
+  // Line by line, placed here: the decoder's own deinterlacing mislays pixels of fewer
+  // than 8 bits. Decoding ends with the last line, whatever data follow it.
+  status = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
+  std::vector<uint8_t> line(rawStride);
+  while (status == 0) {
+    spng_row_info row{};
+    status = spng_get_row_info(ctx, &row);
+    if (status == 0) status = spng_decode_scanline(ctx, line.data(), line.size());
+    if (status == 0 || status == SPNG_EOI)
+      PlaceLine(line.data(), ihdr, row.pass, row.scanline_idx, raw.get(), rawStride);
+  }
+  if (status != SPNG_EOI) {
     error = DecoderError(status);
     return false;
   }
