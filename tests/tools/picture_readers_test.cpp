@@ -537,6 +537,12 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
        "the picture is 2048 x 8 pixels"},
       {"BMP cut short in its rows", MakeBmp({40, 8, 8, 8, 0, BmpTable(2), 2, {}, Bytes(60, 0)}),
        "the BMP file is cut short in its pixel rows"},
+      {"BMP whose pixels begin inside its colour table", [] {
+         Bytes file = MakeBmp({40, 4, 1, 8, 0, BmpTable(2), 2, {}, {0, 1, 0, 1}});
+         file[10] = 14 + 40 + 4;  // one entry in
+         return file;
+       }(),
+       "damaged BMP file: its pixel rows would begin inside its header or colour table"},
       {"BMP cut short in its colour table", Cut(MakeBmp({40, 1, 1, 8, 0, BmpTable(256), 0, {}, {}}), 200),
        "the BMP file is cut short in its colour table"},
       {"BMP cut short in its header", Cut(MakeBmp({124, 1, 1, 8, 0, {}, 0, {}, {}}), 100),
