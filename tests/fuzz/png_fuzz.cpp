@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ struct SecondPicture {
   std::vector<png_bytep> rows;
   const uint8_t* bytes = nullptr;
   size_t size = 0, at = 0;
+  char message[200] = "";  // why libpng refused
+  // Rows asked of libpng (once per pass for interlaced pictures), and how many it takes.
+  uint32_t rowsStarted = 0, rowsInAll = 0;
 };
 
 void SecondRead(png_structp png, png_bytep out, size_t length) {
@@ -61,12 +65,16 @@ void SecondRead(png_structp png, png_bytep out, size_t length) {
   state->at += length;
 }
 void Quiet(png_structp, png_const_charp) {}
-void Leave(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Leave(png_structp png, png_const_charp text) {
+  auto* state = static_cast<SecondPicture*>(png_get_error_ptr(png));
+  std::snprintf(state->message, sizeof state->message, "%s", text);
+  png_longjmp(png, 1);
+}
 
 // Nothing with a destructor is made between setjmp and the last libpng call: all lives in
 // `state`, in the caller's frame.
 bool DecodeWithLibpng(SecondPicture& state) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Leave, Quiet);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, Leave, Quiet);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
@@ -74,6 +82,8 @@ bool DecodeWithLibpng(SecondPicture& state) {
   }
   png_set_user_limits(png, fr::tools::PICTURE_MAX_EACH_WAY, fr::tools::PICTURE_MAX_EACH_WAY);
   png_set_chunk_malloc_max(png, fr::tools::PNG_CHUNK_MAX);
+  // The tools' reader stops at the last row and never reaches the stream's checksum.
+  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_set_read_fn(png, &state, SecondRead);
   png_read_info(png, info);
   state.width = png_get_image_width(png, info);
@@ -95,7 +105,7 @@ bool DecodeWithLibpng(SecondPicture& state) {
     png_set_gray_to_rgb(png);
     png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   }
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const size_t rowBytes = png_get_rowbytes(png, info);
   const size_t pixelBytes = state.colourType == PNG_COLOR_TYPE_PALETTE ? 1 : 4;
@@ -103,17 +113,30 @@ bool DecodeWithLibpng(SecondPicture& state) {
   state.pixels.assign(rowBytes * state.height, 0);
   state.rows.resize(state.height);
   for (uint32_t y = 0; y < state.height; ++y) state.rows[y] = state.pixels.data() + rowBytes * y;
-  // The rows only, as the tools' reader reads them: neither looks at what follows.
-  png_read_image(png, state.rows.data());
+  state.rowsInAll = uint32_t(passes) * state.height;
+  for (int pass = 0; pass < passes; ++pass)
+    for (uint32_t y = 0; y < state.height; ++y) {
+      ++state.rowsStarted;
+      png_read_row(png, state.rows[y], nullptr);
+    }
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
+}
+
+// libpng wants the compressed stream to end within the image data once the last row is
+// made; the tools' reader stops at the last row and leaves whatever follows, ended or not.
+bool RefusedOnlyForTheStreamsEnd(const SecondPicture& second) {
+  return second.rowsInAll > 0 && second.rowsStarted == second.rowsInAll &&
+         std::strcmp(second.message, "Not enough image data") == 0;
 }
 
 void CompareWithLibpng(const uint8_t* bytes, size_t size, const fr::tools::SourcePicture& picture) {
   SecondPicture second;
   second.bytes = bytes;
   second.size = size;
-  FUZZ_CHECK(DecodeWithLibpng(second));
+  const bool decoded = DecodeWithLibpng(second) || RefusedOnlyForTheStreamsEnd(second);
+  if (!decoded) std::fprintf(stderr, "libpng refused what the tools' reader took: %s\n", second.message);
+  FUZZ_CHECK(decoded);
   FUZZ_CHECK(second.width == uint32_t(picture.width) && second.height == uint32_t(picture.height));
   FUZZ_CHECK(picture.hasPalette == (second.colourType == PNG_COLOR_TYPE_PALETTE));
   FUZZ_CHECK(picture.grey == ((second.colourType & PNG_COLOR_MASK_COLOR) == 0));

@@ -94,6 +94,9 @@ bool ReadHeader(const uint8_t* bytes, size_t size, BmpHeader& header, std::strin
       }
       header.tableOffset += BITFIELDS_SIZE;
       header.tableEnd = header.tableOffset;
+    } else if (headerSize < INFO_HEADER_SIZE + BITFIELDS_SIZE) {
+      error = "unknown BMP header (" + std::to_string(headerSize) + " bytes) with bit fields";
+      return false;
     }
     for (int i = 0; i < 3; ++i) header.masks[i] = ReadLe32(masks + 4 * i);
   }
