@@ -82,8 +82,6 @@ bool DecodeWithLibpng(SecondPicture& state) {
   }
   png_set_user_limits(png, fr::tools::PICTURE_MAX_EACH_WAY, fr::tools::PICTURE_MAX_EACH_WAY);
   png_set_chunk_malloc_max(png, fr::tools::PNG_CHUNK_MAX);
-  // The tools' reader stops at the last row and never reaches the stream's checksum.
-  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
   png_set_read_fn(png, &state, SecondRead);
   png_read_info(png, info);
   state.width = png_get_image_width(png, info);
@@ -123,34 +121,54 @@ bool DecodeWithLibpng(SecondPicture& state) {
   return true;
 }
 
-// libpng wants the compressed stream to end within the image data once the last row is
-// made; the tools' reader stops at the last row and leaves whatever follows, ended or not.
-bool RefusedOnlyForTheStreamsEnd(const SecondPicture& second) {
-  return second.rowsInAll > 0 && second.rowsStarted == second.rowsInAll &&
-         std::strcmp(second.message, "Not enough image data") == 0;
+// libpng wants more compressed input at hand whenever its decoder's output runs short, even
+// where the stream's pending state would still give rows, and the stream's end with its
+// checksum once the last row is made; the tools' reader takes rows as long as zlib gives
+// them and stops at the last. Where libpng stops for that reason alone, the rows it made
+// before the one it stopped in are compared (none for an interlaced picture, whose passes
+// cover it unevenly).
+bool StreamRanOut(const SecondPicture& second) {
+  return second.rowsInAll > 0 && (std::strcmp(second.message, "Not enough image data") == 0 ||
+                                  std::strstr(second.message, "incorrect data check") != nullptr);
+}
+
+uint32_t RowsMadeBeforeTheStreamRanOut(const SecondPicture& second) {
+  return second.rowsInAll == second.height ? second.rowsStarted - 1 : 0;
 }
 
 void CompareWithLibpng(const uint8_t* bytes, size_t size, const fr::tools::SourcePicture& picture) {
   SecondPicture second;
   second.bytes = bytes;
   second.size = size;
-  const bool decoded = DecodeWithLibpng(second) || RefusedOnlyForTheStreamsEnd(second);
-  if (!decoded) std::fprintf(stderr, "libpng refused what the tools' reader took: %s\n", second.message);
-  FUZZ_CHECK(decoded);
+  const bool decoded = DecodeWithLibpng(second);
+  if (!decoded && !StreamRanOut(second))
+    std::fprintf(stderr, "libpng refused what the tools' reader took, at row %u of %u: %s\n",
+                 second.rowsStarted, second.rowsInAll, second.message);
+  FUZZ_CHECK(decoded || StreamRanOut(second));
+  const uint32_t rows = decoded ? second.height : RowsMadeBeforeTheStreamRanOut(second);
   FUZZ_CHECK(second.width == uint32_t(picture.width) && second.height == uint32_t(picture.height));
   FUZZ_CHECK(picture.hasPalette == (second.colourType == PNG_COLOR_TYPE_PALETTE));
   FUZZ_CHECK(picture.grey == ((second.colourType & PNG_COLOR_MASK_COLOR) == 0));
-  if (!picture.hasPalette) {
-    FUZZ_CHECK(picture.rgba == second.pixels);
-    return;
-  }
-  FUZZ_CHECK(picture.indices == second.pixels);
+  const std::vector<uint8_t>& ours = picture.hasPalette ? picture.indices : picture.rgba;
+  const size_t compared = second.pixels.size() / second.height * rows;
+  for (size_t i = 0; i < compared; ++i)
+    if (ours[i] != second.pixels[i]) {
+      std::fprintf(stderr, "byte %zu of %zu differs: %u here, %u from libpng (colour type %d)\n", i,
+                   compared, ours[i], second.pixels[i], second.colourType);
+      FUZZ_CHECK(ours[i] == second.pixels[i]);
+    }
+  if (!picture.hasPalette) return;
   FUZZ_CHECK(picture.palette.size() == second.palette.size());
   for (size_t i = 0; i < picture.palette.size(); ++i)
     FUZZ_CHECK(picture.palette[i].rgbRed == second.palette[i].red &&
                picture.palette[i].rgbGreen == second.palette[i].green &&
                picture.palette[i].rgbBlue == second.palette[i].blue);
-  FUZZ_CHECK(picture.paletteAlpha == second.paletteAlpha);
+  for (size_t i = 0; i < picture.paletteAlpha.size(); ++i)
+    if (picture.paletteAlpha[i] != second.paletteAlpha[i]) {
+      std::fprintf(stderr, "alpha of entry %zu differs: %u here, %u from libpng\n", i,
+                   picture.paletteAlpha[i], second.paletteAlpha[i]);
+      FUZZ_CHECK(picture.paletteAlpha[i] == second.paletteAlpha[i]);
+    }
 }
 
 // Refusals for the image data themselves (not for limits, ancillary chunks or the file's

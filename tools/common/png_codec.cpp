@@ -18,6 +18,8 @@ uint32_t Be32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 bool ChunkIs(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
 std::string ChunkName(const uint8_t* type) {
@@ -38,6 +40,7 @@ struct PngHeader {
 // the picture is judged before the decoder allocates anything for it.
 bool ScanChunks(const uint8_t* bytes, size_t size, PngHeader& header, std::string& error) {
   size_t at = sizeof PNG_SIGNATURE;
+  int palettes = 0;
   for (bool first = true;; first = false) {
     if (size - at < 8) {
       error = "the PNG file is cut short (it ends before its IEND chunk)";
@@ -51,6 +54,12 @@ bool ScanChunks(const uint8_t* bytes, size_t size, PngHeader& header, std::strin
               std::to_string(length) + " bytes, but only " + std::to_string(follow) + " follow";
       return false;
     }
+    for (int i = 0; i < 4; ++i) {
+      if (!IsLetter(type[i])) {
+        error = "damaged PNG file: a chunk's type (" + ChunkName(type) + ") is not four letters";
+        return false;
+      }
+    }
     if (first && (!ChunkIs(type, "IHDR") || length != 13)) {
       error = "damaged PNG file: it does not begin with its IHDR chunk";
       return false;
@@ -59,6 +68,10 @@ bool ScanChunks(const uint8_t* bytes, size_t size, PngHeader& header, std::strin
       error = "the PNG file's " + ChunkName(type) + " chunk holds " + std::to_string(length) +
               " bytes, more than the " + std::to_string(PNG_CHUNK_MAX) +
               " a picture's chunk may hold here";
+      return false;
+    }
+    if (ChunkIs(type, "PLTE") && ++palettes > 1) {
+      error = "damaged PNG file: it has more than one PLTE chunk";
       return false;
     }
     if (first) {
@@ -122,6 +135,8 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
     }
     return;
   }
+  // tRNS values take two bytes whatever the depth; only the depth's low bits count.
+  const uint32_t sampleMask = (1u << depth) - 1;
   picture.grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
                  ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
   for (uint32_t y = 0; y < height; ++y) {
@@ -132,7 +147,7 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
         case SPNG_COLOR_TYPE_GRAYSCALE: {
           const uint32_t value = SampleAt(row, x, depth);
           out[0] = out[1] = out[2] = ScaleGrey(value, depth);
-          out[3] = trns != nullptr && value == trns->gray ? 0 : 255;
+          out[3] = trns != nullptr && value == (trns->gray & sampleMask) ? 0 : 255;
           break;
         }
         case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
@@ -144,7 +159,8 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
           out[0] = p[0];
           out[1] = p[1];
           out[2] = p[2];
-          out[3] = trns != nullptr && p[0] == trns->red && p[1] == trns->green && p[2] == trns->blue
+          out[3] = trns != nullptr && p[0] == (trns->red & 0xFF) && p[1] == (trns->green & 0xFF) &&
+                           p[2] == (trns->blue & 0xFF)
                        ? 0
                        : 255;
           break;
@@ -209,6 +225,9 @@ bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::stri
       return false;
     }
   }
+  // Asked before the rows: afterwards the decoder would read on past the image data for it.
+  spng_trns trns{};
+  const bool hasTrns = spng_get_trns(ctx, &trns) == 0;
   size_t rawSize = 0;
   status = spng_decoded_image_size(ctx, SPNG_FMT_PNG, &rawSize);
   if (status != 0) {
@@ -236,8 +255,6 @@ bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::stri
     error = DecoderError(status);
     return false;
   }
-  spng_trns trns{};
-  const bool hasTrns = spng_get_trns(ctx, &trns) == 0;
 
   picture.width = static_cast<int32_t>(ihdr.width);
   picture.height = static_cast<int32_t>(ihdr.height);
