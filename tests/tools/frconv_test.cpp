@@ -62,13 +62,15 @@ TEST(FrconvEncode, SeveralPicturesInOneCallGoToTheOutputFolder) {
   EXPECT_NE(run.out.find("pad13x10.fr: mode 4"), std::string::npos) << run.out;
 }
 
+// Grey modes only for pictures whose used entries are all grey; ramp4's entries are colours.
 TEST(FrconvEncode, AutoModeIsTheSmallestThatKeepsEveryIndex) {
   struct Row {
     const char* picture;
     uint8_t mode;
   };
   for (const Row& row :
-       {Row{"mono8.bmp", 0}, Row{"ramp4.png", 1}, Row{"colour16.bmp", 4}, Row{"index16.png", 4}}) {
+       {Row{"mono8.bmp", 0}, Row{"diag8.png", 0}, Row{"ramp4.png", 4}, Row{"colour16.bmp", 4},
+        Row{"index16.png", 4}}) {
     TempDir dir;
     const RunResult run =
         RunFrconv({"encode", "-o", "out.fr", PicturesDir() + "/" + row.picture}, dir.path());
