@@ -83,6 +83,7 @@ bool KeepOwnIndices(const SourcePicture& source, MappedPicture& mapped, std::str
   }
   mapped.keptOwnIndices = true;
   mapped.transparent = used[0] && !source.paletteAlpha.empty() && source.paletteAlpha[0] == 0;
+  mapped.picture.indexZeroTransparent = mapped.transparent;
   mapped.picture.palette = source.palette;
   mapped.picture.indices = source.indices;
   mapped.entriesUsed = 0;
