@@ -95,8 +95,14 @@ TEST(FrconvEncode, RefusalsNameTheFileAndWriteNothing) {
       {"tall2041.png",
        {"-m", "1"},
        "is 8 x 2041 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
-      {"rgb24.bmp", {}, "not a palette picture (24 bits per pixel)"},
-      {"grey8.png", {}, "not a palette picture (PNG colour type 0)"},
+      {"rgb24.bmp",
+       {},
+       "the picture has 64 colours; FR pictures hold at most 16, and the first colour beyond "
+       "them, #D0C9C2, first appears at (0, 2)"},
+      {"grey8.png",
+       {},
+       "the picture has 64 colours; FR pictures hold at most 16, and the first colour beyond "
+       "them, #404040, first appears at (0, 2)"},
       {"cut-short.bmp", {}, "the BMP file is cut short in its pixel rows"},
       {"format", {}, "not a PNG or BMP picture"},
       {"ramp4.bmp",
