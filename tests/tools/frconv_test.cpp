@@ -50,6 +50,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeTable, testing::ValuesIn(LoadEncodeCases()
                            return name;
                          });
 
+// ---- pictures as drawing programs export them ------------------------------------------
+
+PalettePicture ReadBack(const std::string& path);
+
+class ConvertTable : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertTable, EveryFormGivesTheSameEntriesIndicesAndBytes) {
+  const ConvertCase& c = GetParam();
+  const std::vector<std::string> pictures = PicturesOf(c.stem);
+  ASSERT_FALSE(pictures.empty()) << c.stem;
+  for (const std::string& picture : pictures) {
+    SCOPED_TRACE(picture);
+    TempDir dir;
+    std::vector<std::string> arguments = {"encode", "-v"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"-o", dir.Path("out.fr"), picture});
+    RunResult run = RunFrconv(arguments, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Hex(ReadFileBytes(dir.Path("out.fr"))), Hex(c.expected));
+    EXPECT_NE(run.err.find(": palette: " + c.palette + "\n"), std::string::npos) << run.err;
+
+    run = RunFrconv({"decode", "-q", "-o", "back.png", "out.fr"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const PalettePicture back = ReadBack(dir.Path("back.png"));
+    const int32_t width = c.indices.size() < 8 * 8 ? int32_t(c.indices.size()) : 8;
+    std::string indices;
+    for (size_t i = 0; i < c.indices.size(); ++i)
+      indices += "0123456789ABCDEF"[back.At(int32_t(i) % width, int32_t(i) / width) & 15];
+    EXPECT_EQ(indices, c.indices);
+    EXPECT_EQ(back.indexZeroTransparent, c.palette.starts_with("transparent"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertTable, testing::ValuesIn(LoadConvertCases()),
+                         [](const testing::TestParamInfo<ConvertCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
 TEST(FrconvEncode, SeveralPicturesInOneCallGoToTheOutputFolder) {
   TempDir dir;
   const RunResult run =

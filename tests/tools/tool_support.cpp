@@ -155,6 +155,32 @@ std::vector<EncodeCase> LoadEncodeCases() {
   return cases;
 }
 
+std::vector<ConvertCase> LoadConvertCases() {
+  std::ifstream in(ToolsTestDir() + "/convert_cases.txt");
+  if (!in) throw std::runtime_error("cannot read convert_cases.txt");
+  std::vector<ConvertCase> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream columns(line);
+    for (std::string field; std::getline(columns, field, '|');) {
+      const size_t start = field.find_first_not_of(' ');
+      const size_t end = field.find_last_not_of(' ');
+      fields.push_back(start == std::string::npos ? "" : field.substr(start, end - start + 1));
+    }
+    if (fields.size() != 6) throw std::runtime_error("bad line in convert_cases.txt: " + line);
+    ConvertCase c{fields[0], fields[1], {}, fields[3], fields[4], {}};
+    std::istringstream options(fields[2]);
+    for (std::string option; options >> option;)
+      if (option != "-") c.options.push_back(option);
+    std::istringstream hex(fields[5]);
+    c.expected = ParseHex(hex);
+    cases.push_back(c);
+  }
+  return cases;
+}
+
 std::vector<std::string> PicturesOf(const std::string& stem) {
   std::vector<std::string> paths;
   for (const auto& entry : std::filesystem::directory_iterator(PicturesDir())) {

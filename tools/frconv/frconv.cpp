@@ -428,7 +428,7 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
        std::to_string(mapped.entriesUsed) + " palette entries used" +
            (mapped.transparent ? ", entry 0 transparent" : "") +
            (mapped.allGrey ? ", all grey" : "") + "; order: " + mapped.order);
-  if (!mapped.keptOwnIndices) Note(common, name, "palette: " + PaletteList(mapped));
+  Note(common, name, "palette: " + PaletteList(mapped));
 
   ScratchFolder scratch;
   const bool toStandardOutput = common.output == STANDARD_STREAM;
