@@ -345,6 +345,21 @@ std::vector<uint8_t> RleBmpOf(const PalettePicture& picture, uint16_t bits) {
   return FinishBmp(bytes, dataStart);
 }
 
+std::vector<uint8_t> PaletteText(const std::vector<RgbQuad>& colours, bool reversed, bool gimp,
+                                 size_t count) {
+  std::string text = gimp ? "GIMP Palette\nName: reversed\nColumns: 4\n#\n" : "";
+  for (size_t i = 0; i < count; ++i) {
+    const RgbQuad& c = colours[reversed ? colours.size() - 1 - i : i];
+    char line[40];
+    if (gimp)
+      std::snprintf(line, sizeof line, "%3d %3d %3d\tEntry %zu\n", c.rgbRed, c.rgbGreen, c.rgbBlue, i);
+    else
+      std::snprintf(line, sizeof line, "#%02X%02X%02X\n", c.rgbRed, c.rgbGreen, c.rgbBlue);
+    text += line;
+  }
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 std::vector<OutputFile> ConversionPictures(const PalettePicture& colour) {
   // Grey levels 255, 170, 85, 0 at (x + y) mod 4: first appearance gives entries 0-3.
   PalettePicture greys = Blank(8, 8, {Rgb(255, 255, 255), Rgb(170, 170, 170), Rgb(85, 85, 85),
@@ -382,6 +397,11 @@ std::vector<OutputFile> ConversionPictures(const PalettePicture& colour) {
       {"convgreysprite.png", PngOf(RgbaOf(greySprite, {0, 255}), SPNG_COLOR_TYPE_GRAYSCALE_ALPHA)},
       {"convfive.png", PngOf(RgbaOf(five), SPNG_COLOR_TYPE_TRUECOLOR)},
       {"convpartly.png", PngOf(partly, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)},
+      // Palettes that fix the order: colour16's entries reversed, as #RRGGBB lines and as a
+      // GIMP palette; one that lacks colour16's last entry.
+      {"palette-reversed.txt", PaletteText(colour.palette, true, false, 16)},
+      {"palette-reversed.gpl", PaletteText(colour.palette, true, true, 16)},
+      {"palette-short.txt", PaletteText(colour.palette, false, false, 15)},
   };
 }
 

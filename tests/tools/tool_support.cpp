@@ -58,10 +58,11 @@ std::vector<uint8_t> ParseText(const std::string& escaped) {
 namespace {
 
 int Spawn(const std::vector<std::string>& arguments, const std::string& workingDir,
-          const std::string& outPath, const std::string& errPath) {
+          const std::string& outPath, const std::string& errPath,
+          const std::string& inPath = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -89,10 +90,13 @@ std::string CaptureFolder() {
 
 }  // namespace
 
-RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir) {
+RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir,
+                    const std::vector<uint8_t>& input) {
   test::TempDir capture;
   const std::string outPath = capture.Path("out"), errPath = capture.Path("err");
-  const int child = Spawn(arguments, workingDir, outPath, errPath);
+  const std::string inPath = capture.Path("in");
+  test::WriteFileBytes(inPath, input);
+  const int child = Spawn(arguments, workingDir, outPath, errPath, inPath);
   int status = 0;
   waitpid(child, &status, 0);
   return RunResult{ExitStatusOf(status), Slurp(outPath), Slurp(errPath)};

@@ -15,8 +15,9 @@ struct RunResult {
   std::string err;
 };
 
-// Runs frconv with `arguments` in the folder `workingDir`, standard input empty.
-RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir);
+// Runs frconv with `arguments` in the folder `workingDir`, standard input holding `input`.
+RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir,
+                    const std::vector<uint8_t>& input = {});
 
 // frconv running beside the test, such as `frconv listen`.
 class BackgroundFrconv {
