@@ -126,7 +126,7 @@ TEST(FrconvEncode, RefusalsNameTheFileAndWriteNothing) {
   struct Row {
     const char* picture;
     std::vector<std::string> options;
-    const char* message;
+    std::string message;
   };
   const Row rows[] = {
       {"index17.bmp", {"-m", "4"}, "uses palette index 17; FR pictures use indices 0 to 16 only"},
@@ -154,6 +154,22 @@ TEST(FrconvEncode, RefusalsNameTheFileAndWriteNothing) {
        {"-m", "2"},
        "mode 2 is not offered for a picture using palette indices up to 15"},
       {"diag8.bmp", {"-m", "0", "-C"}, "no \"format\" template in"},
+      {"convpartly.png",
+       {},
+       "the pixel at (2, 1) is partly transparent (alpha 128); FR pixels are opaque or fully "
+       "transparent (make every alpha 0 or 255"},
+      {"convfive.png",
+       {"-m", "1"},
+       "the picture has 5 colours; mode 1 holds 4, and the first colour beyond them, #FFFFFF, "
+       "first appears at (4, 0) (choose a mode of more colours with -m"},
+      {"convgrey.png",
+       {"-m", "2"},
+       "the picture has 5 colours (transparency included); mode 2 holds 4, and the first "
+       "colour beyond them, #000000, first appears at (3, 0)"},
+      {"convrgb.png",
+       {"--palette", PicturesDir() + "/palette-short.txt"},
+       "the colour #FF005A at (7, 4) is not in " + PicturesDir() +
+           "/palette-short.txt (add it there, or leave --palette out)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.picture);
