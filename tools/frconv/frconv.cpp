@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "platform_posix.h"
 #include "png_codec.h"
 #include "sstp_listener.h"
+#include "tool_files.h"
 
 #ifndef FR_VERSION
 #define FR_VERSION "unknown"
@@ -32,7 +35,6 @@ namespace {
 
 constexpr int EXIT_FAILED = 1;  // a file was refused or could not be made
 constexpr int EXIT_USAGE = 2;
-constexpr size_t INPUT_LIMIT = size_t{256} << 20;
 
 const char USAGE[] =
     "Usage: frconv encode [OPTIONS] PICTURE...   palette PNG or BMP to FR (or a C header)\n"
@@ -61,6 +63,7 @@ const char HELP[] =
     "palette (entry 0 green in mode 2), the size rounded up to whole 8 x 8 tiles.\n"
     "  -f, --format png|bmp output format (default: from --output's extension, else png)\n"
     "  -o, --output FILE    -d, --output-dir DIR    -q, --quiet    as for encode\n"
+    "      --force          replace a picture that already exists (never an input)\n"
     "\n"
     "info: prints every header field, the expected and the actual length, and the verdict\n"
     "of the import. Exits with 1 when a file is not a valid FR file.\n"
@@ -84,37 +87,6 @@ int UsageError(const std::string& reason) {
   return EXIT_USAGE;
 }
 
-// The whole file, refusing anything that is not a regular file of sensible size.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot open: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    error = "not a regular file";
-    return false;
-  }
-  if (uint64_t(info.st_size) > INPUT_LIMIT) {
-    close(fd);
-    error = "the file is too large (" + std::to_string(info.st_size) + " bytes)";
-    return false;
-  }
-  bytes.resize(size_t(info.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += size_t(got);
-  }
-  close(fd);
-  bytes.resize(done);
-  return true;
-}
-
 bool ReadPicture(const std::vector<uint8_t>& bytes, PalettePicture& picture, std::string& error) {
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
     return ReadBmp(bytes.data(), bytes.size(), picture, error);
@@ -123,17 +95,6 @@ bool ReadPicture(const std::vector<uint8_t>& bytes, PalettePicture& picture, std
     return ReadPng(bytes.data(), bytes.size(), picture, error);
   error = "not a PNG or BMP picture";
   return false;
-}
-
-// Writes through a temporary file beside `path`, so that a failure leaves no part behind.
-bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
-  PlatformFile* file = platform.CreateBeside(path.c_str());
-  if (file == nullptr) return false;
-  if (!platform.Write(file, bytes.data(), bytes.size())) {
-    platform.Discard(file);
-    return false;
-  }
-  return platform.Commit(file, path.c_str());
 }
 
 std::string FolderOf(const std::string& path) {
@@ -156,6 +117,7 @@ struct Common {
   std::string output;
   std::string outputDir;
   bool quiet = false;
+  bool force = false;  // decode: replace an existing picture
 };
 
 // ---- encode ----------------------------------------------------------------------------
@@ -214,7 +176,8 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Commo
   std::vector<uint8_t> bytes;
   std::string error;
   PalettePicture picture;
-  if (!ReadWholeFile(input, bytes, error) || !ReadPicture(bytes, picture, error)) {
+  if (!ReadWholeFile(input, PICTURE_FILE_LIMIT, bytes, error) ||
+      !ReadPicture(bytes, picture, error)) {
     Fail(input, error);
     return false;
   }
@@ -245,6 +208,24 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Commo
 
   const std::string destination =
       common.output.empty() ? OutputPath(input, ".fr", common.outputDir) : common.output;
+  const std::string written = choice.cSource ? HeaderPathOf(destination) : destination;
+  std::vector<std::string> inputs = {input};
+  if (choice.cSource) {
+    // The template is an input too, and must not block the run if it is a pipe.
+    const std::string templatePath = FolderOf(destination) + "format";
+    struct stat templateInfo;
+    if (lstat(templatePath.c_str(), &templateInfo) == 0 && !CheckInputFile(templatePath, error)) {
+      Fail(templatePath, error);
+      return false;
+    }
+    inputs.push_back(templatePath);
+  }
+  std::string warning;
+  if (!CheckDestination(written, inputs, true, error, warning)) {
+    Fail(input, error);
+    return false;
+  }
+  if (!warning.empty()) Fail(input, "warning: " + warning);
   HostPicture host(picture);
   SaveOptions options = OptionsFor(mode, choice.channel, choice.cSource);
   FixedSaveOptions source(options);
@@ -252,11 +233,13 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Commo
   const EncodeStatus status =
       EncodeImage(destination.c_str(), &host.image, source, options, platform);
   if (status != EncodeStatus::Written) {
-    Fail(input, EncodeFailure(status, picture, destination));
+    std::string reason = EncodeFailure(status, picture, written);
+    if (status == EncodeStatus::CannotWrite && !platform.lastError.empty())
+      reason += ": " + platform.lastError;
+    Fail(input, reason);
     return false;
   }
   if (!common.quiet) {
-    const std::string written = choice.cSource ? HeaderPathOf(destination) : destination;
     struct stat info {};
     stat(written.c_str(), &info);
     std::printf("%s -> %s: %s%d (%s), %d x %d pixels, %lld bytes\n", input.c_str(), written.c_str(),
@@ -301,11 +284,13 @@ std::string DecodeFailure(DecodeStatus status, const std::string& input) {
     case DecodeStatus::NotFr:
     case DecodeStatus::BadMode:
     case DecodeStatus::WrongLength: {
-      std::vector<uint8_t> bytes;
+      // From the header and the length alone: a damaged file may be of any size.
+      uint8_t head[FR_REPORT_HEAD_BYTES];
+      size_t got = 0;
+      uint64_t length = 0;
       std::string error;
-      if (!ReadWholeFile(input, bytes, error)) return error;
-      const size_t head = bytes.size() < FR_REPORT_HEAD_BYTES ? bytes.size() : FR_REPORT_HEAD_BYTES;
-      return SummariseFrReport(DescribeFr(bytes.data(), head, bytes.size()));
+      if (!ReadFileHead(input, head, sizeof head, got, length, error)) return error;
+      return SummariseFrReport(DescribeFr(head, got, length));
     }
     case DecodeStatus::NoMemory:
     case DecodeStatus::NoTileMemory: return "out of memory";
@@ -328,6 +313,16 @@ bool DecodeOne(const std::string& input, const std::string& format, const Common
     kind = strcasecmp(extension.c_str(), "bmp") == 0 ? "bmp" : "png";
   }
 
+  std::string error, warning;
+  // A file that is not there is the import's to report, as the plug-in reports it.
+  const bool inputExists = access(input.c_str(), F_OK) == 0;
+  if (inputExists && (!CheckInputFile(input, error) ||
+                      !CheckDestination(destination, {input}, common.force, error, warning))) {
+    Fail(input, error);
+    return false;
+  }
+  if (!warning.empty()) Fail(input, "warning: " + warning);
+
   PosixPlatform platform;
   LoadRemarks silent;
   DPImage image{};
@@ -338,7 +333,6 @@ bool DecodeOne(const std::string& input, const std::string& format, const Common
     return false;
   }
   PalettePicture picture;
-  std::string error;
   const bool received = PictureFromHostImage(image, picture, error);
   // The three blocks are the host's now: the bitmap block, and the two cells.
   platform.FreeHostBlock(*image.bitmapCell);
@@ -357,7 +351,7 @@ bool DecodeOne(const std::string& input, const std::string& format, const Common
     return false;
   }
   if (!WriteOutput(platform, destination, bytes)) {
-    Fail(input, "cannot write " + destination);
+    Fail(input, "cannot write " + destination + ": " + platform.lastError);
     return false;
   }
   if (!common.quiet)
@@ -370,24 +364,15 @@ bool DecodeOne(const std::string& input, const std::string& format, const Common
 // ---- info ------------------------------------------------------------------------------
 
 bool InfoOne(const std::string& input) {
-  const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    Fail(input,
-         fd < 0 ? std::string("cannot open: ") + std::strerror(errno) : "not a regular file");
-    if (fd >= 0) close(fd);
-    return false;
-  }
   uint8_t head[FR_REPORT_HEAD_BYTES];
   size_t got = 0;
-  while (got < sizeof head) {
-    const ssize_t n = read(fd, head + got, sizeof head - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
+  uint64_t length = 0;
+  std::string error;
+  if (!ReadFileHead(input, head, sizeof head, got, length, error)) {
+    Fail(input, error);
+    return false;
   }
-  close(fd);
-  const FrReport report = DescribeFr(head, got, uint64_t(info.st_size));
+  const FrReport report = DescribeFr(head, got, length);
   std::fputs(FormatFrReport(report, input).c_str(), stdout);
   return report.verdict == FrVerdict::Valid;
 }
@@ -433,7 +418,9 @@ int RunEncode(int argc, char** argv) {
 }
 
 int RunDecode(int argc, char** argv) {
+  enum { FORCE = 256 };
   static const option LONG[] = {{"format", required_argument, nullptr, 'f'},
+                                {"force", no_argument, nullptr, FORCE},
                                 {"output", required_argument, nullptr, 'o'},
                                 {"output-dir", required_argument, nullptr, 'd'},
                                 {"quiet", no_argument, nullptr, 'q'},
@@ -450,6 +437,7 @@ int RunDecode(int argc, char** argv) {
       case 'o': common.output = optarg; break;
       case 'd': common.outputDir = optarg; break;
       case 'q': common.quiet = true; break;
+      case FORCE: common.force = true; break;
       default:
         return UsageError(std::string("decode: unknown option or missing value: ") +
                           argv[optind - 1]);
@@ -537,16 +525,28 @@ int FrconvMain(int argc, char** argv) {
   }
   // The command's own options follow it; getopt starts from the command as argv[0].
   int status = EXIT_USAGE;
-  if (command == "encode")
-    status = RunEncode(argc - 1, argv + 1);
-  else if (command == "decode")
-    status = RunDecode(argc - 1, argv + 1);
-  else if (command == "info")
-    status = RunInfo(argc - 1, argv + 1);
-  else if (command == "listen")
-    status = RunListen(argc - 1, argv + 1);
-  else
-    return UsageError("unknown command '" + command + "'");
+  // Running out of memory, or any other failure below, ends the command with a message.
+  try {
+    if (command == "encode")
+      status = RunEncode(argc - 1, argv + 1);
+    else if (command == "decode")
+      status = RunDecode(argc - 1, argv + 1);
+    else if (command == "info")
+      status = RunInfo(argc - 1, argv + 1);
+    else if (command == "listen")
+      status = RunListen(argc - 1, argv + 1);
+    else
+      return UsageError("unknown command '" + command + "'");
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "frconv: out of memory\n");
+    status = EXIT_FAILED;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "frconv: internal error: %s\n", failure.what());
+    status = EXIT_FAILED;
+  } catch (...) {
+    std::fprintf(stderr, "frconv: internal error\n");
+    status = EXIT_FAILED;
+  }
   std::fflush(stdout);
   return status;
 }
