@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bmp_codec.h"
+#include "png_codec.h"
 #include "test_support.h"
 #include "tool_support.h"
 
@@ -112,8 +113,9 @@ Child Reap(pid_t pid, const std::string& logs, double hangSeconds) {
   child.status = child.exited ? WEXITSTATUS(status) : -1;
   child.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   child.peakKb = usage.ru_maxrss;
-  child.out = Slurp(logs + "/out");
-  child.err = Slurp(logs + "/err");
+  // A child killed at once may not have made its logs yet.
+  if (test::FileExists(logs + "/out")) child.out = Slurp(logs + "/out");
+  if (test::FileExists(logs + "/err")) child.err = Slurp(logs + "/err");
   return child;
 }
 
@@ -186,6 +188,18 @@ std::vector<uint8_t> LargestPicture() {
   for (size_t i = 0; i < picture.indices.size(); ++i)
     picture.indices[i] = uint8_t((i * 7 + i / 2040) % 16);
   return tools::WriteBmp(picture);
+}
+
+// A 4096 x 4096 PNG of two colours: a small file for a picture of 16 M pixels.
+std::vector<uint8_t> HugeSmallPng() {
+  tools::PalettePicture picture;
+  picture.width = picture.height = 4096;
+  picture.palette = {RgbQuad{0, 0, 0, 0}, RgbQuad{255, 255, 255, 0}};
+  picture.indices.assign(size_t(4096) * 4096, 0);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!tools::WritePng(picture, 1, bytes, error)) ADD_FAILURE() << error;
+  return bytes;
 }
 
 // A file that the run makes or replaces: its mode afterwards and how its content begins.
@@ -365,6 +379,40 @@ std::vector<HostileCase> HostileCases() {
       {"LargestPictureWithTooLittleMemory",
        [](const Folder& f) { WriteFileBytes(f.Path("large.bmp"), LargestPicture()); },
        {"encode", "-m", "4", "large.bmp"}, 1, "out of memory", {}, {022, rlim_t{16} << 20}},
+      {"PictureFileJustUnderTheSizeLimit",
+       [](const Folder& f) {
+         f.Copy("ramp4.bmp", "art.bmp");
+         ASSERT_EQ(truncate(f.Path("art.bmp").c_str(), off_t{31} << 20), 0);
+       },
+       {"encode", "-q", "art.bmp"}, 0, "", {{"art.fr", 0644, FR}}},
+      // The largest pictures, to show that their peak memory stays within the bound.
+      {"LargestPictureEncodes",
+       [](const Folder& f) { WriteFileBytes(f.Path("large.bmp"), LargestPicture()); },
+       {"encode", "-q", "-m", "4", "large.bmp"}, 0, "", {{"large.fr", 0644, FR}}},
+      {"LargestPictureAsCHeader",
+       [](const Folder& f) {
+         WriteFileBytes(f.Path("large.bmp"), LargestPicture());
+         f.Copy("format", "format");
+       },
+       {"encode", "-q", "-C", "-m", "5", "large.bmp"}, 0, "", {{"large.h", 0644, "large "}}},
+      {"LargestFrFileDecodesToPng",
+       [](const Folder& f) {
+         WriteFileBytes(f.Path("large.bmp"), LargestPicture());
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "large.fr", "large.bmp"});
+       },
+       {"decode", "-q", "-o", "back.png", "large.fr"}, 0, "", {{"back.png", 0644, PNG}}},
+      {"LargestFrFileDecodesToBmp",
+       [](const Folder& f) {
+         WriteFileBytes(f.Path("large.bmp"), LargestPicture());
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "large.fr", "large.bmp"});
+       },
+       {"decode", "-q", "-o", "back.bmp", "large.fr"}, 0, "", {{"back.bmp", 0644, "BM"}}},
+      {"Png4096x4096",
+       [](const Folder& f) { WriteFileBytes(f.Path("huge.png"), HugeSmallPng()); },
+       {"encode", "huge.png"}, 1, "4096 x 4096", {}},
+      {"Png4096x4096Under30MB",
+       [](const Folder& f) { WriteFileBytes(f.Path("huge.png"), HugeSmallPng()); },
+       {"encode", "huge.png"}, 1, "frconv: ", {}, {022, rlim_t{30} << 20}},
   };
   // Under an address-space limit the huge files fail just as cleanly.
   for (const char* name : {"HugeDamagedFrFileIsDescribedFromItsHeader", "HugeFileThatBeginsLikeABmp"})
