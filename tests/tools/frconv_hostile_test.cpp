@@ -427,9 +427,9 @@ std::vector<HostileCase> HostileCases() {
 }
 #pragma GCC diagnostic pop
 
-class Hostile : public ::testing::TestWithParam<HostileCase> {};
+class FrconvHostile : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(Hostile, RefusesOrWritesAndLeavesEveryOtherFileAlone) {
+TEST_P(FrconvHostile, RefusesOrWritesAndLeavesEveryOtherFileAlone) {
   const HostileCase& c = GetParam();
   if (c.limits.addressSpace != 0 && !MEMORY_MEASURABLE)
     GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
@@ -487,7 +487,7 @@ TEST_P(Hostile, RefusesOrWritesAndLeavesEveryOtherFileAlone) {
   if (c.check) c.check(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Hostile, ::testing::ValuesIn(HostileCases()),
+INSTANTIATE_TEST_SUITE_P(Cases, FrconvHostile, ::testing::ValuesIn(HostileCases()),
                          [](const auto& info) { return info.param.name; });
 
 // ---- interruptions ---------------------------------------------------------------------
