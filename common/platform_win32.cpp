@@ -30,7 +30,14 @@ void Win32Platform::ShowMessage(const char* text, const char* caption) {
 PlatformFile* Win32Platform::OpenRead(const char* path) {
   FILE* stream = std::fopen(path, "rb");
   if (stream == nullptr) return nullptr;
-  return new PlatformFile{stream, {}, false};
+  // malloc rather than new: out of memory is a failed open here, never an exception.
+  auto* file = static_cast<PlatformFile*>(std::calloc(1, sizeof(PlatformFile)));
+  if (file == nullptr) {
+    std::fclose(stream);
+    return nullptr;
+  }
+  file->stream = stream;
+  return file;
 }
 
 size_t Win32Platform::Read(PlatformFile* file, void* buffer, size_t bytes) {
@@ -47,7 +54,7 @@ int64_t Win32Platform::Length(PlatformFile* file) {
 
 void Win32Platform::CloseRead(PlatformFile* file) {
   std::fclose(file->stream);
-  delete file;
+  std::free(file);
 }
 
 PlatformFile* Win32Platform::CreateBeside(const char* destination) {
@@ -55,16 +62,17 @@ PlatformFile* Win32Platform::CreateBeside(const char* destination) {
   char folder[PATH_LIMIT];
   if (!SplitPath(destination, parts) || !JoinPath(parts.drive, parts.folder, "", "", folder))
     return nullptr;
-  auto* file = new PlatformFile{nullptr, {}, false};
+  auto* file = static_cast<PlatformFile*>(std::calloc(1, sizeof(PlatformFile)));
+  if (file == nullptr) return nullptr;
   // GetTempFileNameA makes the file, so the name is ours alone.
   if (GetTempFileNameA(folder[0] != '\0' ? folder : ".", "frs", 0, file->tempPath) == 0) {
-    delete file;
+    std::free(file);
     return nullptr;
   }
   file->stream = std::fopen(file->tempPath, "wb");
   if (file->stream == nullptr) {
     DeleteFileA(file->tempPath);
-    delete file;
+    std::free(file);
     return nullptr;
   }
   return file;
@@ -82,14 +90,14 @@ bool Win32Platform::Commit(PlatformFile* file, const char* destination) {
   if (ok) ok = MoveFileExA(file->tempPath, destination,
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
   if (!ok) DeleteFileA(file->tempPath);
-  delete file;
+  std::free(file);
   return ok;
 }
 
 void Win32Platform::Discard(PlatformFile* file) {
   std::fclose(file->stream);
   DeleteFileA(file->tempPath);
-  delete file;
+  std::free(file);
 }
 
 }  // namespace fr
