@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "sjis_path.h"
 
@@ -30,13 +31,9 @@ void Win32Platform::ShowMessage(const char* text, const char* caption) {
 PlatformFile* Win32Platform::OpenRead(const char* path) {
   FILE* stream = std::fopen(path, "rb");
   if (stream == nullptr) return nullptr;
-  // malloc rather than new: out of memory is a failed open here, never an exception.
-  auto* file = static_cast<PlatformFile*>(std::calloc(1, sizeof(PlatformFile)));
-  if (file == nullptr) {
-    std::fclose(stream);
-    return nullptr;
-  }
-  file->stream = stream;
+  // No exception may leave the plug-ins: a record that cannot be had fails like the open.
+  auto* file = new (std::nothrow) PlatformFile{stream, {}, false};
+  if (file == nullptr) std::fclose(stream);
   return file;
 }
 
@@ -54,7 +51,7 @@ int64_t Win32Platform::Length(PlatformFile* file) {
 
 void Win32Platform::CloseRead(PlatformFile* file) {
   std::fclose(file->stream);
-  std::free(file);
+  delete file;
 }
 
 PlatformFile* Win32Platform::CreateBeside(const char* destination) {
@@ -62,17 +59,17 @@ PlatformFile* Win32Platform::CreateBeside(const char* destination) {
   char folder[PATH_LIMIT];
   if (!SplitPath(destination, parts) || !JoinPath(parts.drive, parts.folder, "", "", folder))
     return nullptr;
-  auto* file = static_cast<PlatformFile*>(std::calloc(1, sizeof(PlatformFile)));
+  auto* file = new (std::nothrow) PlatformFile{nullptr, {}, false};
   if (file == nullptr) return nullptr;
   // GetTempFileNameA makes the file, so the name is ours alone.
   if (GetTempFileNameA(folder[0] != '\0' ? folder : ".", "frs", 0, file->tempPath) == 0) {
-    std::free(file);
+    delete file;
     return nullptr;
   }
   file->stream = std::fopen(file->tempPath, "wb");
   if (file->stream == nullptr) {
     DeleteFileA(file->tempPath);
-    std::free(file);
+    delete file;
     return nullptr;
   }
   return file;
@@ -90,14 +87,14 @@ bool Win32Platform::Commit(PlatformFile* file, const char* destination) {
   if (ok) ok = MoveFileExA(file->tempPath, destination,
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;
   if (!ok) DeleteFileA(file->tempPath);
-  std::free(file);
+  delete file;
   return ok;
 }
 
 void Win32Platform::Discard(PlatformFile* file) {
   std::fclose(file->stream);
   DeleteFileA(file->tempPath);
-  std::free(file);
+  delete file;
 }
 
 }  // namespace fr
