@@ -23,9 +23,9 @@ set(FR_PLUGIN_LINK_OPTIONS
   -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup
   -Wl,--defsym,__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
 
-# What goes into the DLLs throws nothing and catches nothing, so it needs no unwinder: without
-# exceptions a plug-in is 25 KB smaller, and none can leave it. The core libraries are the
-# cross build's own, shared only with the Windows test programs.
+# What goes into the DLLs throws nothing and catches nothing, so it needs no unwind tables, and
+# with plugin_memory_win32.cpp no unwinder: a plug-in is 25 KB smaller, and no exception can
+# leave it. The core libraries are the cross build's own, shared only with the Windows tests.
 set(FR_PLUGIN_COMPILE_OPTIONS -fno-exceptions -fno-asynchronous-unwind-tables)
 target_compile_options(fr_common PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
 target_compile_options(frsave_core PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
@@ -40,6 +40,7 @@ add_library(frsave SHARED
   frsave/save_dialog_win32.cpp
   frsave/frsave.rc
   frsave/frsave.def
+  common/plugin_memory_win32.cpp
 )
 target_link_libraries(frsave PRIVATE frsave_core fr_platform_win32 user32 kernel32)
 target_compile_options(frsave PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
@@ -49,6 +50,7 @@ set_target_properties(frsave PROPERTIES PREFIX "" OUTPUT_NAME frsave)
 add_library(frload SHARED
   frload/frload_win32.cpp
   frload/frload.def
+  common/plugin_memory_win32.cpp
 )
 target_link_libraries(frload PRIVATE frload_core fr_platform_win32 user32 kernel32)
 target_compile_options(frload PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
