@@ -47,7 +47,7 @@ set(CPACK_PACKAGE_DESCRIPTION
   "frconv converts palette PNG and BMP pictures to WonderWitch Freya Image Resource files (.fr)
 and C headers, and FR files back to PNG or BMP, byte for byte as the D-Pixed plug-ins
 frsave.dll and frload.dll do. The package also holds the two plug-ins for Windows, the
-sample \"format\" template and the guides in English and Japanese.")
+sample template file named format, and the guides in English and Japanese.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
