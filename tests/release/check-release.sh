@@ -61,9 +61,23 @@ if bash tests/win/check-dll-tables.sh "$objdump" "$cc" "$top/frsave.dll" "$top/f
 else
   fail "archive DLLs: tables"
 fi
+# What they report to the host, through frhost in the prefix that scripts/frhost-wine.sh makes
+# as a user's would be: code page 932 and the stand-in for the dialog's font.
+mkdir -p "$scratch/host"
+cp "$top/frsave.dll" "$top/frload.dll" "$cross/frhost.exe" "$scratch/host/"
+prefix=$scratch/prefix
 for dll in frsave.dll frload.dll; do
-  if grep -qa "$version" "$top/$dll"; then ok "$dll reports $version"; else fail "$dll lacks the text $version"; fi
+  info=$(cd "$scratch/host" && FR_WINEPREFIX=$prefix FRHOST=$scratch/host/frhost.exe \
+    xvfb-run -a bash "$root/scripts/frhost-wine.sh" info "$dll" 2>&1)
+  if grep -qx "  version     $version" <<<"$info"; then ok "$dll reports version $version"
+  else fail "$dll does not report version $version:"; echo "$info"; fi
+  # Its Shift-JIS texts read right only under code page 932.
+  if grep -qF "  notice      $(cat LICENSE)" <<<"$info"; then ok "frhost-wine.sh: $dll's notice reads in code page 932"
+  else fail "frhost-wine.sh: $dll's notice does not read right:"; echo "$info"; fi
 done
+grep -q 'IPAPGothic' "$prefix/system.reg" && ok "frhost-wine.sh: the prefix maps the dialog's font" ||
+  fail "frhost-wine.sh: no font substitute in the prefix"
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
 
 # The Wine suite's save and load cases, with the archive's DLLs beside the test programs.
 mkdir -p "$scratch/wine"
