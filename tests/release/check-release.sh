@@ -121,6 +121,15 @@ else
   echo "note: the tree has no tools/frconv/frconv.1 yet; the package has no man page"
 fi
 
+# cmake --install puts the same files in the same places as the package.
+cmake --install "$release/linux" --prefix "$scratch/installed/usr" >/dev/null
+expect_eq "cmake --install installs what the package holds" \
+  "$(cd "$scratch/installed" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" \
+  "$(cd "$deb_root" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+# apt-get would install it here: its dependencies resolve (simulated, nothing changes).
+if apt-get install -s "$deb" >"$scratch/apt.log" 2>&1; then ok "apt-get install ./$(basename "$deb") resolves (simulated)"
+else fail "apt-get install ./$(basename "$deb"):"; cat "$scratch/apt.log"; fi
+
 # The completion offers the commands and every option of frconv --help.
 help=$("$frconv" --help)
 # Whether frconv --help lists OPTION, as a word of its own (-c is not --c-source).
