@@ -17,6 +17,9 @@ for preset in native sanitize cross; do
   echo "== $preset: test"
   step "$preset tests" ctest --preset "$preset"
 done
+# The archive and the package as a user gets them; frconv.exe is not built yet.
+echo "== release: build the Windows archive and the Debian package, check what they hold"
+step "release" bash -c 'bash scripts/release.sh --without-frconv-exe && bash tests/release/check-release.sh --without-frconv-exe'
 echo "== fuzz: every target for a bounded time"
 step "fuzzing" bash scripts/fuzz.sh
 echo "suites: $passed passed, $failed failed"
