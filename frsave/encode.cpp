@@ -325,7 +325,7 @@ inline size_t WalkRows(const DPImage& image, uint8_t* workBuffer) {
   const uint8_t* rows = *image.pixelCell;
   const uint32_t padH = PaddedToTile(header.biHeight);
   const uint32_t tilesAcross = PaddedToTile(header.biWidth) / FR_TILE_SIZE;
-  const uint32_t wholeTiles = width / FR_TILE_SIZE;
+  [[maybe_unused]] const uint32_t wholeTiles = width / FR_TILE_SIZE;
   constexpr size_t rowBytes =
       Layout == RowLayout::Planes1 ? 1 : Layout == RowLayout::Planes2 ? 2 : 4;
   constexpr size_t tileBytes = rowBytes * FR_TILE_SIZE;
