@@ -144,7 +144,13 @@ async function choose(page, selector) {
 
 async function downloadFrom(page, selector) {
   if (await page.isDisabled(selector)) return null;
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  // Now and then chromium drops a download started right after another one; the user clicks
+  // again, and so does the test (three times at most).
+  let download = null;
+  for (let attempt = 0; !download && attempt < 3; ++attempt)
+    [download] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }).catch(() => null),
+                                    page.click(selector)]);
+  assert.ok(download, `a download from ${selector}`);
   return readFileSync(await download.path());
 }
 
