@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Unpacks the Debian sources of libspng and zlib into build/sources/, for the builds that cannot
+# Unpacks the Debian sources of libspng and zlib (and libpng, which the web build compiles while
+# the tools' PNG codec is written against it) into build/sources/, for the builds that cannot
 # use the system's libraries (Emscripten, mingw-w64). Safe to run again: it fetches nothing that
 # is already unpacked. The sources are never part of the tracked tree.
 set -euo pipefail
@@ -14,7 +15,12 @@ unpacked() {  # unpacked NAME: whether a source tree of the package NAME is in t
   compgen -G "$cache/$1-[0-9]*/" >/dev/null
 }
 
-if unpacked libspng && unpacked zlib; then
+packages=(libspng zlib libpng1.6)
+all_unpacked() {
+  for package in "${packages[@]}"; do unpacked "$package" || return 1; done
+}
+
+if all_unpacked; then
   echo "fetch-sources: ready"
   exit 0
 fi
@@ -32,10 +38,10 @@ LIST
   $sudo apt-get update -qq
 fi
 
-for package in libspng zlib; do
+for package in "${packages[@]}"; do
   unpacked "$package" && continue
   echo "fetch-sources: unpacking $package"
   (cd "$cache" && apt-get source -qq "$package" >/dev/null)
 done
-unpacked libspng && unpacked zlib
+all_unpacked
 echo "fetch-sources: ready"

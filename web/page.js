@@ -57,9 +57,11 @@ function baseName(name) {
   return dot > 0 ? name.slice(0, dot) : name;
 }
 
-// The name frconv sees: the user's, without what a file system cannot hold.
+// The name frconv sees: the user's, without what a file system cannot hold, and never the
+// name of the template that lies beside it.
 function safeName(name) {
   const cleaned = name.replace(/[\/\0]/g, '_');
+  if (cleaned === 'format') return 'format_';
   return cleaned === '' || cleaned === '.' || cleaned === '..' ? 'picture' : cleaned;
 }
 
@@ -135,21 +137,22 @@ async function convertPicture(fresh) {
   const input = state.name;
   const base = baseName(input);
   const mode = fresh ? 'auto' : chosen('mode') || 'auto';
-  const options = ['-m', mode, '-c', chosen('channel') || 'R', '-d', '/work/out'];
-  const fr = `/work/out/${base}.fr`;
-  const header = `/work/out/${base}.h`;
-  const files = { [input]: state.bytes, '/work/out/format': state.template };
+  // The outputs are written beside the picture, so that frconv names them as the user will.
+  const options = ['-m', mode, '-c', chosen('channel') || 'R'];
+  const fr = `${base}.fr`;
+  const header = `${base}.h`;
+  const files = { [input]: state.bytes, format: state.template };
   const steps = [
     { picture: input },
     { run: ['encode', ...options, '--', input] },
     { preview: fr },
-    { run: ['palette', '-o', '/work/palette.h', fr] },
-    { run: ['palette', '-o', '/work/palette.bin', fr] },
+    { run: ['palette', '-o', 'palette.h', '--', fr] },
+    { run: ['palette', '-o', 'palette.bin', '--', fr] },
   ];
   if (chosen('output') === 'c') steps.push({ run: ['encode', ...options, '-C', '--', input] });
   let answer;
   try {
-    answer = await ask({ files, steps, read: [fr, header, '/work/palette.h', '/work/palette.bin'] });
+    answer = await ask({ files, steps, read: [fr, header, 'palette.h', 'palette.bin'] });
   } finally {
     $('busy').hidden = true;
   }
@@ -159,8 +162,8 @@ async function convertPicture(fresh) {
   state.outputs = {
     fr: answer.outputs[fr],
     header: cSource && cSource.run.status === 0 ? answer.outputs[header] : null,
-    palette: paletteH.run.status === 0 ? answer.outputs['/work/palette.h'] : null,
-    paletteBin: paletteBin.run.status === 0 ? answer.outputs['/work/palette.bin'] : null,
+    palette: paletteH.run.status === 0 ? answer.outputs['palette.h'] : null,
+    paletteBin: paletteBin.run.status === 0 ? answer.outputs['palette.bin'] : null,
   };
   state.milliseconds = answer.milliseconds;
   // What frconv says of the output asked for; the FR file behind the preview and the palette
@@ -193,7 +196,7 @@ async function convertPicture(fresh) {
 async function showFrFile() {
   $('busy').hidden = false;
   const input = state.name;
-  const png = `/work/out/${baseName(input)}.png`;
+  const png = `${baseName(input)}.png`;
   let answer;
   try {
     answer = await ask({

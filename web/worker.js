@@ -28,9 +28,7 @@ function freshFolders() {
   FS.chdir('/');
   if (FS.analyzePath(WORK).exists) removeTree(WORK);
   FS.mkdir(WORK);
-  FS.mkdir(WORK + '/in');
-  FS.mkdir(WORK + '/out');
-  FS.chdir(WORK + '/in');
+  FS.chdir(WORK);
 }
 
 // One frconv command line; its exit status and the lines it printed.

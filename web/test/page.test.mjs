@@ -27,7 +27,6 @@ function check(name, body) { checks.push({ name, body }); }
 // output and the bytes of `read` (names in that folder) that exist afterwards.
 function native(args, files, read = []) {
   const folder = mkdtempSync(join(scratch, 'native-'));
-  mkdirSync(join(folder, 'out'));
   for (const [name, source] of Object.entries(files)) {
     if (typeof source === 'string') copyFileSync(source, join(folder, name));
     else writeFileSync(join(folder, name), source);
@@ -174,10 +173,10 @@ check('the encode table through the page: FR files, C headers and palettes of th
     for (const picture of picturesOf(c.stem)) {
       const name = basename(picture);
       const base = name.slice(0, name.lastIndexOf('.'));
-      const options = ['-m', mode, '-c', channel, '-d', 'out'];
+      const options = ['-m', mode, '-c', channel];
       const want = native(['encode', '-q', ...options, ...(cSource ? ['-C'] : []), '--', name],
-                          { [name]: picture, 'out/format': join(PICTURES, 'format') },
-                          [`out/${base}.fr`, `out/${base}.h`]);
+                          { [name]: picture, format: join(PICTURES, 'format') },
+                          [`${base}.fr`, `${base}.h`]);
       assert.equal(want.status, 0, `${c.name} ${name}: ${want.err}`);
       await openInPage(page, name, readFileSync(picture));
       await choose(page, `input[name="mode"][value="${mode}"]`);
@@ -185,16 +184,16 @@ check('the encode table through the page: FR files, C headers and palettes of th
       await choose(page, `input[name="output"][value="${cSource ? 'c' : 'fr'}"]`);
       const label = `${c.name} from ${name}`;
       if (cSource) {
-        assert.deepEqual(await downloadFrom(page, '#save-header'), want.outputs[`out/${base}.h`], label);
+        assert.deepEqual(await downloadFrom(page, '#save-header'), want.outputs[`${base}.h`], label);
       } else {
         const fr = await downloadFrom(page, '#save-fr');
-        assert.deepEqual(fr, want.outputs[`out/${base}.fr`], label);
+        assert.deepEqual(fr, want.outputs[`${base}.fr`], label);
         frFromTable[c.name] = fr;
       }
       if (supportsPalette) {
-        const fr = native(['encode', '-q', ...options, '--', name], { [name]: picture }, [`out/${base}.fr`]);
+        const fr = native(['encode', '-q', ...options, '--', name], { [name]: picture }, [`${base}.fr`]);
         for (const [button, file] of [['#save-palette', 'p.h'], ['#save-palette-bin', 'p.bin']]) {
-          const palette = native(['palette', '-o', file, 'x.fr'], { 'x.fr': fr.outputs[`out/${base}.fr`] }, [file]);
+          const palette = native(['palette', '-o', file, 'x.fr'], { 'x.fr': fr.outputs[`${base}.fr`] }, [file]);
           assert.deepEqual(await downloadFrom(page, button), palette.outputs[file], `${label}: ${button}`);
         }
       }
@@ -207,30 +206,36 @@ check('the encode table through the page: FR files, C headers and palettes of th
   if (!supportsPalette) console.log('  (this frconv has no palette command: palettes not compared)');
 });
 
-check('refused pictures: the page says what frconv says', async (page) => {
-  const refused = [['index17.png', []], ['index17.bmp', ['-m', '4']], ['wide2048.bmp', ['-m', '0']],
-                   ['cut-short.bmp', []], ['format', []], ['ramp4.bmp', ['-m', '0']],
-                   ['colour16.bmp', ['-m', '2']]];
-  for (const [name, options] of refused) {
-    const mode = options.length ? options[1] : 'auto';
-    const want = native(['encode', '-m', mode, '-c', 'R', '-d', 'out', '--', name], { [name]: join(PICTURES, name) });
-    await openInPage(page, name, readFileSync(join(PICTURES, name)));
-    if (mode !== 'auto') {
-      // A mode the dialog does not offer stays disabled in the page; frconv's refusal of it
-      // is shown when it is asked for all the same.
-      const disabled = await page.isDisabled(`input[name="mode"][value="${mode}"]`).catch(() => true);
-      if (disabled) {
-        await answered(page, () => page.evaluate((m) => {
-          const input = document.querySelector(`input[name="mode"][value="${m}"]`);
-          if (input) { input.disabled = false; input.checked = true; input.dispatchEvent(new Event('change')); }
-        }, mode));
-      } else {
-        await choose(page, `input[name="mode"][value="${mode}"]`);
-      }
+// What frconv printed, as the page shows it: its lines in the order printed (one of the two
+// streams is empty in every case below).
+const said = (run) => (run.out + run.err).trimEnd();
+
+check('refused pictures: the page says what frconv says, and offers only the modes frconv takes', async (page) => {
+  // name, frconv's mode, the file in pictures/ (when not the same)
+  const refused = [['index17.png', 'auto'], ['index17.bmp', '4'], ['wide2048.bmp', '0'], ['tall2041.png', '1'],
+                   ['cut-short.bmp', 'auto'], ['notes.txt', 'auto', 'format'], ['ramp4.bmp', '0'],
+                   ['colour16.bmp', '2'], ['grey8.png', 'auto'], ['rgb24.bmp', 'auto']];
+  if (await page.isVisible('#picture-panel')) await choose(page, 'input[name="output"][value="fr"]');
+  else await page.check('input[name="output"][value="fr"]');
+  for (const [name, mode, source] of refused) {
+    const path = join(PICTURES, source || name);
+    const run = (m) => native(['encode', '-m', m, '-c', 'R', '--', name], { [name]: path });
+    const auto = run('auto');
+    await openInPage(page, name, readFileSync(path));
+    assert.equal(await messages(page), said(auto), `${name}: auto`);
+    assert.equal(await page.isDisabled('#save-fr'), auto.status !== 0, `${name}: the .fr download`);
+    if (mode === 'auto') continue;
+    const want = run(mode);
+    assert.equal(want.status, 1, `${name}: frconv refuses mode ${mode}`);
+    const selector = `input[name="mode"][value="${mode}"]`;
+    if (await page.isDisabled(selector)) {
+      // Not offered: frconv refuses the mode for that reason, or the picture as a whole.
+      assert.ok(/is not offered|uses palette index|not a palette picture/.test(want.err), `${name}: ${want.err}`);
+    } else {
+      await choose(page, selector);
+      assert.equal(await messages(page), said(want), `${name}: mode ${mode}`);
+      assert.ok(await page.isDisabled('#save-fr'), `${name}: no .fr download`);
     }
-    const shown = await messages(page);
-    assert.equal(shown, want.err.trimEnd() + (want.out ? '' : ''), name);
-    assert.equal(await page.isDisabled('#save-fr'), want.status !== 0, `${name}: the .fr download`);
   }
 });
 
@@ -330,8 +335,7 @@ check('the interface follows the browser language and switches', async (page, br
 
 check('the largest picture converts in the worker while the page stays responsive', async (page) => {
   const bytes = makeBmp8(2040, 2040);
-  const want = native(['encode', '-m', '5', '-c', 'R', '-d', 'out', '--', 'large.bmp'], { 'large.bmp': bytes },
-                      ['out/large.fr']);
+  const want = native(['encode', '-m', '5', '-c', 'R', '--', 'large.bmp'], { 'large.bmp': bytes }, ['large.fr']);
   assert.equal(want.status, 0, want.err);
   // Opened first (handing playwright's copy of the file to the page takes the page's thread
   // itself); then another mode is chosen, and the timer runs while the worker converts.
@@ -346,7 +350,7 @@ check('the largest picture converts in the worker while the page stays responsiv
     clearInterval(window.ticker);
     return { ticks: window.ticks, worker: state.milliseconds, ended: performance.now() };
   });
-  assert.deepEqual(await downloadFrom(page, '#save-fr'), want.outputs['out/large.fr']);
+  assert.deepEqual(await downloadFrom(page, '#save-fr'), want.outputs['large.fr']);
   const during = timing.ticks.filter((t) => t > started);
   assert.ok(during.length > 0, 'the page answered its timer while the worker converted');
   let longest = 0;
