@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Unpacks the Debian sources of libspng and zlib (and libpng, which the web build compiles while
-# the tools' PNG codec is written against it) into build/sources/, for the builds that cannot
+# Unpacks the Debian sources of libspng and zlib into build/sources/, for the builds that cannot
 # use the system's libraries (Emscripten, mingw-w64). Safe to run again: it fetches nothing that
 # is already unpacked. The sources are never part of the tracked tree.
 set -euo pipefail
@@ -15,7 +14,7 @@ unpacked() {  # unpacked NAME: whether a source tree of the package NAME is in t
   compgen -G "$cache/$1-[0-9]*/" >/dev/null
 }
 
-packages=(libspng zlib libpng1.6)
+packages=(libspng zlib)
 all_unpacked() {
   for package in "${packages[@]}"; do unpacked "$package" || return 1; done
 }

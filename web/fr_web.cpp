@@ -2,7 +2,6 @@
 // would offer for a picture, and an FR file's pixels as the console shows them. The page runs
 // in a worker and calls these one at a time; the results live until the next call.
 #include <emscripten/emscripten.h>
-#include <getopt.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -59,9 +58,6 @@ std::vector<uint8_t> previewPixels;
 }  // namespace
 
 extern "C" {
-
-// getopt keeps its place between calls of main; 0 starts every scan afresh.
-EMSCRIPTEN_KEEPALIVE void fr_web_reset_options() { optind = 0; }
 
 // The facts of the picture at `path` that the save dialog shows and decides by, or null when
 // the picture cannot be read (frconv's encode then says why).

@@ -34,7 +34,6 @@ function freshFolders() {
 // One frconv command line; its exit status and the lines it printed.
 function run(args) {
   printed = [];
-  module._fr_web_reset_options();
   let status;
   try {
     status = module.callMain(args);

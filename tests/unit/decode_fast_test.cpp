@@ -30,11 +30,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
-
 using Walk = void (*)(FrMode, const uint8_t*, uint32_t, uint32_t, uint8_t*);
 // DecodeTiles takes the vector path where the processor has one; the word path is what the
 // others run, so both are held to the reference here.
@@ -73,7 +68,7 @@ TEST(DecodeTilesTest, FastWalkGivesTheReferenceBytes) {
   } sizes[] = {{0, 0},  {0, 7},  {9, 0},    {1, 1},   {8, 1},   {1, 8},    {8, 8},  {9, 13},
                {13, 9}, {2, 255}, {255, 1}, {255, 9}, {1, 255}, {255, 255}};
   for (const auto& size : sizes) {
-    for (FrMode mode : kAllModes) {
+    for (FrMode mode : FR_ALL_MODES) {
       const Bytes tiles = RandomTiles(mode, size.across, size.down, random);
       const Decoded reference = Decode(DecodeTilesReference, mode, tiles, size.across, size.down);
       for (const auto& [walk, name] : kFastWalks) {
@@ -94,7 +89,7 @@ TEST(DecodeTilesTest, FastWalkGivesTheReferenceBytes) {
 // Every value of every byte of a tile row, in every position along a picture row and in
 // every row of a tile, whatever the neighbouring bytes hold.
 TEST(DecodeTilesTest, EveryRowByteValueDecodesAsTheReference) {
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     const size_t rowBytes = TraitsOf(mode).bytesPerTileRow;
     for (size_t position = 0; position < rowBytes; ++position) {
       const uint32_t across = 256;
@@ -114,7 +109,7 @@ TEST(DecodeTilesTest, EveryRowByteValueDecodesAsTheReference) {
 
 TEST(DecodeTilesTest, TheLargestPictureIsDecodedWithoutAllocating) {
   std::mt19937 random(3);
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     const Bytes tiles = RandomTiles(mode, 255, 255, random);
     Bytes pixels(size_t{2040} * 2040);
     for (const auto& [walk, name] : kFastWalks) {

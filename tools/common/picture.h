@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "dp_records.h"
+#include "fr_format.h"
 
 namespace fr::tools {
 
-// Pictures beyond these are refused by the readers. They lie well above what an FR file can
-// hold (2040 each way), so that the plug-ins' own refusal of large pictures can be shown.
-constexpr int32_t PICTURE_MAX_EACH_WAY = 16384;
-constexpr uint64_t PICTURE_MAX_PIXELS = uint64_t{16} << 20;
+// Pictures beyond what an FR file can hold (255 tiles each way) are refused by the readers,
+// from the file's header, before anything is allocated for them.
+constexpr int32_t PICTURE_MAX_EACH_WAY = FR_MAX_PIXELS_EACH_WAY;
+constexpr uint64_t PICTURE_MAX_PIXELS = uint64_t{PICTURE_MAX_EACH_WAY} * PICTURE_MAX_EACH_WAY;
 constexpr size_t PICTURE_MAX_COLOURS = 256;
 
 struct PalettePicture {

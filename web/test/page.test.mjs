@@ -228,9 +228,10 @@ check('refused pictures: the page says what frconv says, and offers only the mod
     const want = run(mode);
     assert.equal(want.status, 1, `${name}: frconv refuses mode ${mode}`);
     const selector = `input[name="mode"][value="${mode}"]`;
-    if (await page.isDisabled(selector)) {
+    const radio = await page.$(selector);
+    if (!radio || await radio.isDisabled()) {
       // Not offered: frconv refuses the mode for that reason, or the picture as a whole.
-      assert.ok(/is not offered|uses palette index|not a palette picture/.test(want.err), `${name}: ${want.err}`);
+      assert.ok(want.err.includes('is not offered') || auto.status === 1, `${name}: ${want.err}`);
     } else {
       await choose(page, selector);
       assert.equal(await messages(page), said(want), `${name}: mode ${mode}`);
