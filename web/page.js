@@ -75,6 +75,12 @@ async function openFile(file) {
   if (state.kind === 'fr') await showFrFile(); else await convertPicture(true);
 }
 
+// The worker itself failed (the module could not be loaded, say): shown where frconv speaks.
+function showFailure(error) {
+  $('messages').textContent = String(error && error.message || error);
+  $('messages-panel').hidden = false;
+}
+
 function download(bytes, name, type) {
   if (!bytes) return;
   const url = URL.createObjectURL(new Blob([bytes], { type }));
@@ -104,7 +110,7 @@ function showModes() {
     const offered = value === 'auto' || (state.facts.offeredModes & (1 << Number(value))) !== 0;
     const input = Object.assign(document.createElement('input'),
       { type: 'radio', name: 'mode', value, disabled: !offered, checked: value === current && offered });
-    input.addEventListener('change', () => convertPicture(false));
+    input.addEventListener('change', () => convertPicture(false).catch(showFailure));
     const row = document.createElement('label');
     row.append(input, ' ', label);
     box.append(row);
@@ -272,7 +278,7 @@ function useTemplate(bytes, convert = true) {
   state.template = bytes;
   state.templateCrLf = bytes.length === 0 || bytes.includes(13);
   $('format').value = new TextDecoder('shift_jis').decode(bytes);
-  if (convert && state.kind === 'picture') convertPicture(false);
+  if (convert && state.kind === 'picture') convertPicture(false).catch(showFailure);
 }
 
 // ---- wiring --------------------------------------------------------------------------
@@ -282,24 +288,30 @@ function wire() {
     $('zoom').append(new Option(`${factor} ×`, String(factor), factor === 4, factor === 4));
   $('zoom').addEventListener('change', () => drawPreview(state.kind === 'picture' ? state.facts : null));
   $('grid').addEventListener('change', () => drawPreview(state.kind === 'picture' ? state.facts : null));
-  $('file').addEventListener('change', () => { if ($('file').files[0]) openFile($('file').files[0]); });
+  $('file').addEventListener('change', () => {
+    if ($('file').files[0]) openFile($('file').files[0]).catch(showFailure);
+  });
   const drop = $('drop');
   drop.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
   drop.addEventListener('dragleave', () => drop.classList.remove('over'));
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    if (event.dataTransfer.files[0]) openFile(event.dataTransfer.files[0]);
+    if (event.dataTransfer.files[0]) openFile(event.dataTransfer.files[0]).catch(showFailure);
   });
   for (const name of ['channel', 'output'])
     for (const input of document.querySelectorAll(`input[name="${name}"]`))
-      input.addEventListener('change', () => { if (state.kind === 'picture') convertPicture(false); });
+      input.addEventListener('change', () => {
+        if (state.kind === 'picture') convertPicture(false).catch(showFailure);
+      });
   $('format').addEventListener('input', () => {
     // An edited template keeps the line ends of the one it was edited from.
     const text = $('format').value.replace(/\r?\n/g, state.templateCrLf ? '\r\n' : '\n');
     state.template = new TextEncoder().encode(text);
   });
-  $('format').addEventListener('change', () => { if (state.kind === 'picture') convertPicture(false); });
+  $('format').addEventListener('change', () => {
+    if (state.kind === 'picture') convertPicture(false).catch(showFailure);
+  });
   $('format-reset').addEventListener('click', () => useTemplate(state.sampleFormat));
   $('format-file').addEventListener('change', async () => {
     const file = $('format-file').files[0];

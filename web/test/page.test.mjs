@@ -323,6 +323,17 @@ check('the preview marks the padding to whole tiles, and the grid only when aske
   assert.equal(marks.below, null);
 });
 
+check('a file dropped on the page opens as one chosen does', async (page) => {
+  const bytes = Array.from(frFromTable['diag-0']);
+  await answered(page, () => page.evaluate((b) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(b)], 'dropped.fr'));
+    document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, bytes));
+  assert.equal(await page.textContent('#fr-name'), 'dropped.fr');
+  assert.equal(await page.getAttribute('#fr-verdict', 'data-status'), '0');
+});
+
 check('the interface follows the browser language and switches', async (page, browser) => {
   const japanese = await browser.newContext({ locale: 'ja-JP' });
   const other = await japanese.newPage();
