@@ -1,5 +1,5 @@
-// What the web page asks of the core besides frconv's commands: which modes the save dialog
-// would offer for a picture, and an FR file's pixels as the console shows them. The page runs
+// What the web page asks of the core besides frconv's commands: a picture's size and highest
+// palette index, and an FR file's pixels as the console shows them. The page runs
 // in a worker and calls these one at a time; the results live until the next call.
 #include <emscripten/emscripten.h>
 
@@ -11,7 +11,6 @@
 
 #include "bmp_codec.h"
 #include "decode.h"
-#include "encode.h"
 #include "fr_report.h"
 #include "host_picture.h"
 #include "load_remarks.h"
@@ -42,8 +41,8 @@ bool ReadAnyPicture(const char* path, PalettePicture& picture) {
   return ReadPng(bytes.data(), bytes.size(), picture, error);
 }
 
-// width, height, highest index, offered modes (bit m for mode m)
-int32_t pictureFacts[4];
+// width, height, highest index
+int32_t pictureFacts[3];
 
 struct Preview {
   int32_t width;
@@ -59,28 +58,14 @@ std::vector<uint8_t> previewPixels;
 
 extern "C" {
 
-// The facts of the picture at `path` that the save dialog shows and decides by, or null when
-// the picture cannot be read (frconv's encode then says why).
+// The size and the highest palette index of the picture at `path`, as the save dialog shows
+// them, or null when the picture cannot be read (frconv's encode then says why).
 EMSCRIPTEN_KEEPALIVE const int32_t* fr_web_picture(const char* path) {
   PalettePicture picture;
   if (!ReadAnyPicture(path, picture)) return nullptr;
-  const uint8_t highest = picture.HighestIndex();
-  int32_t modes = 0;
-  if (highest < FIRST_REFUSED_INDEX) {
-    const uint8_t offered = OfferedKindsFor(highest);
-    for (unsigned code = 0; code < 8; ++code) {
-      if (!IsFrMode(code)) continue;
-      const ElementKind kind = ElementKindOf(static_cast<FrMode>(code));
-      const uint8_t needed = kind == ElementKind::Char    ? OFFER_MONO2
-                             : kind == ElementKind::Short ? OFFER_GREY
-                                                          : OFFER_COLOUR;
-      if (offered & needed) modes |= 1 << code;
-    }
-  }
   pictureFacts[0] = picture.width;
   pictureFacts[1] = picture.height;
-  pictureFacts[2] = highest;
-  pictureFacts[3] = modes;
+  pictureFacts[2] = picture.HighestIndex();
   return pictureFacts;
 }
 

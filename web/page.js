@@ -26,7 +26,8 @@ const state = {
   name: '',
   bytes: null,
   kind: '',       // 'picture' or 'fr'
-  facts: null,    // the picture's size, highest index and offered modes
+  facts: null,    // the picture's size and highest index
+  modesTaken: 0,  // bit m: frconv converts the picture in mode m
   preview: null,  // the FR file's pixels as loaded
   outputs: {},
   sampleFormat: null,  // the bytes of the sample "format" template
@@ -107,7 +108,7 @@ function showModes() {
   const choices = [['auto', text('auto')]];
   for (const [code, label] of Object.entries(text('modeNames'))) choices.push([code, label]);
   for (const [value, label] of choices) {
-    const offered = value === 'auto' || (state.facts.offeredModes & (1 << Number(value))) !== 0;
+    const offered = value === 'auto' || (state.modesTaken & (1 << Number(value))) !== 0;
     const input = Object.assign(document.createElement('input'),
       { type: 'radio', name: 'mode', value, disabled: !offered, checked: value === current && offered });
     input.addEventListener('change', () => convertPicture(false).catch(showFailure));
@@ -136,8 +137,11 @@ function showMessages(results) {
   $('messages-panel').hidden = lines.length === 0;
 }
 
+const FR_MODES = [0, 1, 2, 4, 5, 6, 7];
+
 // Converts the picture with the current choices: the FR file (always, for the preview), the
-// C header when asked, and the palette.
+// C header when asked, and the palette. Every mode is tried too: the modes offered are those
+// that frconv takes for this picture, as it takes only what the save dialog would offer.
 async function convertPicture(fresh) {
   $('busy').hidden = false;
   const input = state.name;
@@ -148,13 +152,15 @@ async function convertPicture(fresh) {
   const fr = `${base}.fr`;
   const header = `${base}.h`;
   const files = { [input]: state.bytes, format: state.template };
-  const steps = [
+  const channel = chosen('channel') || 'R';
+  const steps = FR_MODES.map((code) =>
+    ({ run: ['encode', '-q', '-m', String(code), '-c', channel, '-o', '.mode-trial.fr', '--', input] }));
+  steps.push(
     { picture: input },
     { run: ['encode', ...options, '--', input] },
     { preview: fr },
     { run: ['palette', '-o', 'palette.h', '--', fr] },
-    { run: ['palette', '-o', 'palette.bin', '--', fr] },
-  ];
+    { run: ['palette', '-o', 'palette.bin', '--', fr] });
   if (chosen('output') === 'c') steps.push({ run: ['encode', ...options, '-C', '--', input] });
   let answer;
   try {
@@ -162,6 +168,9 @@ async function convertPicture(fresh) {
   } finally {
     $('busy').hidden = true;
   }
+  const trials = answer.results.splice(0, FR_MODES.length);
+  state.modesTaken = 0;
+  trials.forEach((trial, i) => { if (trial.run.status === 0) state.modesTaken |= 1 << FR_MODES[i]; });
   const [facts, encoded, preview, paletteH, paletteBin, cSource] = answer.results;
   state.facts = facts.picture;
   state.preview = encoded.run.status === 0 ? preview.preview : null;
@@ -171,7 +180,7 @@ async function convertPicture(fresh) {
     palette: paletteH.run.status === 0 ? answer.outputs['palette.h'] : null,
     paletteBin: paletteBin.run.status === 0 ? answer.outputs['palette.bin'] : null,
   };
-  state.milliseconds = answer.milliseconds;
+  state.milliseconds = { all: answer.milliseconds, encode: encoded.milliseconds };
   // What frconv says of the output asked for; the FR file behind the preview and the palette
   // repeat the same refusals.
   showMessages([cSource || encoded]);

@@ -48,8 +48,8 @@ function run(args) {
 function pictureFacts(path) {
   const pointer = module.ccall('fr_web_picture', 'number', ['string'], [path]);
   if (pointer === 0) return null;
-  const words = module.HEAP32.subarray(pointer >> 2, (pointer >> 2) + 4);
-  return { width: words[0], height: words[1], highestIndex: words[2], offeredModes: words[3] };
+  const words = module.HEAP32.subarray(pointer >> 2, (pointer >> 2) + 3);
+  return { width: words[0], height: words[1], highestIndex: words[2] };
 }
 
 function preview(path) {
@@ -73,10 +73,12 @@ self.onmessage = async (event) => {
     freshFolders();
     for (const [path, bytes] of Object.entries(files || {})) module.FS.writeFile(path, bytes);
     const results = steps.map((step) => {
-      if (step.run) return { run: run(step.run) };
-      if (step.picture) return { picture: pictureFacts(step.picture) };
-      if (step.preview) return { preview: preview(step.preview) };
-      return {};
+      const begun = performance.now();
+      const result = step.run ? { run: run(step.run) }
+        : step.picture ? { picture: pictureFacts(step.picture) }
+        : step.preview ? { preview: preview(step.preview) } : {};
+      result.milliseconds = performance.now() - begun;
+      return result;
     });
     const outputs = {};
     for (const path of read || []) outputs[path] = readIfThere(path);

@@ -240,6 +240,18 @@ check('refused pictures: the page says what frconv says, and offers only the mod
   }
 });
 
+check('the modes offered for a picture are those frconv converts it in', async (page) => {
+  for (const name of ['mono8.bmp', 'diag8.png', 'ramp4.png', 'colour16.png', 'index16.bmp', 'index17.png']) {
+    const path = join(PICTURES, name);
+    const taken = ['0', '1', '2', '4', '5', '6', '7'].filter((mode) =>
+      native(['encode', '-q', '-m', mode, '--', name], { [name]: path }).status === 0);
+    await openInPage(page, name, readFileSync(path));
+    const offered = await page.$$eval('input[name="mode"]:not([disabled])', (inputs) =>
+      inputs.map((input) => input.value).filter((value) => value !== 'auto'));
+    assert.deepEqual(offered, taken, name);
+  }
+});
+
 check('FR files, whole and damaged: the page shows what frconv info says', async (page) => {
   const files = [];
   for (const [name, bytes] of Object.entries(frFromTable)) files.push([`${name}.fr`, bytes]);
@@ -367,9 +379,10 @@ check('the largest picture converts in the worker while the page stays responsiv
   assert.ok(during.length > 0, 'the page answered its timer while the worker converted');
   let longest = 0;
   for (let i = 1; i < during.length; ++i) longest = Math.max(longest, during[i] - during[i - 1]);
-  console.log(`  2040 x 2040, mode 5: the page's worker ${timing.worker.toFixed(0)} ms ` +
-              `(encode, preview, palettes), native frconv encode ${want.milliseconds.toFixed(0)} ms; ` +
-              `the main thread's longest pause ${longest.toFixed(0)} ms`);
+  console.log(`  2040 x 2040, mode 5: frconv encode in the page's worker ` +
+              `${timing.worker.encode.toFixed(0)} ms, natively ${want.milliseconds.toFixed(0)} ms; ` +
+              `the whole request (every mode tried, preview, palettes) ${timing.worker.all.toFixed(0)} ms; ` +
+              `the page's longest pause meanwhile ${longest.toFixed(0)} ms`);
 });
 
 check('a screenshot of the page with the sample picture loaded', async (page) => {
