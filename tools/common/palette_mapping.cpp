@@ -20,7 +20,13 @@ RgbQuad ColourOfKey(uint32_t key) {
 bool IsGrey(const RgbQuad& c) { return c.rgbRed == c.rgbGreen && c.rgbGreen == c.rgbBlue; }
 
 std::string At(PixelPosition p) {
-  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+  // Appended piece by piece: GCC 12 at -O3 takes "(" + std::string for an overlapping copy.
+  std::string text = "(";
+  text += std::to_string(p.x);
+  text += ", ";
+  text += std::to_string(p.y);
+  text += ")";
+  return text;
 }
 
 PixelPosition PositionOf(const SourcePicture& source, size_t pixel) {
