@@ -20,6 +20,15 @@ using test::TempDir;
 using test::WriteFileBytes;
 using tools::PalettePicture;
 
+// A table row's name as a test name.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
 class EncodeTable : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTable, WritesTheExactBytesFromEveryPictureFile) {
@@ -44,12 +53,7 @@ TEST_P(EncodeTable, WritesTheExactBytesFromEveryPictureFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeTable, testing::ValuesIn(LoadEncodeCases()),
-                         [](const testing::TestParamInfo<EncodeCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         CaseName<EncodeCase>);
 
 // ---- pictures as drawing programs export them ------------------------------------------
 
@@ -85,12 +89,7 @@ TEST_P(ConvertTable, EveryFormGivesTheSameEntriesIndicesAndBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertTable, testing::ValuesIn(LoadConvertCases()),
-                         [](const testing::TestParamInfo<ConvertCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         CaseName<ConvertCase>);
 
 TEST(FrconvEncode, SeveralPicturesInOneCallGoToTheOutputFolder) {
   TempDir dir;
