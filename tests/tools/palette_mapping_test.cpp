@@ -144,6 +144,9 @@ TEST(PaletteMappingTest, Cases) {
        "mode 1 holds 4, and the first colour beyond them, #00FF00, first appears at (1, 0)"},
       {"--palette: transparency takes entry 0", Rgba(2, {"t", r, g, "t"}), {k, r, g}, MODE_AUTO,
        "", {"t", r, g}, "0120", 6},
+      {"--palette: entry 0 is not for opaque pixels then", Rgba(2, {"t", k, r, r}), {k, r},
+       MODE_AUTO, "the colour #000000 at (1, 0) is not in pal.txt but as its entry 0, which the "
+       "transparent pixels take"},
       {"--palette of an FR file matches 4 bits", Rgba(2, {"#F5F5F5", "#0A0B0C"}), {k, w},
        MODE_AUTO, "", {k, w}, "10", 0, "", true},
   };
