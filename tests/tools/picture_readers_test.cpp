@@ -514,8 +514,15 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
        "the PNG file is cut short: its IDAT chunk declares"},
       {"PNG without IEND", Cut(palettePng, palettePng.size() - 12),
        "the PNG file is cut short (it ends before its IEND chunk)"},
-      {"PNG 2041 pixels tall", MakePng({1, 2041, 1, 3, false, Ramp(2041, 1), GreyPalette(2)}),
-       "the picture is 1 x 2041 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
+      {"PNG of one pixel more than the largest FR picture", [] {
+         Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
+         PutChunk(out, "IHDR", Ihdr(2041, 2040, 8, 3, false));
+         PutChunk(out, "IEND", {});
+         return out;
+       }(),
+       "the picture is 2041 x 2040 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
+      {"PNG 16385 pixels tall", MakePng({1, 16385, 1, 3, false, Ramp(16385, 1), GreyPalette(2)}),
+       "the picture is 1 x 16385 pixels; FR pictures are at most 2040 pixels"},
       {"PNG claiming 100000 x 100000", [] {
          Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
          PutChunk(out, "IHDR", Ihdr(100000, 100000, 8, 2, false));
@@ -533,8 +540,8 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
        "damaged PNG file"},
       {"BMP claiming 60000 x 60000", MakeBmp({40, 60000, 60000, 8, 0, BmpTable(2), 0, {}, {}}),
        "the picture is 60000 x 60000 pixels; FR pictures are at most 2040 pixels"},
-      {"BMP 2048 wide, top-down", MakeBmp({40, 2048, -8, 8, 0, BmpTable(2), 0, {}, {}}),
-       "the picture is 2048 x 8 pixels"},
+      {"BMP 4096 x 2048, top-down", MakeBmp({40, 4096, -2048, 8, 0, BmpTable(2), 0, {}, {}}),
+       "the picture is 4096 x 2048 pixels"},
       {"BMP cut short in its rows", MakeBmp({40, 8, 8, 8, 0, BmpTable(2), 2, {}, Bytes(60, 0)}),
        "the BMP file is cut short in its pixel rows"},
       {"BMP whose pixels begin inside its colour table", [] {
