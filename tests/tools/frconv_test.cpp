@@ -403,6 +403,30 @@ TEST(FrconvPalette, AGivenPaletteFixesTheOrderFromEveryKindOfFile) {
   }
 }
 
+// A palette file that cannot give an order: named, exit 1, nothing written.
+TEST(FrconvPalette, APaletteFileThatGivesNoOrderIsNamedWithTheReason) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("mode1.fr"), {'F', 'R', 'B', 'M', 2, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0});
+  struct Row {
+    std::string palette;
+    const char* message;
+  };
+  const Row rows[] = {
+      {PicturesDir() + "/convgrey.png", "the PNG file has no palette (save it as an indexed picture)"},
+      {dir.Path("mode1.fr"), "an FR file of mode 1 has no colour palette (modes 4 to 7 have one)"},
+      {PicturesDir() + "/format", "line 1 is not a colour #RRGGBB"},
+      {dir.Path("missing.txt"), "cannot open"},
+  };
+  for (const Row& row : rows) {
+    const RunResult run = RunFrconv(
+        {"encode", "--palette", row.palette, "-d", "out", PicturesDir() + "/convrgb.png"},
+        dir.path());
+    EXPECT_EQ(run.status, 1) << row.palette;
+    EXPECT_EQ(run.err.rfind("frconv: " + row.palette + ": " + row.message, 0), 0u) << run.err;
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"mode1.fr"});
+}
+
 TEST(FrconvPalette, ThePaletteForGameCodeIsWhatTheFrFileHolds) {
   struct Row {
     const char* picture;

@@ -228,6 +228,15 @@ TEST(PaletteFilesTest, EachKind) {
       {"bad text line", Bytes("#FF0000\nred\n"), "line 2 is not a colour #RRGGBB"},
       {"bad GIMP line", Bytes("GIMP Palette\n300 0 0\n"), "line 2 is not a colour of a GIMP palette"},
       {"empty", Bytes("\n\n"), "the palette holds no colours"},
+      {"more than 256 colours", [] {
+         std::string text;
+         for (int i = 0; i < 257; ++i) text += "#000000\n";
+         return Bytes(text);
+       }(),
+       "the palette holds 257 colours; at most 256 are read"},
+      {"a PNG that ends after its signature",
+       std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+       "the PNG file is cut short"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
