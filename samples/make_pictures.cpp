@@ -352,6 +352,9 @@ std::vector<OutputFile> ConversionPictures(const PalettePicture& colour) {
                                       Rgb(0, 0, 0)});
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) Set(greys, x, y, uint8_t((x + y) % 4));
+  // Black on the diagonal, white around it: black appears first.
+  PalettePicture mono = Blank(8, 8, {Rgb(255, 255, 255), Rgb(0, 0, 0)});
+  for (int i = 0; i < 8; ++i) Set(mono, i, i, 1);
   // Red on the diagonal, every other pixel fully transparent.
   PalettePicture sprite = Blank(8, 8, {Rgb(0, 0, 0), Rgb(255, 0, 0)});
   for (int i = 0; i < 8; ++i) Set(sprite, i, i, 1);
@@ -371,6 +374,8 @@ std::vector<OutputFile> ConversionPictures(const PalettePicture& colour) {
   return {
       {"convgrey.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_GRAYSCALE)},
       {"convgrey-2bit.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_GRAYSCALE, 2)},
+      {"convgrey-4bit.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_GRAYSCALE, 4)},
+      {"convmono-1bit.png", PngOf(RgbaOf(mono), SPNG_COLOR_TYPE_GRAYSCALE, 1)},
       {"convgrey-rgb.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_TRUECOLOR)},
       {"convrgb.png", PngOf(RgbaOf(colour), SPNG_COLOR_TYPE_TRUECOLOR)},
       {"convrgb-rgba.png", PngOf(RgbaOf(colour), SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)},
