@@ -183,43 +183,7 @@ std::vector<OutputFile> Samples() {
 
 // ---- the tests' pictures ---------------------------------------------------------------
 
-// An 8 x 8 grey PNG of 8 bits per pixel, a ramp of 64 levels: no palette at all.
-std::vector<uint8_t> GreyPng() {
-  uint8_t pixels[64];
-  for (int i = 0; i < 64; ++i) pixels[i] = uint8_t(i * 4);
-  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
-  spng_ihdr ihdr{8, 8, 8, SPNG_COLOR_TYPE_GRAYSCALE, 0, 0, 0};
-  int status = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
-  if (status == 0) status = spng_set_ihdr(ctx, &ihdr);
-  if (status == 0)
-    status = spng_encode_image(ctx, pixels, sizeof pixels, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-  size_t size = 0;
-  void* buffer = status == 0 ? spng_get_png_buffer(ctx, &size, &status) : nullptr;
-  spng_ctx_free(ctx);
-  if (buffer == nullptr) {
-    std::fprintf(stderr, "make_pictures: %s\n", spng_strerror(status));
-    std::exit(1);
-  }
-  std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
-  std::free(buffer);
-  return bytes;
-}
-
-// An 8 x 8 true-colour BMP: no colour table at all.
-std::vector<uint8_t> TrueColourBmp() {
-  std::vector<uint8_t> bytes(54 + 8 * 8 * 3, 0);
-  const uint8_t header[54] = {'B', 'M', 0xF6, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,    0, 0, 8,
-                              0,   0,   0,    8, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  0xC0, 0, 0, 0};
-  std::memcpy(bytes.data(), header, sizeof header);
-  for (size_t i = 54; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
-  return bytes;
-}
-
-
-// ---- pictures as drawing programs export them, for the converter ------------------------
-// Each stem's files hold the same picture in different forms, so that every form must give
-// the same FR bytes.
-
+// A PNG of the given colour type and depth from its rows, as they lie in the file.
 std::vector<uint8_t> EncodePng(int32_t width, int32_t height, uint8_t colourType, uint8_t bitDepth,
                                const std::vector<uint8_t>& rows) {
   spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
@@ -239,6 +203,28 @@ std::vector<uint8_t> EncodePng(int32_t width, int32_t height, uint8_t colourType
   std::free(buffer);
   return bytes;
 }
+
+// An 8 x 8 grey PNG of 8 bits per pixel, a ramp of 64 levels: no palette at all.
+std::vector<uint8_t> GreyPng() {
+  std::vector<uint8_t> pixels(64);
+  for (int i = 0; i < 64; ++i) pixels[size_t(i)] = uint8_t(i * 4);
+  return EncodePng(8, 8, SPNG_COLOR_TYPE_GRAYSCALE, 8, pixels);
+}
+
+// An 8 x 8 true-colour BMP: no colour table at all.
+std::vector<uint8_t> TrueColourBmp() {
+  std::vector<uint8_t> bytes(54 + 8 * 8 * 3, 0);
+  const uint8_t header[54] = {'B', 'M', 0xF6, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,    0, 0, 8,
+                              0,   0,   0,    8, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  0xC0, 0, 0, 0};
+  std::memcpy(bytes.data(), header, sizeof header);
+  for (size_t i = 54; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7);
+  return bytes;
+}
+
+
+// ---- pictures as drawing programs export them, for the converter ------------------------
+// Each stem's files hold the same picture in different forms, so that every form must give
+// the same FR bytes.
 
 // Red, green, blue, alpha per pixel, row 0 at the top.
 struct RgbaPicture {
@@ -366,6 +352,9 @@ std::vector<OutputFile> ConversionPictures(const PalettePicture& colour) {
                                       Rgb(0, 0, 0)});
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) Set(greys, x, y, uint8_t((x + y) % 4));
+  // Black on the diagonal, white around it: black appears first.
+  PalettePicture mono = Blank(8, 8, {Rgb(255, 255, 255), Rgb(0, 0, 0)});
+  for (int i = 0; i < 8; ++i) Set(mono, i, i, 1);
   // Red on the diagonal, every other pixel fully transparent.
   PalettePicture sprite = Blank(8, 8, {Rgb(0, 0, 0), Rgb(255, 0, 0)});
   for (int i = 0; i < 8; ++i) Set(sprite, i, i, 1);
@@ -385,6 +374,8 @@ std::vector<OutputFile> ConversionPictures(const PalettePicture& colour) {
   return {
       {"convgrey.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_GRAYSCALE)},
       {"convgrey-2bit.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_GRAYSCALE, 2)},
+      {"convgrey-4bit.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_GRAYSCALE, 4)},
+      {"convmono-1bit.png", PngOf(RgbaOf(mono), SPNG_COLOR_TYPE_GRAYSCALE, 1)},
       {"convgrey-rgb.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_TRUECOLOR)},
       {"convrgb.png", PngOf(RgbaOf(colour), SPNG_COLOR_TYPE_TRUECOLOR)},
       {"convrgb-rgba.png", PngOf(RgbaOf(colour), SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)},

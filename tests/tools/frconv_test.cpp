@@ -20,6 +20,15 @@ using test::TempDir;
 using test::WriteFileBytes;
 using tools::PalettePicture;
 
+// A table row's name as a test name.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name)
+    if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
 class EncodeTable : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTable, WritesTheExactBytesFromEveryPictureFile) {
@@ -44,12 +53,7 @@ TEST_P(EncodeTable, WritesTheExactBytesFromEveryPictureFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeTable, testing::ValuesIn(LoadEncodeCases()),
-                         [](const testing::TestParamInfo<EncodeCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         CaseName<EncodeCase>);
 
 // ---- pictures as drawing programs export them ------------------------------------------
 
@@ -85,12 +89,7 @@ TEST_P(ConvertTable, EveryFormGivesTheSameEntriesIndicesAndBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertTable, testing::ValuesIn(LoadConvertCases()),
-                         [](const testing::TestParamInfo<ConvertCase>& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name)
-                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         CaseName<ConvertCase>);
 
 TEST(FrconvEncode, SeveralPicturesInOneCallGoToTheOutputFolder) {
   TempDir dir;
@@ -402,6 +401,30 @@ TEST(FrconvPalette, AGivenPaletteFixesTheOrderFromEveryKindOfFile) {
     for (int plane = 0; plane < 4; ++plane) first |= uint8_t((fr.at(48 + plane) >> 7) << plane);
     EXPECT_EQ(first, row.firstPixel);
   }
+}
+
+// A palette file that cannot give an order: named, exit 1, nothing written.
+TEST(FrconvPalette, APaletteFileThatGivesNoOrderIsNamedWithTheReason) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("mode1.fr"), {'F', 'R', 'B', 'M', 2, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0});
+  struct Row {
+    std::string palette;
+    const char* message;
+  };
+  const Row rows[] = {
+      {PicturesDir() + "/convgrey.png", "the PNG file has no palette (save it as an indexed picture)"},
+      {dir.Path("mode1.fr"), "an FR file of mode 1 has no colour palette (modes 4 to 7 have one)"},
+      {PicturesDir() + "/format", "line 1 is not a colour #RRGGBB"},
+      {dir.Path("missing.txt"), "cannot open"},
+  };
+  for (const Row& row : rows) {
+    const RunResult run = RunFrconv(
+        {"encode", "--palette", row.palette, "-d", "out", PicturesDir() + "/convrgb.png"},
+        dir.path());
+    EXPECT_EQ(run.status, 1) << row.palette;
+    EXPECT_EQ(run.err.rfind("frconv: " + row.palette + ": " + row.message, 0), 0u) << run.err;
+  }
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"mode1.fr"});
 }
 
 TEST(FrconvPalette, ThePaletteForGameCodeIsWhatTheFrFileHolds) {

@@ -144,6 +144,9 @@ TEST(PaletteMappingTest, Cases) {
        "mode 1 holds 4, and the first colour beyond them, #00FF00, first appears at (1, 0)"},
       {"--palette: transparency takes entry 0", Rgba(2, {"t", r, g, "t"}), {k, r, g}, MODE_AUTO,
        "", {"t", r, g}, "0120", 6},
+      {"--palette: entry 0 is not for opaque pixels then", Rgba(2, {"t", k, r, r}), {k, r},
+       MODE_AUTO, "the colour #000000 at (1, 0) is not in pal.txt but as its entry 0, which the "
+       "transparent pixels take"},
       {"--palette of an FR file matches 4 bits", Rgba(2, {"#F5F5F5", "#0A0B0C"}), {k, w},
        MODE_AUTO, "", {k, w}, "10", 0, "", true},
   };
@@ -225,6 +228,15 @@ TEST(PaletteFilesTest, EachKind) {
       {"bad text line", Bytes("#FF0000\nred\n"), "line 2 is not a colour #RRGGBB"},
       {"bad GIMP line", Bytes("GIMP Palette\n300 0 0\n"), "line 2 is not a colour of a GIMP palette"},
       {"empty", Bytes("\n\n"), "the palette holds no colours"},
+      {"more than 256 colours", [] {
+         std::string text;
+         for (int i = 0; i < 257; ++i) text += "#000000\n";
+         return Bytes(text);
+       }(),
+       "the palette holds 257 colours; at most 256 are read"},
+      {"a PNG that ends after its signature",
+       std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+       "the PNG file is cut short"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

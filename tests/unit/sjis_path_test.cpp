@@ -11,6 +11,18 @@ struct SplitCase {
   std::string path, drive, folder, base, extension;
 };
 
+template <size_t N>
+void ExpectSplits(const SplitCase (&cases)[N], PathRules rules) {
+  for (const SplitCase& c : cases) {
+    PathParts parts;
+    ASSERT_TRUE(SplitPath(c.path.c_str(), parts, rules)) << c.path;
+    EXPECT_EQ(parts.drive, c.drive) << c.path;
+    EXPECT_EQ(parts.folder, c.folder) << c.path;
+    EXPECT_EQ(parts.base, c.base) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
+  }
+}
+
 TEST(SplitPathTest, Parts) {
   const SplitCase cases[] = {
       {"C:\\dir\\sub\\pic.FR", "C:", "\\dir\\sub\\", "pic", ".FR"},
@@ -32,14 +44,7 @@ TEST(SplitPathTest, Parts) {
       {"C:\\表\\x.fr", "C:", "\\表\\", "x", ".fr"},
       {"a\x81", "", "", "a\x81", ""},
   };
-  for (const SplitCase& c : cases) {
-    PathParts parts;
-    ASSERT_TRUE(SplitPath(c.path.c_str(), parts)) << c.path;
-    EXPECT_EQ(parts.drive, c.drive) << c.path;
-    EXPECT_EQ(parts.folder, c.folder) << c.path;
-    EXPECT_EQ(parts.base, c.base) << c.path;
-    EXPECT_EQ(parts.extension, c.extension) << c.path;
-  }
+  ExpectSplits(cases, PathRules::ShiftJis);
 }
 
 // Native paths: '/' alone separates and every byte is a byte of the name, so the UTF-8 of
@@ -65,14 +70,7 @@ TEST(SplitPathTest, PosixBytesParts) {
       {"\x83\x5C/\x95.x", "", "\x83\x5C/", "\x95", ".x"},
       {"", "", "", "", ""},
   };
-  for (const SplitCase& c : cases) {
-    PathParts parts;
-    ASSERT_TRUE(SplitPath(c.path.c_str(), parts, PathRules::PosixBytes)) << c.path;
-    EXPECT_EQ(parts.drive, c.drive) << c.path;
-    EXPECT_EQ(parts.folder, c.folder) << c.path;
-    EXPECT_EQ(parts.base, c.base) << c.path;
-    EXPECT_EQ(parts.extension, c.extension) << c.path;
-  }
+  ExpectSplits(cases, PathRules::PosixBytes);
 }
 
 TEST(SplitPathTest, RefusesPathsBeyondTheLimit) {
@@ -84,6 +82,16 @@ TEST(SplitPathTest, RefusesPathsBeyondTheLimit) {
 struct JoinCase {
   std::string drive, folder, base, extension, joined;
 };
+
+template <size_t N>
+void ExpectJoins(const JoinCase (&cases)[N], PathRules rules) {
+  for (const JoinCase& c : cases) {
+    char out[PATH_LIMIT];
+    ASSERT_TRUE(JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out,
+                         rules));
+    EXPECT_EQ(std::string(out), c.joined);
+  }
+}
 
 TEST(JoinPathTest, Joins) {
   const JoinCase cases[] = {
@@ -99,11 +107,7 @@ TEST(JoinPathTest, Joins) {
       {"", "", "表", "h", "表.h"},
       {"C:", "", "", "", "C:"},
   };
-  for (const JoinCase& c : cases) {
-    char out[PATH_LIMIT];
-    ASSERT_TRUE(JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out));
-    EXPECT_EQ(std::string(out), c.joined);
-  }
+  ExpectJoins(cases, PathRules::ShiftJis);
 }
 
 TEST(JoinPathTest, PosixBytesJoinsWithSlashes) {
@@ -115,12 +119,7 @@ TEST(JoinPathTest, PosixBytesJoinsWithSlashes) {
       {"", "dir\\", "pic", "h", "dir\\/pic.h"},
       {"", "\x83", "pic", "h", "\x83/pic.h"},
   };
-  for (const JoinCase& c : cases) {
-    char out[PATH_LIMIT];
-    ASSERT_TRUE(JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out,
-                         PathRules::PosixBytes));
-    EXPECT_EQ(std::string(out), c.joined);
-  }
+  ExpectJoins(cases, PathRules::PosixBytes);
 }
 
 TEST(JoinPathTest, RefusesResultsBeyondTheLimit) {

@@ -184,10 +184,17 @@ bool MapColours(const SourcePicture& source, const PaletteOrder* order, bool res
       size_t entry = size_t(found - keys.begin());
       if (found == keys.end()) {
         if (order != nullptr) {
+          // With transparent pixels, entry 0 stands for them whatever colour it names.
+          const bool takenByTransparency =
+              mapped.transparent && !order->colours.empty() &&
+              key == (KeyOf(order->colours[0].rgbRed, order->colours[0].rgbGreen,
+                            order->colours[0].rgbBlue) &
+                      (order->fourBitColours ? 0xF0F0F0u : 0xFFFFFFu));
           error = "the colour " + ColourText(ColourOfKey(key)) + " at " +
                   At(PositionOf(source, i)) + " is not in " + order->name +
-                  (key == TRANSPARENT_KEY ? " (transparent pixels need a palette with entries)"
-                                          : " (add it there, or leave --palette out)");
+                  (takenByTransparency
+                       ? " but as its entry 0, which the transparent pixels take (add it again)"
+                       : " (add it there, or leave --palette out)");
           return false;
         }
         if (keys.size() == FR_ENTRIES_MAX) {

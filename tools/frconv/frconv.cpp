@@ -313,8 +313,6 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
   return "failed";
 }
 
-ElementKind NeededKind(FrMode mode) { return ElementKindOf(mode); }
-
 // Decides the mode from what the core found in the picture (its highest index and the
 // kinds it offers), as the plug-in's dialog does; refuses what the dialog would not offer.
 class ConverterChoice : public SaveOptionsSource {
@@ -325,7 +323,7 @@ class ConverterChoice : public SaveOptionsSource {
   bool Choose(const SaveRequest& request, SaveOptions& options) override {
     if (!ChooseMode(choice_.mode, mapped_, request.highestIndex, choice_.channel, mode, refusal))
       return false;
-    const ElementKind kind = NeededKind(mode.mode);
+    const ElementKind kind = ElementKindOf(mode.mode);
     const uint8_t needed = kind == ElementKind::Char    ? OFFER_MONO2
                            : kind == ElementKind::Short ? OFFER_GREY
                                                         : OFFER_COLOUR;
