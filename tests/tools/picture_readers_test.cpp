@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bmp_codec.h"
+#include "host_picture.h"
 #include "picture.h"
 #include "png_codec.h"
 
@@ -440,7 +441,8 @@ Bytes Cut(Bytes bytes, size_t keep) {
 struct Outcome {
   bool read = false;
   std::string error;
-  int signal = 0;  // the child was ended by this signal (out of time: SIGXCPU)
+  int signal = 0;            // the child was ended by this signal (out of time: SIGXCPU)
+  long residentGrowthKb = 0;  // how much the child's peak resident memory grew in the read
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -470,10 +472,14 @@ Outcome ReadBounded(const Bytes& file) {
     }
     const rlimit cpu{10, 10};
     setrlimit(RLIMIT_CPU, &cpu);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     SourcePicture picture;
     std::string error;
     const bool read = ReadSourcePicture(file.data(), file.size(), picture, error);
-    const std::string report = (read ? "1" : "0") + error;
+    getrusage(RUSAGE_SELF, &after);
+    const std::string report =
+        std::to_string(after.ru_maxrss - before.ru_maxrss) + " " + (read ? "1" : "0") + error;
     if (write(channel[1], report.data(), report.size()) < 0) _exit(2);
     _exit(0);
   }
@@ -486,9 +492,11 @@ Outcome ReadBounded(const Bytes& file) {
   waitpid(child, &status, 0);
   Outcome outcome;
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  if (!report.empty()) {
-    outcome.read = report[0] == '1';
-    outcome.error = report.substr(1);
+  const size_t space = report.find(' ');
+  if (space != std::string::npos && space + 1 < report.size()) {
+    outcome.residentGrowthKb = std::stol(report.substr(0, space));
+    outcome.read = report[space + 1] == '1';
+    outcome.error = report.substr(space + 2);
   }
   return outcome;
 }
@@ -574,6 +582,7 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
     SCOPED_TRACE(row.name);
     const Outcome outcome = ReadBounded(row.file);
     EXPECT_EQ(outcome.signal, 0);
+    EXPECT_LT(outcome.residentGrowthKb, 64 << 10);
     EXPECT_FALSE(outcome.read);
     EXPECT_EQ(outcome.error.rfind(row.message, 0), 0u) << outcome.error;
   }
@@ -586,6 +595,7 @@ TEST(PictureReaders, DataBeyondThePictureAreNotInflated) {
   ASSERT_LT(file.size(), size_t{32} << 20);
   const Outcome outcome = ReadBounded(file);
   EXPECT_EQ(outcome.signal, 0);
+  EXPECT_LT(outcome.residentGrowthKb, 64 << 10);
   if (outcome.read) return;
   EXPECT_NE(outcome.error.find("damaged PNG file"), std::string::npos) << outcome.error;
 }
@@ -601,6 +611,25 @@ TEST(PictureReaders, AnEmptyInputIsRefusedWithoutBeingRead) {
   EXPECT_EQ(error, "not a PNG file");
   EXPECT_FALSE(ReadBmp(nullptr, 0, palette, error));
   EXPECT_EQ(error, "not a BMP file");
+}
+
+// An FR file of no tiles across loads as a bitmap of no columns: through the host's record
+// and back it stays one, without a row buffer to copy between.
+TEST(PictureReaders, PicturesOfNoColumnsPassTheHostRecord) {
+  PalettePicture empty;
+  empty.width = 0;
+  empty.height = 8;
+  empty.palette = {RgbQuad{1, 2, 3, 0}};
+  HostPicture host(empty);
+  // The import hands over a pixel block, however small, where this record has none.
+  uint8_t block = 0;
+  *host.image.pixelCell = &block;
+  PalettePicture back;
+  std::string error;
+  ASSERT_TRUE(PictureFromHostImage(host.image, back, error)) << error;
+  EXPECT_EQ(back.width, 0);
+  EXPECT_EQ(back.height, 8);
+  EXPECT_TRUE(back.indices.empty());
 }
 
 }  // namespace
