@@ -33,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case fr::tools::FrVerdict::WrongLength: FUZZ_CHECK(status == fr::DecodeStatus::WrongLength); break;
   }
   if (status == fr::DecodeStatus::Loaded) {
-    void* block = *image.bitmapCell;
-    platform.FreeHostBlock(block);
-    platform.FreeHostBlock(image.pixelCell);
-    platform.FreeHostBlock(image.bitmapCell);
+    fr::ReleaseLoadedImage(image, platform);
   }
   FUZZ_CHECK(platform.LiveHostBlocks() == 0);
   return 0;

@@ -36,13 +36,14 @@ FrReport DescribeFr(const uint8_t* head, size_t headBytes, uint64_t fileLength) 
     std::memcpy(report.palette, head + FR_HEADER_SIZE, report.paletteBytes);
   }
   report.actualLength = fileLength;
-  if (report.header[0] != 'F' || report.header[1] != 'R') {
+  FrHead fields{};
+  const FrHeaderCheck check = ParseFrHeader(report.header, fields);
+  if (check == FrHeaderCheck::NotFr) {
     report.verdict = FrVerdict::NotFr;
-  } else if (!IsFrMode(report.mode())) {
+  } else if (check == FrHeaderCheck::BadMode) {
     report.verdict = FrVerdict::BadMode;
   } else {
-    report.expectedLength =
-        FrFileLength(static_cast<FrMode>(report.mode()), report.tilesAcross(), report.tilesDown());
+    report.expectedLength = FrFileLength(fields.mode, fields.tilesAcross, fields.tilesDown);
     report.verdict =
         fileLength == report.expectedLength ? FrVerdict::Valid : FrVerdict::WrongLength;
   }

@@ -16,9 +16,10 @@ bool CheckPictureSize(int64_t width, int64_t height, std::string& error) {
             ")";
     return false;
   }
-  if (width > PICTURE_MAX_EACH_WAY || height > PICTURE_MAX_EACH_WAY) {
+  if (width > PICTURE_MAX_EACH_WAY || height > PICTURE_MAX_EACH_WAY ||
+      uint64_t(width) * uint64_t(height) > PICTURE_MAX_PIXELS) {
     error = "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels; FR pictures are at most " + std::to_string(PICTURE_MAX_EACH_WAY) +
+            " pixels; FR pictures are at most " + std::to_string(FR_MAX_PIXELS_EACH_WAY) +
             " pixels (" + std::to_string(FR_MAX_TILES_EACH_WAY) + " tiles) each way";
     return false;
   }
