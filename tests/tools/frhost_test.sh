@@ -144,11 +144,9 @@ check_refusals() {
   expect_status "index 17" $status 1
   expect_in "index 17" "$out" "使用しているパレットインデックスが１７以上を使用しています。"
   if grep -q '^dialog' <<<"$out"; then fail "index 17 opened the dialog"; fi
-  # The BMP reader refuses it from its header; the plug-in's own refusal of pictures too
-  # large is shown by the Windows tests of frsave.dll.
   out=$(frhost save "$(win "$pictures/wide2048.bmp")" "$(win "$dir/b.fr")" --batch); status=$?
-  expect_status "2048 pixels wide" $status 2
-  expect_in "2048 pixels wide" "$out" "the picture is 2048 x 8 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"
+  expect_status "2048 pixels wide" $status 1
+  expect_in "2048 pixels wide" "$out" "message box \"FR 保存プラグイン\""
   out=$(frhost save "$(win "$pictures/rgb24.bmp")" "$(win "$dir/c.fr")" --batch); status=$?
   expect_status "a true-colour BMP" $status 2
   expect_in "a true-colour BMP" "$out" "not a palette picture (24 bits per pixel)"

@@ -360,6 +360,19 @@ TEST(PictureReaders, PaletteReadersTakePalettesOnly) {
   }
 }
 
+// Wider or taller than FR allows, but of no more pixels than the largest FR picture: read, so
+// that the plug-in's own refusal can be shown.
+TEST(PictureReaders, PicturesTooWideForFrButOfFewPixelsAreRead) {
+  const Bytes wide = MakeBmp({40, 2048, -1, 8, 0, BmpTable(2), 2, {}, Bytes(2048, 1)});
+  const Bytes tall = MakePng({1, 2041, 1, 3, false, Ramp(2041, 1), GreyPalette(2)});
+  for (const Bytes* file : {&wide, &tall}) {
+    SourcePicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadSourcePicture(file->data(), file->size(), picture, error)) << error;
+    EXPECT_EQ(picture.indices.size(), file == &wide ? 2048u : 2041u);
+  }
+}
+
 TEST(PictureReaders, WrittenPngsReadBackWithEntryZeroTransparentWhenAsked) {
   for (int depth : {1, 2, 4, 8}) {
     for (bool transparent : {false, true}) {
@@ -431,6 +444,14 @@ Bytes InflatingPng() {
   PutChunk(png, "IDAT", idat);
   PutChunk(png, "IEND", {});
   return png;
+}
+
+// The IHDR of an RGB picture of this size, and nothing else.
+Bytes HeaderOnlyPng(uint32_t width, uint32_t height) {
+  Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
+  PutChunk(out, "IHDR", Ihdr(width, height, 8, 2, false));
+  PutChunk(out, "IEND", {});
+  return out;
 }
 
 Bytes Cut(Bytes bytes, size_t keep) {
@@ -522,14 +543,10 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
        "the PNG file is cut short: its IDAT chunk declares"},
       {"PNG without IEND", Cut(palettePng, palettePng.size() - 12),
        "the PNG file is cut short (it ends before its IEND chunk)"},
-      {"PNG 2041 pixels tall", MakePng({1, 2041, 1, 3, false, Ramp(2041, 1), GreyPalette(2)}),
-       "the picture is 1 x 2041 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
-      {"PNG claiming 100000 x 100000", [] {
-         Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
-         PutChunk(out, "IHDR", Ihdr(100000, 100000, 8, 2, false));
-         PutChunk(out, "IEND", {});
-         return out;
-       }(),
+      {"PNG of 2041 x 2041 pixels", HeaderOnlyPng(2041, 2041),
+       "the picture is 2041 x 2041 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
+      {"PNG 16385 pixels wide", HeaderOnlyPng(16385, 1), "the picture is 16385 x 1 pixels"},
+      {"PNG claiming 100000 x 100000", HeaderOnlyPng(100000, 100000),
        "the picture is 100000 x 100000 pixels; FR pictures are at most 2040 pixels"},
       {"PNG of 16 bits per channel", MakePng({1, 1, 16, 2, false, {1, 2, 3}}),
        "the PNG file has 16 bits per channel; save it with 8 bits per channel"},
@@ -541,8 +558,8 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
        "damaged PNG file"},
       {"BMP claiming 60000 x 60000", MakeBmp({40, 60000, 60000, 8, 0, BmpTable(2), 0, {}, {}}),
        "the picture is 60000 x 60000 pixels; FR pictures are at most 2040 pixels"},
-      {"BMP 2048 wide, top-down", MakeBmp({40, 2048, -8, 8, 0, BmpTable(2), 0, {}, {}}),
-       "the picture is 2048 x 8 pixels"},
+      {"BMP of 2048 x 2048, top-down", MakeBmp({40, 2048, -2048, 8, 0, BmpTable(2), 0, {}, {}}),
+       "the picture is 2048 x 2048 pixels"},
       {"BMP cut short in its rows", MakeBmp({40, 8, 8, 8, 0, BmpTable(2), 2, {}, Bytes(60, 0)}),
        "the BMP file is cut short in its pixel rows"},
       {"BMP whose pixels begin inside its colour table", [] {
