@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "platform_posix.h"
 #include "png_codec.h"
 #include "sstp_listener.h"
+#include "tool_files.h"
 
 #ifndef FR_VERSION
 #define FR_VERSION "unknown"
@@ -39,7 +42,6 @@ namespace {
 
 constexpr int EXIT_FAILED = 1;  // a file was refused or could not be made
 constexpr int EXIT_USAGE = 2;
-constexpr size_t INPUT_LIMIT = size_t{256} << 20;
 
 const char USAGE[] =
     "Usage: frconv encode [OPTIONS] PICTURE...   a PNG or BMP picture to FR (or a C header)\n"
@@ -81,6 +83,7 @@ const char HELP[] =
     "  -f, --format png|bmp output format (default: from --output's extension, else png)\n"
     "  -o, --output FILE    -d, --output-dir DIR    -q, --quiet    -v, --verbose    as for\n"
     "                       encode\n"
+    "      --force          replace a picture that already exists (never an input)\n"
     "\n"
     "info: prints every header field, the expected and the actual length, and the verdict\n"
     "of the import. Exits with 1 when a file is not a valid FR file.\n"
@@ -112,48 +115,6 @@ int UsageError(const std::string& reason) {
   return EXIT_USAGE;
 }
 
-// The whole file, refusing anything that is not a regular file of sensible size.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot open: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    error = "not a regular file";
-    return false;
-  }
-  if (uint64_t(info.st_size) > INPUT_LIMIT) {
-    close(fd);
-    error = "the file is too large (" + std::to_string(info.st_size) + " bytes)";
-    return false;
-  }
-  bytes.resize(size_t(info.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += size_t(got);
-  }
-  close(fd);
-  bytes.resize(done);
-  return true;
-}
-
-// Writes through a temporary file beside `path`, so that a failure leaves no part behind.
-bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
-  PlatformFile* file = platform.CreateBeside(path.c_str());
-  if (file == nullptr) return false;
-  if (!platform.Write(file, bytes.data(), bytes.size())) {
-    platform.Discard(file);
-    return false;
-  }
-  return platform.Commit(file, path.c_str());
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -177,6 +138,7 @@ struct Common {
   std::string outputDir;
   bool quiet = false;
   bool verbose = false;
+  bool force = false;  // decode: replace an existing picture
 };
 
 const char STANDARD_STREAM[] = "-";
@@ -216,8 +178,8 @@ bool ReadStandardInput(std::vector<uint8_t>& bytes, std::string& error) {
       return false;
     }
     if (got == 0) return true;
-    if (bytes.size() + size_t(got) > INPUT_LIMIT) {
-      error = "standard input holds more than " + std::to_string(INPUT_LIMIT) + " bytes";
+    if (bytes.size() + size_t(got) > PICTURE_FILE_LIMIT) {
+      error = "standard input holds more than " + std::to_string(PICTURE_FILE_LIMIT) + " bytes";
       return false;
     }
     bytes.insert(bytes.end(), block, block + got);
@@ -226,7 +188,7 @@ bool ReadStandardInput(std::vector<uint8_t>& bytes, std::string& error) {
 
 bool ReadInput(const std::string& input, std::vector<uint8_t>& bytes, std::string& error) {
   return input == STANDARD_STREAM ? ReadStandardInput(bytes, error)
-                                  : ReadWholeFile(input, bytes, error);
+                                  : ReadWholeFile(input, PICTURE_FILE_LIMIT, bytes, error);
 }
 
 bool WriteStandardOutput(const std::vector<uint8_t>& bytes) {
@@ -461,6 +423,28 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
                                   : common.output.empty()
                                       ? OutputPath(input, ".fr", common.outputDir)
                                       : common.output;
+  CSourcePaths paths{};
+  ComposeCSourcePaths(destination.c_str(), paths, PathRules::PosixBytes);
+  std::string written = choice.cSource ? paths.outputPath : destination;
+  std::vector<std::string> inputs;
+  if (input != STANDARD_STREAM) inputs.push_back(input);
+  if (choice.cSource) {
+    // The template is an input too, and must not block the run if it is a pipe.
+    const std::string templatePath = paths.templatePath;
+    struct stat templateInfo;
+    if (lstat(templatePath.c_str(), &templateInfo) == 0 && !CheckInputFile(templatePath, error)) {
+      Fail(templatePath, error);
+      return false;
+    }
+    inputs.push_back(templatePath);
+  }
+  std::string warning;
+  if (!CheckDestination(written, inputs, true, error, warning)) {
+    Fail(name, error);
+    return false;
+  }
+  if (!warning.empty()) Warn(name, warning);
+
   HostPicture host(mapped.picture);
   SaveOptions options = OptionsFor(FR_COLOUR16_PLANAR);
   ConverterChoice converter(choice, mapped);
@@ -472,7 +456,10 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
     return false;
   }
   if (status != EncodeStatus::Written) {
-    Fail(name, EncodeFailure(status, mapped.picture, destination));
+    std::string reason = EncodeFailure(status, mapped.picture, written);
+    if (status == EncodeStatus::CannotWrite && !platform.lastError.empty())
+      reason += ": " + platform.lastError;
+    Fail(name, reason);
     return false;
   }
   for (const std::string& warning : converter.mode.warnings) Warn(name, warning);
@@ -481,13 +468,10 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
        "mode " + std::to_string(int(mode)) + " (" + FrModeName(mode) + "): " +
            converter.mode.why);
 
-  CSourcePaths paths{};
-  ComposeCSourcePaths(destination.c_str(), paths, PathRules::PosixBytes);
-  std::string written = choice.cSource ? paths.outputPath : destination;
   const long long size = FileSize(written);
   if (toStandardOutput) {
     std::vector<uint8_t> fr;
-    if (!ReadWholeFile(written, fr, error) || !WriteStandardOutput(fr)) {
+    if (!ReadWholeFile(written, PICTURE_FILE_LIMIT, fr, error) || !WriteStandardOutput(fr)) {
       Fail(name, "cannot write standard output");
       return false;
     }
@@ -538,11 +522,13 @@ std::string DecodeFailure(DecodeStatus status, const std::string& input) {
     case DecodeStatus::NotFr:
     case DecodeStatus::BadMode:
     case DecodeStatus::WrongLength: {
-      std::vector<uint8_t> bytes;
+      // From the header and the length alone: a damaged file may be of any size.
+      uint8_t head[FR_REPORT_HEAD_BYTES];
+      size_t got = 0;
+      uint64_t length = 0;
       std::string error;
-      if (!ReadWholeFile(input, bytes, error)) return error;
-      const size_t head = bytes.size() < FR_REPORT_HEAD_BYTES ? bytes.size() : FR_REPORT_HEAD_BYTES;
-      return SummariseFrReport(DescribeFr(bytes.data(), head, bytes.size()));
+      if (!ReadFileHead(input, head, sizeof head, got, length, error)) return error;
+      return SummariseFrReport(DescribeFr(head, got, length));
     }
     case DecodeStatus::NoMemory:
     case DecodeStatus::NoTileMemory: return "out of memory";
@@ -591,6 +577,19 @@ bool DecodeOne(const std::string& input, const std::string& kind, const Common& 
   }
   const std::string destination =
       common.output.empty() ? OutputPath(input, "." + kind, common.outputDir) : common.output;
+  if (destination != STANDARD_STREAM) {
+    std::string error, warning;
+    // A file that is not there is the import's to report, as the plug-in reports it.
+    const bool inputExists = access(source.c_str(), F_OK) == 0;
+    std::vector<std::string> inputs;
+    if (input != STANDARD_STREAM) inputs.push_back(input);
+    if (inputExists && (!CheckInputFile(source, error) ||
+                        !CheckDestination(destination, inputs, common.force, error, warning))) {
+      Fail(name, error);
+      return false;
+    }
+    if (!warning.empty()) Warn(name, warning);
+  }
 
   PosixPlatform platform;
   LoadRemarks silent;
@@ -621,7 +620,8 @@ bool DecodeOne(const std::string& input, const std::string& kind, const Common& 
     return false;
   }
   if (!WriteResult(platform, destination, bytes)) {
-    Fail(name, "cannot write " + destination);
+    Fail(name, "cannot write " + destination +
+                   (platform.lastError.empty() ? "" : ": " + platform.lastError));
     return false;
   }
   Note(common, name,
@@ -647,26 +647,14 @@ bool InfoOne(const std::string& input, bool quiet) {
     }
     length = head.size();
   } else {
-    const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      if (!quiet)
-        Fail(name,
-             fd < 0 ? std::string("cannot open: ") + std::strerror(errno) : "not a regular file");
-      if (fd >= 0) close(fd);
-      return false;
-    }
     head.resize(FR_REPORT_HEAD_BYTES);
     size_t got = 0;
-    while (got < head.size()) {
-      const ssize_t n = read(fd, head.data() + got, head.size() - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += size_t(n);
+    std::string error;
+    if (!ReadFileHead(input, head.data(), head.size(), got, length, error)) {
+      if (!quiet) Fail(name, error);
+      return false;
     }
-    close(fd);
     head.resize(got);
-    length = uint64_t(info.st_size);
   }
   const size_t described = head.size() < FR_REPORT_HEAD_BYTES ? head.size() : FR_REPORT_HEAD_BYTES;
   const FrReport report = DescribeFr(head.data(), described, length);
@@ -779,11 +767,13 @@ int RunEncode(int argc, char** argv) {
 }
 
 int RunDecode(int argc, char** argv) {
+  enum { FORCE = 256 };
   static const option LONG[] = {{"format", required_argument, nullptr, 'f'},
                                 {"output", required_argument, nullptr, 'o'},
                                 {"output-dir", required_argument, nullptr, 'd'},
                                 {"quiet", no_argument, nullptr, 'q'},
                                 {"verbose", no_argument, nullptr, 'v'},
+                                {"force", no_argument, nullptr, FORCE},
                                 {nullptr, 0, nullptr, 0}};
   std::string format;
   Common common;
@@ -798,6 +788,7 @@ int RunDecode(int argc, char** argv) {
       case 'd': common.outputDir = optarg; break;
       case 'q': common.quiet = true; break;
       case 'v': common.verbose = true; break;
+      case FORCE: common.force = true; break;
       default:
         return UsageError(std::string("decode: unknown option or missing value: ") +
                           argv[optind - 1]);
@@ -926,18 +917,30 @@ int FrconvMain(int argc, char** argv) {
   }
   // The command's own options follow it; getopt starts from the command as argv[0].
   int status = EXIT_USAGE;
-  if (command == "encode")
-    status = RunEncode(argc - 1, argv + 1);
-  else if (command == "decode")
-    status = RunDecode(argc - 1, argv + 1);
-  else if (command == "info")
-    status = RunInfo(argc - 1, argv + 1);
-  else if (command == "palette")
-    status = RunPalette(argc - 1, argv + 1);
-  else if (command == "listen")
-    status = RunListen(argc - 1, argv + 1);
-  else
-    return UsageError("unknown command '" + command + "'");
+  // Running out of memory, or any other failure below, ends the command with a message.
+  try {
+    if (command == "encode")
+      status = RunEncode(argc - 1, argv + 1);
+    else if (command == "decode")
+      status = RunDecode(argc - 1, argv + 1);
+    else if (command == "info")
+      status = RunInfo(argc - 1, argv + 1);
+    else if (command == "palette")
+      status = RunPalette(argc - 1, argv + 1);
+    else if (command == "listen")
+      status = RunListen(argc - 1, argv + 1);
+    else
+      return UsageError("unknown command '" + command + "'");
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "frconv: out of memory\n");
+    status = EXIT_FAILED;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "frconv: internal error: %s\n", failure.what());
+    status = EXIT_FAILED;
+  } catch (...) {
+    std::fprintf(stderr, "frconv: internal error\n");
+    status = EXIT_FAILED;
+  }
   std::fflush(stdout);
   return status;
 }
