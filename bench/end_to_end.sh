@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The converter end to end: `frconv encode` of a 2040 x 2040 palette PNG into an FR file,
-# against decoding the same PNG alone with libpng (png_timing decode). Uses hyperfine when it
+# against decoding the same PNG alone with the tools' reader (png_timing decode). Uses hyperfine when it
 # is installed, else a plain loop of runs. The target is at most 1.5 times the decoding alone.
 #
 #   bench/end_to_end.sh [BUILD_DIR]      (default build/native; needs frconv and png_timing)
@@ -22,12 +22,12 @@ decode="$png_timing decode $picture"
 convert="$frconv encode --quiet --mode 4 --output $work/picture.fr $picture"
 if command -v hyperfine >/dev/null; then
   hyperfine --shell=none --warmup 3 --runs 30 --export-json "$work/times.json" \
-    --command-name "libpng decode alone" "$decode" \
+    --command-name "PNG decode alone" "$decode" \
     --command-name "frconv encode, mode 4" "$convert"
   python3 - "$work/times.json" <<'EOF'
 import json, sys
 runs = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-alone, whole = runs["libpng decode alone"], runs["frconv encode, mode 4"]
+alone, whole = runs["PNG decode alone"], runs["frconv encode, mode 4"]
 ratio = whole["median"] / alone["median"]
 print(f"median: decode alone {alone['median'] * 1e3:.1f} ms, frconv {whole['median'] * 1e3:.1f} ms,"
       f" ratio {ratio:.2f} (target at most 1.5): {'within' if ratio <= 1.5 else 'OVER'}")

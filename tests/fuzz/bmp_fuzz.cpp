@@ -43,7 +43,10 @@ bool ReadPlainBmp(const uint8_t* file, size_t size, PlainBmp& bmp) {
   bmp.width = int32_t(Le(file, 18, 4));
   const int64_t storedHeight = int32_t(Le(file, 22, 4));
   bmp.height = storedHeight < 0 ? -storedHeight : storedHeight;
-  if (bmp.width < 1 || bmp.height < 1 || bmp.width > 2040 || bmp.height > 2040) return false;
+  // Up to 16384 either way, and no more pixels than an FR picture of 255 x 255 tiles has.
+  if (bmp.width < 1 || bmp.height < 1 || bmp.width > 16384 || bmp.height > 16384 ||
+      bmp.width * bmp.height > 2040 * 2040)
+    return false;
   uint64_t tableEnd = 14 + uint64_t(headerSize);
   if (bits <= 8) {
     bmp.palette = true;

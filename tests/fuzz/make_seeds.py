@@ -204,6 +204,9 @@ def picture_seeds():
         write("png", name, data)
     for name, data in bmp_forms():
         write("bmp", name, data)
+    # Nothing at all: the readers get no pointer and no bytes.
+    write("png", "empty", b"")
+    write("bmp", "empty", b"")
 
 
 def png_chunk(kind, data):

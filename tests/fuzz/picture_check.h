@@ -28,6 +28,7 @@ inline void CheckSourcePicture(const tools::SourcePicture& picture) {
   FUZZ_CHECK(picture.width > 0 && picture.width <= tools::PICTURE_MAX_EACH_WAY);
   FUZZ_CHECK(picture.height > 0 && picture.height <= tools::PICTURE_MAX_EACH_WAY);
   const size_t pixels = size_t(picture.width) * size_t(picture.height);
+  FUZZ_CHECK(pixels <= tools::PICTURE_MAX_PIXELS);
   if (picture.hasPalette) {
     FUZZ_CHECK(!picture.palette.empty() && picture.palette.size() <= tools::PICTURE_MAX_COLOURS);
     FUZZ_CHECK(picture.paletteAlpha.size() == picture.palette.size());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bmp_codec.h"
+#include "host_picture.h"
 #include "picture.h"
 #include "png_codec.h"
 
@@ -359,6 +360,19 @@ TEST(PictureReaders, PaletteReadersTakePalettesOnly) {
   }
 }
 
+// Wider or taller than FR allows, but of no more pixels than the largest FR picture: read, so
+// that the plug-in's own refusal can be shown.
+TEST(PictureReaders, PicturesTooWideForFrButOfFewPixelsAreRead) {
+  const Bytes wide = MakeBmp({40, 2048, -1, 8, 0, BmpTable(2), 2, {}, Bytes(2048, 1)});
+  const Bytes tall = MakePng({1, 2041, 1, 3, false, Ramp(2041, 1), GreyPalette(2)});
+  for (const Bytes* file : {&wide, &tall}) {
+    SourcePicture picture;
+    std::string error;
+    ASSERT_TRUE(ReadSourcePicture(file->data(), file->size(), picture, error)) << error;
+    EXPECT_EQ(picture.indices.size(), file == &wide ? 2048u : 2041u);
+  }
+}
+
 TEST(PictureReaders, WrittenPngsReadBackWithEntryZeroTransparentWhenAsked) {
   for (int depth : {1, 2, 4, 8}) {
     for (bool transparent : {false, true}) {
@@ -432,6 +446,14 @@ Bytes InflatingPng() {
   return png;
 }
 
+// The IHDR of an RGB picture of this size, and nothing else.
+Bytes HeaderOnlyPng(uint32_t width, uint32_t height) {
+  Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
+  PutChunk(out, "IHDR", Ihdr(width, height, 8, 2, false));
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
 Bytes Cut(Bytes bytes, size_t keep) {
   bytes.resize(keep);
   return bytes;
@@ -440,7 +462,8 @@ Bytes Cut(Bytes bytes, size_t keep) {
 struct Outcome {
   bool read = false;
   std::string error;
-  int signal = 0;  // the child was ended by this signal (out of time: SIGXCPU)
+  int signal = 0;            // the child was ended by this signal (out of time: SIGXCPU)
+  long residentGrowthKb = 0;  // how much the child's peak resident memory grew in the read
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -470,10 +493,14 @@ Outcome ReadBounded(const Bytes& file) {
     }
     const rlimit cpu{10, 10};
     setrlimit(RLIMIT_CPU, &cpu);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     SourcePicture picture;
     std::string error;
     const bool read = ReadSourcePicture(file.data(), file.size(), picture, error);
-    const std::string report = (read ? "1" : "0") + error;
+    getrusage(RUSAGE_SELF, &after);
+    const std::string report =
+        std::to_string(after.ru_maxrss - before.ru_maxrss) + " " + (read ? "1" : "0") + error;
     if (write(channel[1], report.data(), report.size()) < 0) _exit(2);
     _exit(0);
   }
@@ -486,9 +513,11 @@ Outcome ReadBounded(const Bytes& file) {
   waitpid(child, &status, 0);
   Outcome outcome;
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
-  if (!report.empty()) {
-    outcome.read = report[0] == '1';
-    outcome.error = report.substr(1);
+  const size_t space = report.find(' ');
+  if (space != std::string::npos && space + 1 < report.size()) {
+    outcome.residentGrowthKb = std::stol(report.substr(0, space));
+    outcome.read = report[space + 1] == '1';
+    outcome.error = report.substr(space + 2);
   }
   return outcome;
 }
@@ -514,21 +543,14 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
        "the PNG file is cut short: its IDAT chunk declares"},
       {"PNG without IEND", Cut(palettePng, palettePng.size() - 12),
        "the PNG file is cut short (it ends before its IEND chunk)"},
-      {"PNG of one pixel more than the largest FR picture", [] {
-         Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
-         PutChunk(out, "IHDR", Ihdr(2041, 2040, 8, 3, false));
-         PutChunk(out, "IEND", {});
-         return out;
-       }(),
+      {"PNG of 2041 x 2041 pixels", HeaderOnlyPng(2041, 2041),
+       "the picture is 2041 x 2041 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
+      {"PNG of one pixel more than the largest FR picture", HeaderOnlyPng(2041, 2040),
        "the picture is 2041 x 2040 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
+      {"PNG 16385 pixels wide", HeaderOnlyPng(16385, 1), "the picture is 16385 x 1 pixels"},
       {"PNG 16385 pixels tall", MakePng({1, 16385, 1, 3, false, Ramp(16385, 1), GreyPalette(2)}),
        "the picture is 1 x 16385 pixels; FR pictures are at most 2040 pixels"},
-      {"PNG claiming 100000 x 100000", [] {
-         Bytes out(PNG_SIGNATURE, PNG_SIGNATURE + 8);
-         PutChunk(out, "IHDR", Ihdr(100000, 100000, 8, 2, false));
-         PutChunk(out, "IEND", {});
-         return out;
-       }(),
+      {"PNG claiming 100000 x 100000", HeaderOnlyPng(100000, 100000),
        "the picture is 100000 x 100000 pixels; FR pictures are at most 2040 pixels"},
       {"PNG of 16 bits per channel", MakePng({1, 1, 16, 2, false, {1, 2, 3}}),
        "the PNG file has 16 bits per channel; save it with 8 bits per channel"},
@@ -540,6 +562,8 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
        "damaged PNG file"},
       {"BMP claiming 60000 x 60000", MakeBmp({40, 60000, 60000, 8, 0, BmpTable(2), 0, {}, {}}),
        "the picture is 60000 x 60000 pixels; FR pictures are at most 2040 pixels"},
+      {"BMP of 2048 x 2048, top-down", MakeBmp({40, 2048, -2048, 8, 0, BmpTable(2), 0, {}, {}}),
+       "the picture is 2048 x 2048 pixels"},
       {"BMP 4096 x 2048, top-down", MakeBmp({40, 4096, -2048, 8, 0, BmpTable(2), 0, {}, {}}),
        "the picture is 4096 x 2048 pixels"},
       {"BMP cut short in its rows", MakeBmp({40, 8, 8, 8, 0, BmpTable(2), 2, {}, Bytes(60, 0)}),
@@ -581,6 +605,7 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
     SCOPED_TRACE(row.name);
     const Outcome outcome = ReadBounded(row.file);
     EXPECT_EQ(outcome.signal, 0);
+    EXPECT_LT(outcome.residentGrowthKb, 64 << 10);
     EXPECT_FALSE(outcome.read);
     EXPECT_EQ(outcome.error.rfind(row.message, 0), 0u) << outcome.error;
   }
@@ -593,6 +618,7 @@ TEST(PictureReaders, DataBeyondThePictureAreNotInflated) {
   ASSERT_LT(file.size(), size_t{32} << 20);
   const Outcome outcome = ReadBounded(file);
   EXPECT_EQ(outcome.signal, 0);
+  EXPECT_LT(outcome.residentGrowthKb, 64 << 10);
   if (outcome.read) return;
   EXPECT_NE(outcome.error.find("damaged PNG file"), std::string::npos) << outcome.error;
 }
@@ -608,6 +634,25 @@ TEST(PictureReaders, AnEmptyInputIsRefusedWithoutBeingRead) {
   EXPECT_EQ(error, "not a PNG file");
   EXPECT_FALSE(ReadBmp(nullptr, 0, palette, error));
   EXPECT_EQ(error, "not a BMP file");
+}
+
+// An FR file of no tiles across loads as a bitmap of no columns: through the host's record
+// and back it stays one, without a row buffer to copy between.
+TEST(PictureReaders, PicturesOfNoColumnsPassTheHostRecord) {
+  PalettePicture empty;
+  empty.width = 0;
+  empty.height = 8;
+  empty.palette = {RgbQuad{1, 2, 3, 0}};
+  HostPicture host(empty);
+  // The import hands over a pixel block, however small, where this record has none.
+  uint8_t block = 0;
+  *host.image.pixelCell = &block;
+  PalettePicture back;
+  std::string error;
+  ASSERT_TRUE(PictureFromHostImage(host.image, back, error)) << error;
+  EXPECT_EQ(back.width, 0);
+  EXPECT_EQ(back.height, 8);
+  EXPECT_TRUE(back.indices.empty());
 }
 
 }  // namespace
