@@ -254,7 +254,7 @@ PlatformFile* PosixPlatform::CreateBeside(const char* destination) {
   // private until Commit gives it the old file's mode.
   const mode_t createMode = exists ? 0600 : 0666;
   const std::string folder = FolderOf(file->target);
-  if (writesGoTo.empty()) {
+  if (writesGoTo.empty() && unnamedFiles) {
     file->fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                     createMode);
     file->unnamed = file->fd >= 0;
