@@ -415,14 +415,15 @@ std::vector<HostileCase> HostileCases() {
        {"encode", "huge.png"}, 1, "frconv: ", {}, {022, rlim_t{30} << 20}},
   };
   // Under an address-space limit the huge files fail just as cleanly.
-  for (const char* name : {"HugeDamagedFrFileIsDescribedFromItsHeader", "HugeFileThatBeginsLikeABmp"})
-    for (const HostileCase& c : std::vector<HostileCase>(cases))
-      if (c.name == name) {
-        HostileCase limited = c;
-        limited.name += "Under200MB";
-        limited.limits.addressSpace = rlim_t{200} << 20;
-        cases.push_back(limited);
-      }
+  const std::vector<HostileCase> unlimited = cases;
+  for (const HostileCase& c : unlimited)
+    if (c.name == "HugeDamagedFrFileIsDescribedFromItsHeader" ||
+        c.name == "HugeFileThatBeginsLikeABmp") {
+      HostileCase limited = c;
+      limited.name += "Under200MB";
+      limited.limits.addressSpace = rlim_t{200} << 20;
+      cases.push_back(limited);
+    }
   return cases;
 }
 #pragma GCC diagnostic pop

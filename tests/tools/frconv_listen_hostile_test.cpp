@@ -48,7 +48,8 @@ void SendText(int fd, const std::string& text) {
 std::string ReplyOf(int fd) {
   std::string reply;
   char buffer[256];
-  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, size_t(got));
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    reply.append(buffer, size_t(got));
   return reply;
 }
 
@@ -132,9 +133,10 @@ TEST(FrconvListenHostile, AStalledClientHoldsUpNoOther) {
     SendText(prompt, Request("", "FR", "OK\\e"));
     EXPECT_EQ(ReplyOf(prompt), "SSTP/1.0 200 OK\r\n\r\n");
     close(prompt);
+    // Nothing waiting for them, or closed unanswered once the listener had its one remark.
     for (int fd : stalled) {
       char byte = 0;
-      EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "a stalled client was answered first";
+      EXPECT_LE(recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "a stalled client was answered first";
     }
     const RunResult run = listener.Finish(5000);
     EXPECT_EQ(run.status, 0) << run.err;
