@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "cpu_features.h"
 #include "dp_records.h"
 #include "fr_format.h"
 #include "platform.h"
+#include "sjis_path.h"
 
 namespace fr {
 
@@ -35,6 +37,12 @@ constexpr ElementKind ElementKindOf(FrMode mode) {
 }
 // The options that save `mode`; greyChannel and cSource as given.
 SaveOptions OptionsFor(FrMode mode, GreyChannel channel = GreyChannel::Red, bool cSource = false);
+// The offeredKinds bit of the formats that save `mode`: two-level, grey or colour.
+constexpr uint8_t OfferOf(FrMode mode) {
+  return TraitsOf(mode).bitsPerPixel == 1   ? OFFER_MONO2
+         : TraitsOf(mode).bitsPerPixel == 2 ? OFFER_GREY
+                                            : OFFER_COLOUR;
+}
 uint8_t OfferedKindsFor(uint8_t highestIndex);
 
 // What the options source is shown of the current save.
@@ -80,21 +88,28 @@ enum class EncodeStatus {
 };
 
 // The index scan alone: highest index in the picture, or -1 at the first of 17 or more.
+// Sixteen or thirty-two pixels at a time where the processor has SSE2 or AVX2.
 int ScanHighestIndex(const DPImage& image);
+// The same along a path given by name (the portable one where the processor lacks it).
+int ScanHighestIndexBy(WalkPath path, const DPImage& image);
 
 // Runs the whole pipeline. `options` is the module's SaveOptions: the source writes it on
-// confirmation and the pipeline reads it afterwards.
+// confirmation and the pipeline reads it afterwards. `pathRules` splits the destination when
+// a C header and its template are placed beside it: Shift-JIS for the plug-ins.
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,
-                         SaveOptions& options, Platform& platform);
+                         SaveOptions& options, Platform& platform,
+                         PathRules pathRules = PathRules::ShiftJis);
 
 // Packs the whole picture, extended to whole tiles, into `workBuffer` (padW * padH / 2
-// bytes) in tile-walk order. Returns the count of bytes written. Thirty-two pixels at a
-// time in vector registers where the processor has AVX2, else as EncodeTilesWords.
+// bytes) in tile-walk order, along the path ChosenWalkPath names. Returns the count of bytes
+// written.
 size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer);
-// The same, eight pixels to a machine word.
+// The same along a path given by name; one that the processor lacks runs as Words.
+size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t* workBuffer);
+// The same, eight pixels to a machine word: the path of processors without vector kernels.
 size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer);
 // The same, tile by tile and pixel by pixel through PackRow: the plain statement of the walk,
-// against which the fast one is proven.
+// against which the fast ones are proven.
 size_t EncodeTilesReference(const DPImage& image, FrMode mode, uint8_t* workBuffer);
 
 }  // namespace fr

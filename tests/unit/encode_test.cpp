@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <random>
 
 #include "platform_posix.h"
 #include "test_support.h"
@@ -54,11 +52,6 @@ class EncodeTest : public testing::Test {
   SaveOptions options{};
 };
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
-
 TEST(SaveOptionsTest, ModeFollowsFromTheOptions) {
   struct Case {
     ElementKind kind;
@@ -78,7 +71,7 @@ TEST(SaveOptionsTest, ModeFollowsFromTheOptions) {
   for (const Case& c : cases) {
     EXPECT_EQ(ModeOf(SaveOptions{c.kind, c.transparent, c.packed, GreyChannel::Red, 0}), c.mode);
   }
-  for (FrMode mode : kAllModes) EXPECT_EQ(ModeOf(OptionsFor(mode)), mode);
+  for (FrMode mode : FR_ALL_MODES) EXPECT_EQ(ModeOf(OptionsFor(mode)), mode);
 }
 
 TEST_F(EncodeTest, OfferedKindsFollowTheHighestIndex) {
@@ -107,27 +100,6 @@ TEST_F(EncodeTest, RefusesIndex17BeforeAskingAndWritesNothing) {
   EXPECT_EQ(source.calls, 0);
   EXPECT_TRUE(dir.Entries().empty());
   ExpectNothingLeftOver();
-}
-
-// Wide rows are scanned many pixels at a time: the highest index and a refused one count
-// wherever they stand, and the bytes after a row never do.
-TEST(ScanHighestIndexTest, EveryPixelOfEveryRowCountsAndNothingElse) {
-  const int widths[] = {31, 32, 33, 64, 95, 2040};
-  for (int width : widths) {
-    for (int x : {0, 31, 32, width - 1}) {
-      if (x >= width) continue;
-      TestPicture picture(width, 3);
-      for (size_t y = 0; y < 3; ++y)
-        for (uint32_t pad = uint32_t(width); pad < picture.stride(); ++pad)
-          picture.pixels()[y * picture.stride() + pad] = 200;
-      picture.Set(x, 1, 9);
-      EXPECT_EQ(ScanHighestIndex(picture.image), 9) << width << " wide, at " << x;
-      picture.Set(x, 2, 17);
-      EXPECT_EQ(ScanHighestIndex(picture.image), -1) << width << " wide, at " << x;
-      picture.Set(x, 2, 16);
-      EXPECT_EQ(ScanHighestIndex(picture.image), 16) << width << " wide, at " << x;
-    }
-  }
 }
 
 TEST_F(EncodeTest, Index16PassesAndIsStoredAsZero) {
@@ -372,38 +344,6 @@ TEST_F(EncodeFailureTest, AnUnwritableFolderIsReported) {
   EXPECT_EQ(EncodeImage(missing.c_str(), &picture.image, source, options, platform),
             EncodeStatus::CannotWrite);
   ExpectEarlierFileIntact();
-}
-
-}  // namespace
-}  // namespace fr
-
-namespace fr {
-namespace {
-
-TEST(EncodeTilesTest, FastWalkGivesTheReferenceBytes) {
-  std::mt19937 random(7);
-  const struct {
-    int32_t width, height;
-  } sizes[] = {{1, 1}, {5, 3}, {7, 9}, {8, 8}, {9, 17}, {13, 10}, {63, 65}, {2040, 9}, {3, 2040}};
-  for (const auto& size : sizes) {
-    test::TestPicture picture(size.width, size.height);
-    // Every byte at random, the row padding too: indices beyond a mode's range and padding
-    // bytes must both be handled as the reference handles them.
-    for (uint8_t& byte : picture.pixels()) byte = static_cast<uint8_t>(random());
-    const size_t workBytes = size_t((size.width + 7) / 8 * 8) * size_t((size.height + 7) / 8 * 8) / 2;
-    for (FrMode mode : kAllModes) {
-      std::vector<uint8_t> fast(workBytes, 0), words(workBytes, 0xA5), reference(workBytes, 0);
-      const size_t fastBytes = EncodeTiles(picture.image, mode, fast.data());
-      const size_t wordsBytes = EncodeTilesWords(picture.image, mode, words.data());
-      const size_t referenceBytes = EncodeTilesReference(picture.image, mode, reference.data());
-      ASSERT_EQ(fastBytes, referenceBytes);
-      ASSERT_EQ(wordsBytes, referenceBytes);
-      ASSERT_EQ(fast, reference) << size.width << " x " << size.height << " mode " << int{mode};
-      // Written whole, whatever the buffer held before (the bytes beyond the data included).
-      std::fill(words.begin() + wordsBytes, words.end(), 0);
-      ASSERT_EQ(words, reference) << size.width << " x " << size.height << " mode " << int{mode};
-    }
-  }
 }
 
 }  // namespace

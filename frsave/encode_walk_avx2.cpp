@@ -1,0 +1,137 @@
+// The export's walk with AVX2 kernels: four tiles across at a time, the eight rows of a band
+// held in registers. A tile row's pixels hold at most 8 bits between them in every layout once
+// the rows are merged (eight 1-bit rows, four 2-bit rows or two 4-bit rows to a byte), so an
+// 8 x 8 bit transpose of each tile's merged 64 bits gives its tile data in file order, and each
+// tile's bytes go out in whole-vector stores.
+#include "cpu_features.h"
+#include "bit_blocks_x86.h"
+#include "encode_walk.h"
+
+#if FR_X86_KERNELS
+#include <immintrin.h>
+
+namespace fr::encode_walk {
+
+namespace {
+
+FR_TARGET_AVX2 inline __m256i Load(const uint8_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+FR_TARGET_AVX2 inline void Store(uint8_t* at, __m256i bytes) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
+}
+
+// Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
+// of pixel x lands in bit 7 - x of byte k, a plane byte.
+FR_TARGET_AVX2 inline __m256i PlaneBytes(__m256i merged) {
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
+}
+
+// The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
+template <int Bits>
+FR_TARGET_AVX2 inline __m256i Merge(__m256i merged, const uint8_t* row, int shift) {
+  const __m256i low = _mm256_and_si256(Load(row), _mm256_set1_epi8((1 << Bits) - 1));
+  return _mm256_or_si256(merged, _mm256_sll_epi64(low, _mm_cvtsi32_si128(shift)));
+}
+
+// Four vectors of eight bytes for tiles 0 to 3 each, part j of every tile in vector j, stored
+// as the four tiles' 32 bytes one after the other.
+FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i part1,
+                                          __m256i part2, __m256i part3) {
+  const __m256i tiles02Front = _mm256_unpacklo_epi64(part0, part1);
+  const __m256i tiles13Front = _mm256_unpackhi_epi64(part0, part1);
+  const __m256i tiles02Back = _mm256_unpacklo_epi64(part2, part3);
+  const __m256i tiles13Back = _mm256_unpackhi_epi64(part2, part3);
+  Store(out, _mm256_permute2x128_si256(tiles02Front, tiles02Back, 0x20));
+  Store(out + 32, _mm256_permute2x128_si256(tiles13Front, tiles13Back, 0x20));
+  Store(out + 64, _mm256_permute2x128_si256(tiles02Front, tiles02Back, 0x31));
+  Store(out + 96, _mm256_permute2x128_si256(tiles13Front, tiles13Back, 0x31));
+}
+
+// Rows 2j and 2j + 1 of four tiles in four bit planes, eight bytes to a tile: the upper row in
+// the low half of each pixel's byte, the lower in the high half.
+FR_TARGET_AVX2 inline __m256i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
+  return PlaneBytes(Merge<4>(Merge<4>(_mm256_setzero_si256(), upper, 0), lower, 4));
+}
+
+// Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs
+// multiplies each pixel pair by 16 and 1 and adds the two: the pair's byte, in 16 bits.
+FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t* lower) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i weights = _mm256_set1_epi16(0x0110);
+  const __m256i pairsUpper = _mm256_maddubs_epi16(_mm256_and_si256(Load(upper), nibble), weights);
+  const __m256i pairsLower = _mm256_maddubs_epi16(_mm256_and_si256(Load(lower), nibble), weights);
+  // In each 128-bit half: tile a upper, tile b upper, tile a lower, tile b lower.
+  const __m256i packed = _mm256_packus_epi16(pairsUpper, pairsLower);
+  return _mm256_shuffle_epi32(packed, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+struct Avx2Kernel {
+  static constexpr uint32_t GROUP = 4;
+  template <RowLayout Layout>
+  FR_TARGET_AVX2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
+                                          uint8_t* band) {
+    constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
+    uint32_t tile = 0;
+    for (; tile + GROUP <= tiles; tile += GROUP) {
+      const size_t x = size_t{tile} * FR_TILE_SIZE;
+      uint8_t* out = band + tile * tileBytes;
+      if constexpr (Layout == RowLayout::Planes1) {
+        // Row r in bit r: the transpose makes it byte r, the tile's eight bytes.
+        __m256i merged = _mm256_setzero_si256();
+        for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, rows[r] + x, r);
+        Store(out, PlaneBytes(merged));
+      } else if constexpr (Layout == RowLayout::Planes2) {
+        // Rows 4j to 4j + 3 in bits 0-1, 2-3, 4-5, 6-7: bytes 8j to 8j + 7 of the tile.
+        __m256i top = _mm256_setzero_si256(), bottom = _mm256_setzero_si256();
+        for (int r = 0; r < 4; ++r) {
+          top = Merge<2>(top, rows[r] + x, 2 * r);
+          bottom = Merge<2>(bottom, rows[r + 4] + x, 2 * r);
+        }
+        top = PlaneBytes(top);
+        bottom = PlaneBytes(bottom);
+        const __m256i tiles02 = _mm256_unpacklo_epi64(top, bottom);
+        const __m256i tiles13 = _mm256_unpackhi_epi64(top, bottom);
+        Store(out, _mm256_permute2x128_si256(tiles02, tiles13, 0x20));
+        Store(out + 32, _mm256_permute2x128_si256(tiles02, tiles13, 0x31));
+      } else if constexpr (Layout == RowLayout::Planes4) {
+        // Rows 2j and 2j + 1 in the low and the high half: bytes 8j to 8j + 7 of the tile.
+        StoreFourTiles(out, RowPairOfPlanes(rows[0] + x, rows[1] + x),
+                       RowPairOfPlanes(rows[2] + x, rows[3] + x),
+                       RowPairOfPlanes(rows[4] + x, rows[5] + x),
+                       RowPairOfPlanes(rows[6] + x, rows[7] + x));
+      } else {
+        StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
+                       PackedRowPair(rows[2] + x, rows[3] + x),
+                       PackedRowPair(rows[4] + x, rows[5] + x),
+                       PackedRowPair(rows[6] + x, rows[7] + x));
+      }
+    }
+    return tile;
+  }
+};
+
+}  // namespace
+
+FR_TARGET_AVX2 size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+  return WalkBandsOf<Avx2Kernel>(image, mode, workBuffer);
+}
+
+FR_TARGET_AVX2 uint8_t HighestOfVectorsAvx2(const uint8_t* bytes, uint32_t count,
+                                            uint32_t& done) {
+  __m256i highest = _mm256_setzero_si256();
+  for (done = 0; done + 32 <= count; done += 32)
+    highest = _mm256_max_epu8(highest, Load(bytes + done));
+  // Halved until the highest of all is in the lowest byte.
+  __m128i half =
+      _mm_max_epu8(_mm256_castsi256_si128(highest), _mm256_extracti128_si256(highest, 1));
+  half = _mm_max_epu8(half, _mm_srli_si128(half, 8));
+  half = _mm_max_epu8(half, _mm_srli_si128(half, 4));
+  half = _mm_max_epu8(half, _mm_srli_si128(half, 2));
+  half = _mm_max_epu8(half, _mm_srli_si128(half, 1));
+  return static_cast<uint8_t>(_mm_cvtsi128_si32(half));
+}
+
+}  // namespace fr::encode_walk
+
+#endif

@@ -1,0 +1,127 @@
+// The export's walk with SSE2 kernels, for processors without AVX2: two tiles across at a
+// time, the same merge of a band's rows and 8 x 8 bit transpose as the AVX2 kernels
+// (encode_walk_avx2.cpp), with the byte shuffles that SSE2 lacks made of word shuffles and
+// shifts.
+#include "cpu_features.h"
+#include "bit_blocks_x86.h"
+#include "encode_walk.h"
+
+#if FR_X86_KERNELS
+#include <emmintrin.h>
+
+namespace fr::encode_walk {
+
+namespace {
+
+FR_TARGET_SSE2 inline __m128i Load(const uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+FR_TARGET_SSE2 inline void Store(uint8_t* at, __m128i bytes) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+}
+
+// Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
+// of pixel x lands in bit 7 - x of byte k, a plane byte.
+FR_TARGET_SSE2 inline __m128i PlaneBytes(__m128i merged) {
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
+}
+
+// The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
+template <int Bits>
+FR_TARGET_SSE2 inline __m128i Merge(__m128i merged, const uint8_t* row, int shift) {
+  const __m128i low = _mm_and_si128(Load(row), _mm_set1_epi8((1 << Bits) - 1));
+  return _mm_or_si128(merged, _mm_sll_epi64(low, _mm_cvtsi32_si128(shift)));
+}
+
+// Four vectors of eight bytes for tiles 0 and 1 each, part j of both tiles in vector j, stored
+// as the two tiles' 32 bytes one after the other.
+FR_TARGET_SSE2 inline void StoreTwoTiles(uint8_t* out, __m128i part0, __m128i part1,
+                                         __m128i part2, __m128i part3) {
+  Store(out, _mm_unpacklo_epi64(part0, part1));
+  Store(out + 16, _mm_unpacklo_epi64(part2, part3));
+  Store(out + 32, _mm_unpackhi_epi64(part0, part1));
+  Store(out + 48, _mm_unpackhi_epi64(part2, part3));
+}
+
+// Rows 2j and 2j + 1 of two tiles in four bit planes, eight bytes to a tile: the upper row in
+// the low half of each pixel's byte, the lower in the high half.
+FR_TARGET_SSE2 inline __m128i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
+  return PlaneBytes(Merge<4>(Merge<4>(_mm_setzero_si128(), upper, 0), lower, 4));
+}
+
+// Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
+FR_TARGET_SSE2 inline __m128i PairsOf(const uint8_t* row) {
+  const __m128i pixels = _mm_and_si128(Load(row), _mm_set1_epi8(0x0F));
+  return _mm_and_si128(_mm_or_si128(_mm_slli_epi16(pixels, 4), _mm_srli_epi16(pixels, 8)),
+                       _mm_set1_epi16(0x00FF));
+}
+
+// Rows 2j and 2j + 1 of two tiles in the packed layout, eight bytes to a tile.
+FR_TARGET_SSE2 inline __m128i PackedRowPair(const uint8_t* upper, const uint8_t* lower) {
+  // Tile a upper, tile b upper, tile a lower, tile b lower.
+  const __m128i packed = _mm_packus_epi16(PairsOf(upper), PairsOf(lower));
+  return _mm_shuffle_epi32(packed, _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+struct Sse2Kernel {
+  static constexpr uint32_t GROUP = 2;
+  template <RowLayout Layout>
+  FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
+                                          uint8_t* band) {
+    constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
+    uint32_t tile = 0;
+    for (; tile + GROUP <= tiles; tile += GROUP) {
+      const size_t x = size_t{tile} * FR_TILE_SIZE;
+      uint8_t* out = band + tile * tileBytes;
+      if constexpr (Layout == RowLayout::Planes1) {
+        __m128i merged = _mm_setzero_si128();
+        for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, rows[r] + x, r);
+        Store(out, PlaneBytes(merged));
+      } else if constexpr (Layout == RowLayout::Planes2) {
+        __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
+        for (int r = 0; r < 4; ++r) {
+          top = Merge<2>(top, rows[r] + x, 2 * r);
+          bottom = Merge<2>(bottom, rows[r + 4] + x, 2 * r);
+        }
+        top = PlaneBytes(top);
+        bottom = PlaneBytes(bottom);
+        Store(out, _mm_unpacklo_epi64(top, bottom));
+        Store(out + 16, _mm_unpackhi_epi64(top, bottom));
+      } else if constexpr (Layout == RowLayout::Planes4) {
+        StoreTwoTiles(out, RowPairOfPlanes(rows[0] + x, rows[1] + x),
+                      RowPairOfPlanes(rows[2] + x, rows[3] + x),
+                      RowPairOfPlanes(rows[4] + x, rows[5] + x),
+                      RowPairOfPlanes(rows[6] + x, rows[7] + x));
+      } else {
+        StoreTwoTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
+                      PackedRowPair(rows[2] + x, rows[3] + x),
+                      PackedRowPair(rows[4] + x, rows[5] + x),
+                      PackedRowPair(rows[6] + x, rows[7] + x));
+      }
+    }
+    return tile;
+  }
+};
+
+}  // namespace
+
+FR_TARGET_SSE2 size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+  return WalkBandsOf<Sse2Kernel>(image, mode, workBuffer);
+}
+
+FR_TARGET_SSE2 uint8_t HighestOfVectorsSse2(const uint8_t* bytes, uint32_t count,
+                                            uint32_t& done) {
+  __m128i highest = _mm_setzero_si128();
+  for (done = 0; done + 16 <= count; done += 16)
+    highest = _mm_max_epu8(highest, Load(bytes + done));
+  // Halved until the highest of all is in the lowest byte.
+  highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 8));
+  highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 4));
+  highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 2));
+  highest = _mm_max_epu8(highest, _mm_srli_si128(highest, 1));
+  return static_cast<uint8_t>(_mm_cvtsi128_si32(highest));
+}
+
+}  // namespace fr::encode_walk
+
+#endif
