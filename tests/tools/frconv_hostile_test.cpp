@@ -278,6 +278,26 @@ std::vector<HostileCase> HostileCases() {
          f.Link("format", "art.h");
        },
        {"encode", "-C", "art.bmp"}, 1, "art.h is the same file as format", {}},
+      {"PaletteForGameCodeOntoThePicture",
+       [](const Folder& f) { f.Copy("ramp4.png", "art.bin"); },
+       {"encode", "-o", "art.fr", "--palette-out", "art.bin", "art.bin"}, 1,
+       "art.bin is the input itself", {}},
+      {"PaletteForGameCodeOntoTheOutput", png,
+       {"encode", "-o", "art.h", "--palette-out", "art.h", "art.png"}, 1,
+       "--palette-out art.h is the output itself", {}},
+      {"OutputOntoThePaletteFile",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Copy("ramp4.png", "order.png");
+       },
+       {"encode", "--palette", "order.png", "-o", "order.png", "art.png"}, 1,
+       "order.png is the input itself", {}},
+      {"PaletteCommandOntoItsFrFile",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "art.bin", "art.png"});
+       },
+       {"palette", "-o", "art.bin", "art.bin"}, 1, "art.bin is the input itself", {}},
       // ---- destinations that are not regular files, refused before anything is written
       {"DevNullAsDestination", png, {"encode", "-o", "/dev/null", "art.png"}, 1,
        "cannot write /dev/null: it is not a regular file but a device; nothing written", {}, {},
