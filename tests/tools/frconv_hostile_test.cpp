@@ -574,5 +574,37 @@ TEST(FrconvInterrupted, LeavesTheOldOrTheNewFileAndNothingElse) {
   }
 }
 
+// Two runs writing the same destination at once: it ends as one of their files, whole.
+TEST(FrconvRacing, TwoWritersLeaveOneWholeFileAndNothingElse) {
+  TempDir dir;
+  const Folder folder{dir.path()};
+  WriteFileBytes(folder.Path("large.bmp"), LargestPicture());
+  std::string mode4Content, mode5Content;
+  {
+    TempDir other;
+    WriteFileBytes(other.Path("large.bmp"), ReadFileBytes(folder.Path("large.bmp")));
+    for (const char* mode : {"4", "5"}) {
+      const Child made = RunChild({"encode", "-q", "-m", mode, "large.bmp"}, other.path());
+      ASSERT_EQ(made.status, 0) << made.err;
+      (mode[0] == '4' ? mode4Content : mode5Content) = Slurp(other.Path("large.fr"));
+    }
+  }
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir logs4, logs5;
+    const pid_t first = StartFrconv({"encode", "-q", "-m", "4", "large.bmp"}, dir.path(),
+                                    logs4.path(), {});
+    const pid_t second = StartFrconv({"encode", "-q", "-m", "5", "large.bmp"}, dir.path(),
+                                     logs5.path(), {});
+    const Child a = Reap(first, logs4.path(), HANG_SECONDS);
+    const Child b = Reap(second, logs5.path(), HANG_SECONDS);
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"large.bmp", "large.fr"}));
+    const std::string now = Slurp(folder.Path("large.fr"));
+    EXPECT_TRUE(now == mode4Content || now == mode5Content) << "a mixed file of " << now.size();
+  }
+}
+
 }  // namespace
 }  // namespace fr::tooltest
