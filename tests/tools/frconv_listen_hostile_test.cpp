@@ -48,8 +48,7 @@ void SendText(int fd, const std::string& text) {
 std::string ReplyOf(int fd) {
   std::string reply;
   char buffer[256];
-  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;)
-    reply.append(buffer, size_t(got));
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, size_t(got));
   return reply;
 }
 
@@ -133,7 +132,8 @@ TEST(FrconvListenHostile, AStalledClientHoldsUpNoOther) {
     SendText(prompt, Request("", "FR", "OK\\e"));
     EXPECT_EQ(ReplyOf(prompt), "SSTP/1.0 200 OK\r\n\r\n");
     close(prompt);
-    // Nothing waiting for them, or closed unanswered once the listener had its one remark.
+    // Nothing to read yet, or closed unanswered once the listener has had its one remark and
+    // ended: either way no reply came before the prompt client's.
     for (int fd : stalled) {
       char byte = 0;
       EXPECT_LE(recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "a stalled client was answered first";
