@@ -254,7 +254,8 @@ PlatformFile* PosixPlatform::CreateBeside(const char* destination) {
   // private until Commit gives it the old file's mode.
   const mode_t createMode = exists ? 0600 : 0666;
   const std::string folder = FolderOf(file->target);
-  if (writesGoTo.empty()) {
+  // Naming an unnamed file later needs /proc (or a privilege that plain users lack).
+  if (writesGoTo.empty() && unnamedFiles && access("/proc/self/fd", X_OK) == 0) {
     file->fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
                     createMode);
     file->unnamed = file->fd >= 0;
@@ -309,14 +310,16 @@ bool PosixPlatform::Write(PlatformFile* file, const void* bytes, size_t count) {
   return true;
 }
 
-bool PosixPlatform::Commit(PlatformFile* file, const char* /*destination: resolved by CreateBeside*/) {
+// The destination was resolved by CreateBeside (through a symbolic link to its target).
+bool PosixPlatform::Commit(PlatformFile* file, const char* /*destination*/) {
   bool ok = !file->writeFailed && !ShouldFail(PlatformCall::Commit);
   if (!ok && lastError.empty()) lastError = "the file could not be written";
   if (ok && file->replacesFile) {
-    ok = fchmod(file->fd, file->old.st_mode & 07777) == 0;
-    // The owner too where allowed (root replacing another user's file); else the new one.
+    // The owner where allowed (root replacing another user's file), else the new one; before
+    // the mode, since a change of owner clears the set-user-ID bits.
     const int owned = fchown(file->fd, file->old.st_uid, file->old.st_gid);
     (void)owned;
+    ok = fchmod(file->fd, file->old.st_mode & 07777) == 0;
   }
   if (ok) ok = fsync(file->fd) == 0;
   SignalsHeld held;

@@ -44,6 +44,9 @@ class PosixPlatform : public Platform {
   bool echoMessages = false;
   // When set, files made by CreateBeside write into this path instead (such as /dev/full).
   std::string writesGoTo;
+  // When cleared, CreateBeside makes a named hidden file as it does where the file system has
+  // no unnamed files (O_TMPFILE); for the tests of that path.
+  bool unnamedFiles = true;
   // Why the last file call failed, for the tools' messages ("No space left on device").
   std::string lastError;
 

@@ -278,6 +278,26 @@ std::vector<HostileCase> HostileCases() {
          f.Link("format", "art.h");
        },
        {"encode", "-C", "art.bmp"}, 1, "art.h is the same file as format", {}},
+      {"PaletteForGameCodeOntoThePicture",
+       [](const Folder& f) { f.Copy("ramp4.png", "art.bin"); },
+       {"encode", "-o", "art.fr", "--palette-out", "art.bin", "art.bin"}, 1,
+       "art.bin is the input itself", {}},
+      {"PaletteForGameCodeOntoTheOutput", png,
+       {"encode", "-o", "art.h", "--palette-out", "art.h", "art.png"}, 1,
+       "--palette-out art.h is the output itself", {}},
+      {"OutputOntoThePaletteFile",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Copy("ramp4.png", "order.png");
+       },
+       {"encode", "--palette", "order.png", "-o", "order.png", "art.png"}, 1,
+       "order.png is the input itself", {}},
+      {"PaletteCommandOntoItsFrFile",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "art.bin", "art.png"});
+       },
+       {"palette", "-o", "art.bin", "art.bin"}, 1, "art.bin is the input itself", {}},
       // ---- destinations that are not regular files, refused before anything is written
       {"DevNullAsDestination", png, {"encode", "-o", "/dev/null", "art.png"}, 1,
        "cannot write /dev/null: it is not a regular file but a device; nothing written", {}, {},
@@ -415,14 +435,15 @@ std::vector<HostileCase> HostileCases() {
        {"encode", "huge.png"}, 1, "frconv: ", {}, {022, rlim_t{30} << 20}},
   };
   // Under an address-space limit the huge files fail just as cleanly.
-  for (const char* name : {"HugeDamagedFrFileIsDescribedFromItsHeader", "HugeFileThatBeginsLikeABmp"})
-    for (const HostileCase& c : std::vector<HostileCase>(cases))
-      if (c.name == name) {
-        HostileCase limited = c;
-        limited.name += "Under200MB";
-        limited.limits.addressSpace = rlim_t{200} << 20;
-        cases.push_back(limited);
-      }
+  const std::vector<HostileCase> unlimited = cases;
+  for (const HostileCase& c : unlimited)
+    if (c.name == "HugeDamagedFrFileIsDescribedFromItsHeader" ||
+        c.name == "HugeFileThatBeginsLikeABmp") {
+      HostileCase limited = c;
+      limited.name += "Under200MB";
+      limited.limits.addressSpace = rlim_t{200} << 20;
+      cases.push_back(limited);
+    }
   return cases;
 }
 #pragma GCC diagnostic pop
@@ -550,6 +571,38 @@ TEST(FrconvInterrupted, LeavesTheOldOrTheNewFileAndNothingElse) {
     stat(folder.Path("large.fr").c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(Slurp(folder.Path("large.bmp")), picture);
+  }
+}
+
+// Two runs writing the same destination at once: it ends as one of their files, whole.
+TEST(FrconvRacing, TwoWritersLeaveOneWholeFileAndNothingElse) {
+  TempDir dir;
+  const Folder folder{dir.path()};
+  WriteFileBytes(folder.Path("large.bmp"), LargestPicture());
+  std::string mode4Content, mode5Content;
+  {
+    TempDir other;
+    WriteFileBytes(other.Path("large.bmp"), ReadFileBytes(folder.Path("large.bmp")));
+    for (const char* mode : {"4", "5"}) {
+      const Child made = RunChild({"encode", "-q", "-m", mode, "large.bmp"}, other.path());
+      ASSERT_EQ(made.status, 0) << made.err;
+      (mode[0] == '4' ? mode4Content : mode5Content) = Slurp(other.Path("large.fr"));
+    }
+  }
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    TempDir logs4, logs5;
+    const pid_t first = StartFrconv({"encode", "-q", "-m", "4", "large.bmp"}, dir.path(),
+                                    logs4.path(), {});
+    const pid_t second = StartFrconv({"encode", "-q", "-m", "5", "large.bmp"}, dir.path(),
+                                     logs5.path(), {});
+    const Child a = Reap(first, logs4.path(), HANG_SECONDS);
+    const Child b = Reap(second, logs5.path(), HANG_SECONDS);
+    EXPECT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"large.bmp", "large.fr"}));
+    const std::string now = Slurp(folder.Path("large.fr"));
+    EXPECT_TRUE(now == mode4Content || now == mode5Content) << "a mixed file of " << now.size();
   }
 }
 

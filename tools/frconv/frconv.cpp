@@ -371,7 +371,8 @@ bool WritePaletteOut(const std::string& name, const EncodeChoice& choice,
   const std::vector<uint8_t> bytes = FormatGamePalette(palette, form, BaseNameOf(destination));
   PosixPlatform platform;
   if (!WriteResult(platform, choice.paletteOut, bytes)) {
-    Fail(name, "cannot write " + choice.paletteOut);
+    Fail(name, "cannot write " + choice.paletteOut +
+                   (platform.lastError.empty() ? "" : ": " + platform.lastError));
     return false;
   }
   Note(common, name, "palette for game code written to " + choice.paletteOut);
@@ -426,6 +427,8 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
   std::string written = choice.cSource ? paths.outputPath : destination;
   std::vector<std::string> inputs;
   if (input != STANDARD_STREAM) inputs.push_back(input);
+  if (!choice.paletteFile.empty() && choice.paletteFile != STANDARD_STREAM)
+    inputs.push_back(choice.paletteFile);
   if (choice.cSource) {
     // The template is an input too, and must not block the run if it is a pipe.
     const std::string templatePath = paths.templatePath;
@@ -442,6 +445,19 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
     return false;
   }
   if (!warning.empty()) Warn(name, warning);
+  // The palette for game code is checked now too, so that a refusal writes nothing at all.
+  if (!choice.paletteOut.empty() && choice.paletteOut != STANDARD_STREAM) {
+    inputs.push_back(written);
+    if (choice.paletteOut == written) {
+      Fail(name, "--palette-out " + choice.paletteOut + " is the output itself");
+      return false;
+    }
+    if (!CheckDestination(choice.paletteOut, inputs, true, error, warning)) {
+      Fail(name, error);
+      return false;
+    }
+    if (!warning.empty()) Warn(name, warning);
+  }
 
   HostPicture host(mapped.picture);
   SaveOptions options = OptionsFor(FR_COLOUR16_PLANAR);
@@ -674,9 +690,17 @@ bool PaletteOne(const std::string& input, const std::string& output, const Commo
   }
   GamePaletteForm form;
   GamePaletteFormOf(output, form);
+  std::string warning;
+  if (output != STANDARD_STREAM &&
+      !CheckDestination(output, std::vector<std::string>{input}, true, error, warning)) {
+    Fail(name, error);
+    return false;
+  }
+  if (!warning.empty()) Warn(name, warning);
   PosixPlatform platform;
   if (!WriteResult(platform, output, FormatGamePalette(palette, form, BaseNameOf(input)))) {
-    Fail(name, "cannot write " + output);
+    Fail(name, "cannot write " + output +
+                   (platform.lastError.empty() ? "" : ": " + platform.lastError));
     return false;
   }
   Note(common, name,
