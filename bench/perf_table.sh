@@ -43,6 +43,7 @@ cat "$work"/run*.txt | awk '
     return span(key, "fastest") " (" span(key, "median") ")"
   }
   END {
+    printf "memcpy baseline, us: 2040 x 2040 %s; 256 x 256 %s\n", cell("memcpy_us/2040"), cell("memcpy_us/256")
     split("avx2 sse2 words", paths, " ")
     split("0 1 2 4 5 6 7", modes, " ")
     for (p = 1; p <= 3; ++p) {

@@ -28,17 +28,24 @@ FR_TARGET_AVX2 inline __m256i SwapBits(__m256i lanes, uint64_t mask) {
   return _mm256_xor_si256(_mm256_xor_si256(lanes, t), _mm256_slli_epi64(t, Shift));
 }
 
-// Bit j of byte i becomes bit i of byte j: 2 x 2, then 4 x 4 sub-blocks swapped across the
-// diagonal, then the two 4 x 4 quarters off it.
-FR_TARGET_SSE2 inline __m128i Transpose(__m128i blocks) {
+// Each 4 x 4 quarter of the blocks mirrored on its own diagonal: 2 x 2 sub-blocks swapped
+// across it, then single bits.
+FR_TARGET_SSE2 inline __m128i TransposeQuarters(__m128i blocks) {
   blocks = SwapBits<7>(blocks, 0x00AA00AA00AA00AAull);
-  blocks = SwapBits<14>(blocks, 0x0000CCCC0000CCCCull);
-  return SwapBits<28>(blocks, 0x00000000F0F0F0F0ull);
+  return SwapBits<14>(blocks, 0x0000CCCC0000CCCCull);
+}
+FR_TARGET_AVX2 inline __m256i TransposeQuarters(__m256i blocks) {
+  blocks = SwapBits<7>(blocks, 0x00AA00AA00AA00AAull);
+  return SwapBits<14>(blocks, 0x0000CCCC0000CCCCull);
+}
+
+// Bit j of byte i becomes bit i of byte j: each quarter transposed, then the two quarters off
+// the diagonal swapped.
+FR_TARGET_SSE2 inline __m128i Transpose(__m128i blocks) {
+  return SwapBits<28>(TransposeQuarters(blocks), 0x00000000F0F0F0F0ull);
 }
 FR_TARGET_AVX2 inline __m256i Transpose(__m256i blocks) {
-  blocks = SwapBits<7>(blocks, 0x00AA00AA00AA00AAull);
-  blocks = SwapBits<14>(blocks, 0x0000CCCC0000CCCCull);
-  return SwapBits<28>(blocks, 0x00000000F0F0F0F0ull);
+  return SwapBits<28>(TransposeQuarters(blocks), 0x00000000F0F0F0F0ull);
 }
 
 // The bytes of each 64-bit lane in reverse order. A plane byte holds pixel 0 in its bit 7, so
@@ -51,6 +58,18 @@ FR_TARGET_SSE2 inline __m128i ReverseBytes(__m128i lanes) {
 FR_TARGET_AVX2 inline __m256i ReverseBytes(__m256i lanes) {
   const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
                                            7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
+  return _mm256_shuffle_epi8(lanes, reverse);
+}
+
+// The bytes of each 32-bit half of a lane in reverse order, for blocks whose last swap is
+// made by how the walk merges or parts the pixels.
+FR_TARGET_SSE2 inline __m128i ReverseBytesInHalves(__m128i lanes) {
+  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xB1), 0xB1);
+  return _mm_or_si128(_mm_slli_epi16(lanes, 8), _mm_srli_epi16(lanes, 8));
+}
+FR_TARGET_AVX2 inline __m256i ReverseBytesInHalves(__m256i lanes) {
+  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
+                                           3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
   return _mm256_shuffle_epi8(lanes, reverse);
 }
 

@@ -31,4 +31,50 @@ void UnpackRow(FrMode mode, const uint8_t* in, uint8_t pixels[8]) {
   }
 }
 
+namespace {
+
+// Shades are stored inverted: 0 is white.
+constexpr uint8_t Inverted(uint8_t value) { return static_cast<uint8_t>(255 - value); }
+
+}  // namespace
+
+void WriteFrHeader(const FrHead& head, uint8_t out[FR_HEADER_SIZE]) {
+  for (size_t i = 0; i < FR_HEADER_SIZE; ++i) out[i] = 0;
+  out[FR_OFFSET_SIGNATURE] = FR_SIGNATURE[0];
+  out[FR_OFFSET_SIGNATURE + 1] = FR_SIGNATURE[1];
+  out[FR_OFFSET_TYPE_TAG] = FR_TYPE_TAG[0];
+  out[FR_OFFSET_TYPE_TAG + 1] = FR_TYPE_TAG[1];
+  WriteLe16(out + FR_OFFSET_SIZE_UNITS,
+            FrSizeUnits(FrFileLength(head.mode, head.tilesAcross, head.tilesDown)));
+  out[FR_OFFSET_TILES_ACROSS] = head.tilesAcross;
+  out[FR_OFFSET_TILES_DOWN] = head.tilesDown;
+  out[FR_OFFSET_MODE] = head.mode;
+  if (!TraitsOf(head.mode).hasColourPalette) {
+    for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
+      out[FR_OFFSET_SHADES + i] = Inverted(head.greyLevels[i]);
+  }
+}
+
+void WriteFrPalette(const FrHead& head, uint8_t out[FR_PALETTE_SIZE]) {
+  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) WriteLe16(out + 2 * i, head.colourWords[i]);
+}
+
+FrHeaderCheck ParseFrHeader(const uint8_t in[FR_HEADER_SIZE], FrHead& head) {
+  if (in[FR_OFFSET_SIGNATURE] != FR_SIGNATURE[0] || in[FR_OFFSET_SIGNATURE + 1] != FR_SIGNATURE[1])
+    return FrHeaderCheck::NotFr;
+  if (!IsFrMode(in[FR_OFFSET_MODE])) return FrHeaderCheck::BadMode;
+  head.tilesAcross = in[FR_OFFSET_TILES_ACROSS];
+  head.tilesDown = in[FR_OFFSET_TILES_DOWN];
+  head.mode = static_cast<FrMode>(in[FR_OFFSET_MODE]);
+  if (!TraitsOf(head.mode).hasColourPalette) {
+    for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
+      head.greyLevels[i] = Inverted(in[FR_OFFSET_SHADES + i]);
+  }
+  return FrHeaderCheck::Valid;
+}
+
+void ParseFrPalette(const uint8_t in[FR_PALETTE_SIZE], FrHead& head) {
+  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) head.colourWords[i] = ReadLe16(in + 2 * i);
+}
+
 }  // namespace fr

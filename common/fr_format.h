@@ -50,8 +50,12 @@ constexpr size_t FR_OFFSET_TILES_DOWN = 9;
 constexpr size_t FR_OFFSET_MODE = 10;
 constexpr size_t FR_OFFSET_RESERVED_BYTE = 11;
 constexpr size_t FR_OFFSET_SHADES = 12;
-static_assert(FR_OFFSET_SHADES + 4 == FR_HEADER_SIZE);
+// Modes 0-2 have four grey levels, one for each of the palette indexes 0 to 3.
+constexpr size_t FR_SHADE_COUNT = 4;
+static_assert(FR_OFFSET_SHADES + FR_SHADE_COUNT == FR_HEADER_SIZE);
 static_assert(FR_PALETTE_ENTRIES * 2 == FR_PALETTE_SIZE);
+constexpr uint8_t FR_SIGNATURE[2] = {'F', 'R'};
+constexpr uint8_t FR_TYPE_TAG[2] = {'B', 'M'};
 
 struct FrModeTraits {
   bool assigned;             // codes 3 and above 7 are not FR modes
@@ -83,6 +87,12 @@ static_assert(FR_MODE_TRAITS[FR_COLOUR16_PACKED].bytesPerTileRow * 8 ==
               FR_TILE_SIZE * FR_MODE_TRAITS[FR_COLOUR16_PACKED].bitsPerPixel);
 
 constexpr bool IsFrMode(unsigned code) { return code < 8 && FR_MODE_TRAITS[code].assigned; }
+
+// Every FR mode, in the order of the codes.
+inline constexpr FrMode FR_ALL_MODES[] = {
+    FR_MONO2,           FR_GREY4,          FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
+    FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR, FR_COLOUR15_TRANSPARENT_PACKED,
+};
 constexpr const FrModeTraits& TraitsOf(FrMode mode) { return FR_MODE_TRAITS[mode]; }
 constexpr size_t BytesPerTile(FrMode mode) {
   return size_t{TraitsOf(mode).bytesPerTileRow} * FR_TILE_SIZE;
@@ -115,6 +125,29 @@ constexpr uint16_t FrColourWord(uint8_t red, uint8_t green, uint8_t blue) {
 constexpr uint8_t FrColourComponent(uint16_t word, int shift) {
   return static_cast<uint8_t>(((word >> shift) & 0xF) * 17);
 }
+
+// What the header and the colour palette say; the fixed and the ignored fields are the codec's
+// alone.
+struct FrHead {
+  uint8_t tilesAcross;
+  uint8_t tilesDown;
+  FrMode mode;
+  uint8_t greyLevels[FR_SHADE_COUNT];         // modes 0-2: of the indexes 0 to 3, 0 is black
+  uint16_t colourWords[FR_PALETTE_ENTRIES];  // modes 4-7: 0x0RGB of the indexes 0 to 15
+};
+
+// The 16 header bytes of `head`: signature, type tag, the size units of the file's length,
+// zero reserved fields, the tile counts, the mode, and the shades (zero in modes 4-7).
+void WriteFrHeader(const FrHead& head, uint8_t out[FR_HEADER_SIZE]);
+// The 32 palette bytes of `head`, for modes 4-7.
+void WriteFrPalette(const FrHead& head, uint8_t out[FR_PALETTE_SIZE]);
+
+enum class FrHeaderCheck { Valid, NotFr, BadMode };
+// The signature is checked first, then the mode; only Valid sets the tile counts, the mode and
+// (modes 0-2) the grey levels of `head`.
+FrHeaderCheck ParseFrHeader(const uint8_t in[FR_HEADER_SIZE], FrHead& head);
+// The colour words of `head` from the 32 palette bytes.
+void ParseFrPalette(const uint8_t in[FR_PALETTE_SIZE], FrHead& head);
 
 inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t ReadLe32(const uint8_t* p) {

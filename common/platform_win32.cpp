@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "sjis_path.h"
 
@@ -30,7 +31,10 @@ void Win32Platform::ShowMessage(const char* text, const char* caption) {
 PlatformFile* Win32Platform::OpenRead(const char* path) {
   FILE* stream = std::fopen(path, "rb");
   if (stream == nullptr) return nullptr;
-  return new PlatformFile{stream, {}, false};
+  // No exception may leave the plug-ins: a record that cannot be had fails like the open.
+  auto* file = new (std::nothrow) PlatformFile{stream, {}, false};
+  if (file == nullptr) std::fclose(stream);
+  return file;
 }
 
 size_t Win32Platform::Read(PlatformFile* file, void* buffer, size_t bytes) {
@@ -55,7 +59,8 @@ PlatformFile* Win32Platform::CreateBeside(const char* destination) {
   char folder[PATH_LIMIT];
   if (!SplitPath(destination, parts) || !JoinPath(parts.drive, parts.folder, "", "", folder))
     return nullptr;
-  auto* file = new PlatformFile{nullptr, {}, false};
+  auto* file = new (std::nothrow) PlatformFile{nullptr, {}, false};
+  if (file == nullptr) return nullptr;
   // GetTempFileNameA makes the file, so the name is ours alone.
   if (GetTempFileNameA(folder[0] != '\0' ? folder : ".", "frs", 0, file->tempPath) == 0) {
     delete file;

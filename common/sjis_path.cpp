@@ -21,11 +21,41 @@ bool Append(char (&out)[PATH_LIMIT], size_t& used, const char* text, size_t leng
   return true;
 }
 
+bool SplitPosixPath(const char* path, size_t length, PathParts& parts) {
+  const char* slash = std::strrchr(path, '/');
+  const size_t folderEnd = slash == nullptr ? 0 : size_t(slash - path) + 1;
+  // Dots that begin the name belong to it: ".fr" and ".." are names without an extension.
+  size_t nameStart = folderEnd;
+  while (path[nameStart] == '.') ++nameStart;
+  const char* dot = std::strrchr(path + nameStart, '.');
+  const size_t lastDot = dot == nullptr ? length : size_t(dot - path);
+  return CopyPart(path, 0, parts.drive) && CopyPart(path, folderEnd, parts.folder) &&
+         CopyPart(path + folderEnd, lastDot - folderEnd, parts.base) &&
+         CopyPart(path + lastDot, length - lastDot, parts.extension);
+}
+
+// Whether the folder ends in a separator, by whole characters.
+bool EndsInSeparator(const char* folder, size_t length, PathRules rules) {
+  if (rules == PathRules::PosixBytes) return folder[length - 1] == '/';
+  bool endsInSeparator = false;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(folder[i]);
+    if (IsSjisLeadByte(c) && i + 1 < length) {
+      ++i;
+      endsInSeparator = false;
+      continue;
+    }
+    endsInSeparator = c == '\\' || c == '/';
+  }
+  return endsInSeparator;
+}
+
 }  // namespace
 
-bool SplitPath(const char* path, PathParts& parts) {
+bool SplitPath(const char* path, PathParts& parts, PathRules rules) {
   const size_t length = std::strlen(path);
   if (length >= PATH_LIMIT) return false;
+  if (rules == PathRules::PosixBytes) return SplitPosixPath(path, length, parts);
 
   size_t start = 0;
   if (length >= 2 && path[1] == ':' && !IsSjisLeadByte(static_cast<unsigned char>(path[0])))
@@ -55,7 +85,7 @@ bool SplitPath(const char* path, PathParts& parts) {
 }
 
 bool JoinPath(const char* drive, const char* folder, const char* base, const char* extension,
-              char (&out)[PATH_LIMIT]) {
+              char (&out)[PATH_LIMIT], PathRules rules) {
   size_t used = 0;
   out[0] = '\0';
   if (drive[0] != '\0') {
@@ -64,18 +94,9 @@ bool JoinPath(const char* drive, const char* folder, const char* base, const cha
   const size_t folderLength = std::strlen(folder);
   if (folderLength > 0) {
     if (!Append(out, used, folder, folderLength)) return false;
-    // Whether the folder ends in a separator, by whole characters.
-    bool endsInSeparator = false;
-    for (size_t i = 0; i < folderLength; ++i) {
-      const unsigned char c = static_cast<unsigned char>(folder[i]);
-      if (IsSjisLeadByte(c) && i + 1 < folderLength) {
-        ++i;
-        endsInSeparator = false;
-        continue;
-      }
-      endsInSeparator = c == '\\' || c == '/';
-    }
-    if (!endsInSeparator && !Append(out, used, "\\", 1)) return false;
+    const char* separator = rules == PathRules::PosixBytes ? "/" : "\\";
+    if (!EndsInSeparator(folder, folderLength, rules) && !Append(out, used, separator, 1))
+      return false;
   }
   if (!Append(out, used, base, std::strlen(base))) return false;
   const size_t extensionLength = std::strlen(extension);

@@ -66,7 +66,7 @@ class SstpSocket {
 void SstpNotifyThrough(SstpSocket& socket, const char* sender, const char* script);
 
 // A fresh socket side of this build, the one SstpNotify goes through, for tests and tools that
-// watch or steer its calls.
+// watch or steer its calls. Null when there is no memory for it.
 std::unique_ptr<SstpSocket> NewSystemSstpSocket();
 
 }  // namespace fr

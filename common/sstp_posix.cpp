@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "sstp.h"
 
@@ -102,7 +103,9 @@ class PosixSstpSocket : public SstpSocket {
 
 }  // namespace
 
-std::unique_ptr<SstpSocket> NewSystemSstpSocket() { return std::make_unique<PosixSstpSocket>(); }
+std::unique_ptr<SstpSocket> NewSystemSstpSocket() {
+  return std::unique_ptr<SstpSocket>(new (std::nothrow) PosixSstpSocket);
+}
 
 void SstpNotify(const char* sender, const char* script) {
   PosixSstpSocket socket;

@@ -3,6 +3,7 @@
 #include <winsock.h>
 
 #include <cstring>
+#include <new>
 
 #include "sstp.h"
 
@@ -108,7 +109,9 @@ class WinsockSstpSocket : public SstpSocket {
 
 }  // namespace
 
-std::unique_ptr<SstpSocket> NewSystemSstpSocket() { return std::make_unique<WinsockSstpSocket>(); }
+std::unique_ptr<SstpSocket> NewSystemSstpSocket() {
+  return std::unique_ptr<SstpSocket>(new (std::nothrow) WinsockSstpSocket);
+}
 
 void SstpNotify(const char* sender, const char* script) {
   WinsockSstpSocket socket;

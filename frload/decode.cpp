@@ -9,25 +9,22 @@ namespace fr {
 
 namespace {
 
-void BuildPalette(FrMode mode, const uint8_t header[FR_HEADER_SIZE],
-                  const uint8_t colourWords[FR_PALETTE_SIZE],
-                  RgbQuad palette[DECODE_PALETTE_ENTRIES]) {
+void BuildPalette(const FrHead& head, RgbQuad palette[DECODE_PALETTE_ENTRIES]) {
   std::memset(palette, 0, DECODE_PALETTE_ENTRIES * sizeof(RgbQuad));
-  if (TraitsOf(mode).hasColourPalette) {
+  if (TraitsOf(head.mode).hasColourPalette) {
     for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) {
-      const uint16_t word = ReadLe16(colourWords + 2 * i);
+      const uint16_t word = head.colourWords[i];
       palette[i] = RgbQuad{FrColourComponent(word, 0), FrColourComponent(word, 4),
                            FrColourComponent(word, 8), 0};
     }
     return;
   }
-  for (size_t i = 0; i < 4; ++i) {
-    // Shades are stored inverted: 0 is white.
-    const uint8_t level = static_cast<uint8_t>(255 - header[FR_OFFSET_SHADES + i]);
+  for (size_t i = 0; i < FR_SHADE_COUNT; ++i) {
+    const uint8_t level = head.greyLevels[i];
     palette[i] = RgbQuad{level, level, level, 0};
   }
   // The editor shows the transparent colour of this mode as pure green.
-  if (mode == FR_GREY3_TRANSPARENT) palette[0] = RgbQuad{0, 255, 0, 0};
+  if (head.mode == FR_GREY3_TRANSPARENT) palette[0] = RgbQuad{0, 255, 0, 0};
 }
 
 void ReleaseHostBlocks(DPImage* image, void* bitmapCell, void* pixelCell, void* bitmapBlock,
@@ -51,23 +48,26 @@ DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
   // A file shorter than the header leaves the missing bytes 0; the length test refuses it.
   uint8_t header[FR_HEADER_SIZE] = {};
   platform.Read(file, header, FR_HEADER_SIZE);
-  if (header[FR_OFFSET_SIGNATURE] != 'F' || header[FR_OFFSET_SIGNATURE + 1] != 'R') {
-    platform.CloseRead(file);
-    return DecodeStatus::NotFr;
+  FrHead head{};
+  switch (ParseFrHeader(header, head)) {
+    case FrHeaderCheck::NotFr:
+      platform.CloseRead(file);
+      return DecodeStatus::NotFr;
+    case FrHeaderCheck::BadMode:
+      platform.CloseRead(file);
+      return DecodeStatus::BadMode;
+    case FrHeaderCheck::Valid: break;
   }
-  const unsigned modeCode = header[FR_OFFSET_MODE];
-  if (!IsFrMode(modeCode)) {
-    platform.CloseRead(file);
-    return DecodeStatus::BadMode;
-  }
-  const FrMode mode = static_cast<FrMode>(modeCode);
-  const uint32_t tilesAcross = header[FR_OFFSET_TILES_ACROSS];
-  const uint32_t tilesDown = header[FR_OFFSET_TILES_DOWN];
+  const FrMode mode = head.mode;
+  const uint32_t tilesAcross = head.tilesAcross;
+  const uint32_t tilesDown = head.tilesDown;
 
-  uint8_t colourWords[FR_PALETTE_SIZE] = {};
   bool paletteComplete = true;
-  if (TraitsOf(mode).hasColourPalette)
+  if (TraitsOf(mode).hasColourPalette) {
+    uint8_t colourWords[FR_PALETTE_SIZE] = {};
     paletteComplete = platform.Read(file, colourWords, FR_PALETTE_SIZE) == FR_PALETTE_SIZE;
+    ParseFrPalette(colourWords, head);
+  }
 
   // Length leaves the position after the palette, where the tile data starts.
   const int64_t length = platform.Length(file);
@@ -89,7 +89,7 @@ DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
   const uint32_t width = tilesAcross * FR_TILE_SIZE;
   const uint32_t height = tilesDown * FR_TILE_SIZE;
   const size_t pixelBytes = size_t{width} * height;
-  BuildPalette(mode, header, colourWords, palette);
+  BuildPalette(head, palette);
   if (!TraitsOf(mode).transparentIndex0) {
     image->transparentIndex = DECODE_NO_TRANSPARENT_INDEX;
     image->transparentIndex2 = DECODE_NO_TRANSPARENT_INDEX;

@@ -72,20 +72,26 @@ FR_TARGET_AVX2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
   Store16(top, width, 7, _mm256_extracti128_si256(rows37, 1));
 }
 
-// Rows `row` and `row` + 1 of four tiles from their plane bytes, eight to a tile.
+// Rows `row` and `row` + 1 of four tiles from their plane bytes, eight to a tile. The
+// transpose stops short of its last swap, which the unpacks make: they pair pixels 0-3 (the
+// high halves) and 4-7 (the low halves) of each row, once one shuffle has put them forwards.
 FR_TARGET_AVX2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
                                         __m256i planeBytes) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i both = bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
-  Store32(top, width, row, _mm256_and_si256(both, nibble));
-  Store32(top, width, row + 1, _mm256_and_si256(_mm256_srli_epi16(both, 4), nibble));
+  const __m256i pixels =
+      bit_blocks::ReverseBytesInHalves(bit_blocks::TransposeQuarters(planeBytes));
+  const __m256i back = _mm256_and_si256(pixels, nibble);
+  const __m256i front = _mm256_and_si256(_mm256_srli_epi16(pixels, 4), nibble);
+  const __m256i tiles02 = _mm256_unpacklo_epi32(front, back);  // per tile: upper row, lower row
+  const __m256i tiles13 = _mm256_unpackhi_epi32(front, back);
+  Store32(top, width, row, _mm256_unpacklo_epi64(tiles02, tiles13));
+  Store32(top, width, row + 1, _mm256_unpackhi_epi64(tiles02, tiles13));
 }
 
 // Four tiles of four bit planes. Rows 2j and 2j + 1 of a tile are eight plane bytes, an 8 x 8
-// bit block whose transpose holds each pixel of the upper row in the low half of a byte and of
-// the lower row in the high half (the pixels backwards, since a plane byte holds pixel 0 in
-// bit 7). The four tiles' blocks are first gathered by row pair: each picture row then gets
-// 32 bytes, the four tiles side by side.
+// bit block whose transpose holds the pixels of both rows, four bits each (backwards, since a
+// plane byte holds pixel 0 in bit 7). The four tiles' blocks are first gathered by row pair:
+// each picture row then gets 32 bytes, the four tiles side by side.
 FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
                                                        size_t width) {
   const __m256i tile0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));

@@ -73,12 +73,12 @@ size_t FormatTileLine(const uint8_t* tile, size_t elementBytes, char* line) {
 
 }  // namespace
 
-bool ComposeCSourcePaths(const char* path, CSourcePaths& paths) {
+bool ComposeCSourcePaths(const char* path, CSourcePaths& paths, PathRules rules) {
   PathParts parts;
-  if (!SplitPath(path, parts)) return false;
+  if (!SplitPath(path, parts, rules)) return false;
   std::memcpy(paths.baseName, parts.base, sizeof paths.baseName);
-  return JoinPath(parts.drive, parts.folder, "format", "", paths.templatePath) &&
-         JoinPath(parts.drive, parts.folder, parts.base, "h", paths.outputPath);
+  return JoinPath(parts.drive, parts.folder, "format", "", paths.templatePath, rules) &&
+         JoinPath(parts.drive, parts.folder, parts.base, "h", paths.outputPath, rules);
 }
 
 const char* ElementTypeName(ElementKind kind) {
@@ -91,11 +91,11 @@ const char* ElementTypeName(ElementKind kind) {
 }
 
 EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, uint32_t padH,
-                          ElementKind kind, Platform& platform) {
+                          ElementKind kind, Platform& platform, PathRules rules) {
   // Both paths are composed before anything is opened, so that a refused destination leaves
   // every file alone.
   CSourcePaths paths;
-  if (!ComposeCSourcePaths(path, paths)) {
+  if (!ComposeCSourcePaths(path, paths, rules)) {
     platform.FreeHostBlock(workBuffer);
     return EncodeStatus::PathTooLong;
   }

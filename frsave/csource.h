@@ -18,7 +18,9 @@ struct CSourcePaths {
 };
 
 // False when the destination, one of its parts or a derived path does not fit PATH_LIMIT.
-bool ComposeCSourcePaths(const char* path, CSourcePaths& paths);
+// `rules`: how the destination splits (the plug-ins' Windows paths, or native POSIX paths).
+bool ComposeCSourcePaths(const char* path, CSourcePaths& paths,
+                         PathRules rules = PathRules::ShiftJis);
 
 // The C type of one tile row: "char", "short" or "long".
 const char* ElementTypeName(ElementKind kind);
@@ -27,6 +29,7 @@ const char* ElementTypeName(ElementKind kind);
 // Frees `workBuffer` (a host block) on every path. The header replaces an earlier one only
 // once it is complete.
 EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, uint32_t padH,
-                          ElementKind kind, Platform& platform);
+                          ElementKind kind, Platform& platform,
+                          PathRules rules = PathRules::ShiftJis);
 
 }  // namespace fr

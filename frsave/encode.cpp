@@ -49,7 +49,7 @@ uint8_t OfferedKindsFor(uint8_t highestIndex) {
 }
 
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,
-                         SaveOptions& options, Platform& platform) {
+                         SaveOptions& options, Platform& platform, PathRules pathRules) {
   if (image->recordSize != DP_IMAGE_RECORD_SIZE) return EncodeStatus::BadRecordSize;
 
   // Sizes are checked before any pixel is read: the tile counts are single bytes, and a
@@ -71,29 +71,17 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   const uint32_t padH = PaddedToTile(header.biHeight);
   const uint32_t tilesAcross = padW / FR_TILE_SIZE;
   const uint32_t tilesDown = padH / FR_TILE_SIZE;
-  const uint32_t fileLength = FrFileLength(mode, tilesAcross, tilesDown);
-
-  uint8_t frHeader[FR_HEADER_SIZE] = {};
-  frHeader[FR_OFFSET_SIGNATURE] = 'F';
-  frHeader[FR_OFFSET_SIGNATURE + 1] = 'R';
-  frHeader[FR_OFFSET_TYPE_TAG] = 'B';
-  frHeader[FR_OFFSET_TYPE_TAG + 1] = 'M';
-  WriteLe16(frHeader + FR_OFFSET_SIZE_UNITS, FrSizeUnits(fileLength));
-  frHeader[FR_OFFSET_TILES_ACROSS] = static_cast<uint8_t>(tilesAcross);
-  frHeader[FR_OFFSET_TILES_DOWN] = static_cast<uint8_t>(tilesDown);
-  frHeader[FR_OFFSET_MODE] = mode;
 
   const RgbQuad* colours = ColourTableOf(*image);
-  uint8_t palette[FR_PALETTE_SIZE] = {};
-  if (TraitsOf(mode).hasColourPalette) {
-    for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
-      WriteLe16(palette + 2 * i,
-                FrColourWord(colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue));
-  } else {
-    for (size_t i = 0; i < 4; ++i)
-      frHeader[FR_OFFSET_SHADES + i] =
-          static_cast<uint8_t>(255 - ChannelOf(colours[i], options.greyChannel));
-  }
+  FrHead head{static_cast<uint8_t>(tilesAcross), static_cast<uint8_t>(tilesDown), mode, {}, {}};
+  for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
+    head.greyLevels[i] = ChannelOf(colours[i], options.greyChannel);
+  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
+    head.colourWords[i] = FrColourWord(colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue);
+  uint8_t frHeader[FR_HEADER_SIZE];
+  WriteFrHeader(head, frHeader);
+  uint8_t palette[FR_PALETTE_SIZE];
+  WriteFrPalette(head, palette);
 
   // Sized for the 4-bit layout; the 1- and 2-bit layouts use its first quarter or half.
   const size_t workBytes = size_t{padW} * padH / 2;
@@ -102,7 +90,7 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   const size_t dataBytes = EncodeTiles(*image, mode, workBuffer);
 
   if (options.cSource)
-    return WriteCSource(path, workBuffer, padW, padH, options.elementKind, platform);
+    return WriteCSource(path, workBuffer, padW, padH, options.elementKind, platform, pathRules);
 
   PlatformFile* file = platform.CreateBeside(path);
   if (file == nullptr) {

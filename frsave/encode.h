@@ -7,6 +7,7 @@
 #include "dp_records.h"
 #include "fr_format.h"
 #include "platform.h"
+#include "sjis_path.h"
 
 namespace fr {
 
@@ -87,9 +88,11 @@ int ScanHighestIndex(const DPImage& image);
 int ScanHighestIndexBy(WalkPath path, const DPImage& image);
 
 // Runs the whole pipeline. `options` is the module's SaveOptions: the source writes it on
-// confirmation and the pipeline reads it afterwards.
+// confirmation and the pipeline reads it afterwards. `pathRules` splits the destination when
+// a C header and its template are placed beside it: Shift-JIS for the plug-ins.
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,
-                         SaveOptions& options, Platform& platform);
+                         SaveOptions& options, Platform& platform,
+                         PathRules pathRules = PathRules::ShiftJis);
 
 // Packs the whole picture, extended to whole tiles, into `workBuffer` (padW * padH / 2
 // bytes) in tile-walk order, along the path ChosenWalkPath names. Returns the count of bytes

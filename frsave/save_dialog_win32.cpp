@@ -14,12 +14,17 @@ static_assert(SAVE_DIALOG_OK == IDOK && SAVE_DIALOG_CANCEL == IDCANCEL);
 
 namespace {
 
-// The save being asked about. DialogBoxParamA passes 0 as the creation parameter, so the
-// dialog procedure finds its inputs here; the host runs one save at a time.
-const SaveRequest* currentRequest = nullptr;
-SaveOptions* currentOptions = nullptr;
-HWND currentOwner = nullptr;
-SaveDialogState shown;  // what the controls show now
+// One run of the dialog: what it is asked and what its controls show now. SaveDialog::Choose
+// owns it for the length of DialogBoxParamA. The creation parameter is 0, so the dialog
+// procedure reaches the run through `activeRun`, which only Choose sets and clears; the dialog
+// is modal, so no second run can begin before the first has ended.
+struct DialogRun {
+  const SaveRequest& request;
+  SaveOptions& options;
+  HWND owner;
+  SaveDialogState shown;
+};
+DialogRun* activeRun = nullptr;
 
 void MoveCentred(HWND window, const RECT& reference) {
   RECT own;
@@ -53,39 +58,43 @@ void SendRemark(const char* remark) {
   if (remark != nullptr) SstpNotify(FRSAVE_NAME, remark);
 }
 
-void Perform(HWND dialog, const SaveDialogStep& step, const SaveDialogState& next, bool first) {
+void Perform(DialogRun& run, HWND dialog, const SaveDialogStep& step,
+             const SaveDialogState& next, bool first) {
   if (step.remarkFirst) SendRemark(step.remark);
-  Show(dialog, first ? nullptr : &shown, next);
-  shown = next;
+  Show(dialog, first ? nullptr : &run.shown, next);
+  run.shown = next;
   if (!step.remarkFirst) SendRemark(step.remark);
   if (step.end != DialogEnd::None) EndDialog(dialog, step.end == DialogEnd::Confirmed ? 1 : 0);
 }
 
 INT_PTR CALLBACK SaveDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  // Messages outside a run (none are expected) find nothing to act on.
+  if (activeRun == nullptr) return FALSE;
+  DialogRun& run = *activeRun;
   switch (message) {
     case WM_INITDIALOG: {
-      if (currentOwner != nullptr) {
-        CenterWindowOver(dialog, currentOwner);
+      if (run.owner != nullptr) {
+        CenterWindowOver(dialog, run.owner);
       } else {
         // No editor window to stand over: the middle of the screen's work area.
         RECT workArea;
         if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &workArea, 0)) MoveCentred(dialog, workArea);
       }
       SaveDialogState next;
-      const SaveDialogStep step = OpenSaveDialog(*currentRequest, next);
-      Perform(dialog, step, next, true);
+      const SaveDialogStep step = OpenSaveDialog(run.request, next);
+      Perform(run, dialog, step, next, true);
       break;
     }
     case WM_COMMAND: {
       // The user moves the check marks; the enabling is ours alone.
-      SaveDialogState next = shown;
+      SaveDialogState next = run.shown;
       for (int b = 0; b < BUTTON_COUNT; ++b) {
         const UINT check = IsDlgButtonChecked(dialog, SAVE_DIALOG_BUTTON_IDS[b]);
         next.buttons[b].checked = check == BST_CHECKED;
       }
       const SaveDialogStep step =
-          SaveDialogCommand(LOWORD(wParam), *currentRequest, next, *currentOptions);
-      Perform(dialog, step, next, false);
+          SaveDialogCommand(LOWORD(wParam), run.request, next, run.options);
+      Perform(run, dialog, step, next, false);
       break;
     }
     case WM_DESTROY: {
@@ -109,14 +118,11 @@ void CenterWindowOver(HWND window, HWND reference) {
 }
 
 bool SaveDialog::Choose(const SaveRequest& request, SaveOptions& options) {
-  currentRequest = &request;
-  currentOptions = &options;
-  currentOwner = owner_;
+  DialogRun run{request, options, owner_, {}};
+  activeRun = &run;
   const INT_PTR result = DialogBoxParamA(module_, MAKEINTRESOURCEA(IDD_SAVE_OPTIONS), owner_,
                                          SaveDialogProc, 0);
-  currentRequest = nullptr;
-  currentOptions = nullptr;
-  currentOwner = nullptr;
+  activeRun = nullptr;
   // -1: the dialog could not be made at all. Nothing was chosen, so nothing is written.
   if (result == -1) {
     MessageBoxA(owner_, DIALOG_FAILED_MESSAGE, FRSAVE_NAME, MB_OK);

@@ -5,9 +5,10 @@
 //
 //   make_pictures samples DIR [--check]
 //   make_pictures tests DIR [--check]
-#include <png.h>
+#include <spng.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -182,19 +183,25 @@ std::vector<OutputFile> Samples() {
 
 // ---- the tests' pictures ---------------------------------------------------------------
 
+// An 8 x 8 grey PNG of 8 bits per pixel, a ramp of 64 levels: no palette at all.
 std::vector<uint8_t> GreyPng() {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 8;
-  image.height = 8;
-  image.format = PNG_FORMAT_GRAY;
   uint8_t pixels[64];
   for (int i = 0; i < 64; ++i) pixels[i] = uint8_t(i * 4);
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr);
-  std::vector<uint8_t> bytes(size);
-  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, 0, nullptr);
-  bytes.resize(size);
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_ihdr ihdr{8, 8, 8, SPNG_COLOR_TYPE_GRAYSCALE, 0, 0, 0};
+  int status = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  if (status == 0) status = spng_set_ihdr(ctx, &ihdr);
+  if (status == 0)
+    status = spng_encode_image(ctx, pixels, sizeof pixels, SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  size_t size = 0;
+  void* buffer = status == 0 ? spng_get_png_buffer(ctx, &size, &status) : nullptr;
+  spng_ctx_free(ctx);
+  if (buffer == nullptr) {
+    std::fprintf(stderr, "make_pictures: %s\n", spng_strerror(status));
+    std::exit(1);
+  }
+  std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+  std::free(buffer);
   return bytes;
 }
 

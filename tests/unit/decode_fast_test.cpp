@@ -33,10 +33,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
 
 // Bytes on either side of the pixel area that neither walk may touch.
 constexpr size_t kGuard = 64;
@@ -80,7 +76,7 @@ TEST_P(DecodeWalkTest, GivesTheReferenceBytesAndWritesNothingElse) {
                {6, 1}, {7, 2},  {8, 1},   {1, 8},    {8, 8},    {9, 13},  {13, 9},  {2, 255},
                {255, 1}, {255, 9}, {1, 255}, {255, 255}};
   for (const auto& size : sizes) {
-    for (FrMode mode : kAllModes) {
+    for (FrMode mode : FR_ALL_MODES) {
       const Bytes tiles = RandomTiles(mode, size.across, size.down, random);
       const Decoded reference =
           Decode(WalkPath::Reference, mode, tiles, size.across, size.down);
@@ -100,7 +96,7 @@ TEST_P(DecodeWalkTest, GivesTheReferenceBytesAndWritesNothingElse) {
 // Every value of every byte of a tile row, in every position along a picture row and in
 // every row of a tile, whatever the neighbouring bytes hold.
 TEST_P(DecodeWalkTest, EveryRowByteValueDecodesAsTheReference) {
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     const size_t rowBytes = TraitsOf(mode).bytesPerTileRow;
     for (size_t position = 0; position < rowBytes; ++position) {
       const uint32_t across = 256;
@@ -119,7 +115,7 @@ TEST_P(DecodeWalkTest, EveryRowByteValueDecodesAsTheReference) {
 
 TEST_P(DecodeWalkTest, TheLargestPictureIsDecodedWithoutAllocating) {
   std::mt19937 random(3);
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     const Bytes tiles = RandomTiles(mode, 255, 255, random);
     Bytes pixels(size_t{2040} * 2040);
     const int before = allocations;

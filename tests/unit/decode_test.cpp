@@ -21,11 +21,6 @@ using test::TestPicture;
 using test::WriteFileBytes;
 using Bytes = std::vector<uint8_t>;
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
-
 class RecordingRemarks : public LoadRemarks {
  public:
   struct Load {
@@ -179,7 +174,7 @@ TEST_F(DecodeTest, RefusalsBeforeAllocationLeaveTheRecordUntouched) {
        DecodeStatus::WrongLength, nullptr, true},
   };
   // One byte too long and one too short, in every mode.
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     const Bytes file = RandomFile(mode, 5, 3, mode);
     cases.push_back({"one byte too long", resized(file, file.size() + 1), true, 28,
                      DecodeStatus::WrongLength, nullptr, true});
@@ -401,7 +396,7 @@ TEST_F(DecodeTest, TheRecordAndTheBitmapBlock) {
 }
 
 TEST_F(DecodeTest, TransparencyFieldsFollowTheMode) {
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     SCOPED_TRACE(testing::Message() << "mode " << int{mode});
     Attempt attempt;
     ASSERT_EQ(attempt.Decode(Write(RandomFile(mode, 1, 2, 12))), DecodeStatus::Loaded);
@@ -682,7 +677,7 @@ TEST(DecodeRoundTripTest, EverySavedPictureLoadsBack) {
   TempDir dir;
   const std::string path = dir.Path("round.fr");
   uint32_t seed = 100;
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     for (const Size& size : sizes) {
       SCOPED_TRACE(testing::Message() << "mode " << int{mode} << ", " << size.width << "x"
                                       << size.height);

@@ -52,11 +52,6 @@ class EncodeTest : public testing::Test {
   SaveOptions options{};
 };
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
-
 TEST(SaveOptionsTest, ModeFollowsFromTheOptions) {
   struct Case {
     ElementKind kind;
@@ -76,7 +71,7 @@ TEST(SaveOptionsTest, ModeFollowsFromTheOptions) {
   for (const Case& c : cases) {
     EXPECT_EQ(ModeOf(SaveOptions{c.kind, c.transparent, c.packed, GreyChannel::Red, 0}), c.mode);
   }
-  for (FrMode mode : kAllModes) EXPECT_EQ(ModeOf(OptionsFor(mode)), mode);
+  for (FrMode mode : FR_ALL_MODES) EXPECT_EQ(ModeOf(OptionsFor(mode)), mode);
 }
 
 TEST_F(EncodeTest, OfferedKindsFollowTheHighestIndex) {

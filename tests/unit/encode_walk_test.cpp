@@ -15,11 +15,6 @@ namespace {
 using test::TestPicture;
 using Bytes = std::vector<uint8_t>;
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
-
 // Bytes before and after the work buffer that no walk may touch.
 constexpr size_t kGuard = 64;
 // Every walk runs twice, its buffer filled with each of these first: a byte that it never
@@ -68,7 +63,7 @@ TEST_P(EncodeWalkTest, GivesTheReferenceBytesAndWritesNothingElse) {
     for (uint8_t& byte : picture.pixels()) byte = static_cast<uint8_t>(random());
     const size_t workBytes =
         size_t((size.width + 7) / 8 * 8) * size_t((size.height + 7) / 8 * 8) / 2;
-    for (FrMode mode : kAllModes) {
+    for (FrMode mode : FR_ALL_MODES) {
       const Packed reference = Pack(WalkPath::Reference, picture.image, mode, workBytes, 0);
       for (uint8_t guard : kGuardValues) {
         const Packed fast = Pack(GetParam(), picture.image, mode, workBytes, guard);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -79,16 +81,11 @@ TEST(PackRowTest, WholeTileExamples) {
   EXPECT_EQ(PackTile(FR_COLOUR15_TRANSPARENT_PACKED, sum16), packed);
 }
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
-
 TEST(PackRowTest, EveryByteSequenceUnpacksAndPacksBack) {
   // PackRow and UnpackRow are inverses over every row a file can hold: all 2^8 rows of the
   // 1-bit modes, all 2^16 of the 2-bit modes, and random rows of the 4-bit modes.
   std::mt19937 random(2040);
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     const int rowBytes = TraitsOf(mode).bytesPerTileRow;
     const uint32_t exhaustive = rowBytes <= 2 ? 1u << (8 * rowBytes) : 200000;
     for (uint32_t n = 0; n < exhaustive; ++n) {
@@ -142,6 +139,106 @@ TEST(FrColourTest, WordsAndComponents) {
   EXPECT_EQ(FrColourComponent(0x0135, 0), 0x55);
   EXPECT_EQ(FrColourComponent(0xF135, 8), 0x11);  // bits 12-15 are ignored
   EXPECT_EQ(FrColourComponent(0x0F00, 8), 255);
+}
+
+TEST(FrModeTest, TheListOfModesHoldsEveryModeOnceInCodeOrder) {
+  std::vector<unsigned> listed(std::begin(FR_ALL_MODES), std::end(FR_ALL_MODES));
+  EXPECT_EQ(listed, (std::vector<unsigned>{0, 1, 2, 4, 5, 6, 7}));
+}
+
+// Headers as a file holds them, byte for byte, and the fields they stand for.
+struct HeaderCase {
+  const char* name;
+  FrHead head;
+  Bytes header;
+};
+
+TEST(FrHeaderTest, WritesAndReadsTheFieldsAtTheirOffsets) {
+  const HeaderCase cases[] = {
+      {"mode 0, 1 x 1", {1, 1, FR_MONO2, {0, 85, 170, 255}, {}},
+       {'F', 'R', 'B', 'M', 1, 0, 0, 0, 1, 1, 0, 0, 0xFF, 0xAA, 0x55, 0x00}},
+      {"mode 1, 3 x 2", {3, 2, FR_GREY4, {0x12, 0x34, 0x56, 0x78}, {}},
+       {'F', 'R', 'B', 'M', 7, 0, 0, 0, 3, 2, 1, 0, 0xED, 0xCB, 0xA9, 0x87}},
+      {"mode 2, 2 x 2", {2, 2, FR_GREY3_TRANSPARENT, {255, 255, 0, 0}, {}},
+       {'F', 'R', 'B', 'M', 5, 0, 0, 0, 2, 2, 2, 0, 0x00, 0x00, 0xFF, 0xFF}},
+      // Colour modes write no shades; the length wraps at 65536 before its 16-byte units.
+      {"mode 4, 64 x 32", {64, 32, FR_COLOUR16_PLANAR, {}, {}},
+       {'F', 'R', 'B', 'M', 3, 0, 0, 0, 64, 32, 4, 0, 0, 0, 0, 0}},
+      {"mode 7, 255 x 255", {255, 255, FR_COLOUR15_TRANSPARENT_PACKED, {}, {}},
+       {'F', 'R', 'B', 'M', 0x05, 0x0C, 0, 0, 255, 255, 7, 0, 0, 0, 0, 0}},
+      {"mode 5, 0 x 0", {0, 0, FR_COLOUR16_PACKED, {}, {}},
+       {'F', 'R', 'B', 'M', 3, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0}},
+  };
+  for (const HeaderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t written[FR_HEADER_SIZE];
+    std::memset(written, 0xA5, sizeof written);
+    WriteFrHeader(c.head, written);
+    EXPECT_EQ(Bytes(written, written + FR_HEADER_SIZE), c.header);
+    FrHead read{};
+    ASSERT_EQ(ParseFrHeader(c.header.data(), read), FrHeaderCheck::Valid);
+    EXPECT_EQ(read.tilesAcross, c.head.tilesAcross);
+    EXPECT_EQ(read.tilesDown, c.head.tilesDown);
+    EXPECT_EQ(read.mode, c.head.mode);
+    if (!TraitsOf(c.head.mode).hasColourPalette) {
+      EXPECT_EQ(Bytes(read.greyLevels, read.greyLevels + FR_SHADE_COUNT),
+                Bytes(c.head.greyLevels, c.head.greyLevels + FR_SHADE_COUNT));
+    }
+  }
+}
+
+TEST(FrHeaderTest, ColourModesWriteNoShadesWhateverTheGreyLevels) {
+  const FrHead head{1, 1, FR_COLOUR16_PLANAR, {1, 2, 3, 4}, {}};
+  uint8_t written[FR_HEADER_SIZE];
+  WriteFrHeader(head, written);
+  EXPECT_EQ(Bytes(written + FR_OFFSET_SHADES, written + FR_HEADER_SIZE), (Bytes{0, 0, 0, 0}));
+}
+
+TEST(FrHeaderTest, ReadsTheSignatureFirstThenTheModeAndIgnoresTheRest) {
+  struct Case {
+    const char* name;
+    Bytes header;
+    FrHeaderCheck check;
+  };
+  const Case cases[] = {
+      {"all zero", Bytes(16, 0), FrHeaderCheck::NotFr},
+      {"FX", {'F', 'X', 'B', 'M', 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}, FrHeaderCheck::NotFr},
+      {"RF", {'R', 'F', 'B', 'M', 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}, FrHeaderCheck::NotFr},
+      {"fr", {'f', 'r', 'B', 'M', 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}, FrHeaderCheck::NotFr},
+      {"no signature, no mode", {'F', 'X', 0, 0, 0, 0, 0, 0, 1, 1, 3, 0, 0, 0, 0, 0},
+       FrHeaderCheck::NotFr},
+      {"mode 3", {'F', 'R', 'B', 'M', 0, 0, 0, 0, 1, 1, 3, 0, 0, 0, 0, 0}, FrHeaderCheck::BadMode},
+      {"mode 8", {'F', 'R', 'B', 'M', 0, 0, 0, 0, 1, 1, 8, 0, 0, 0, 0, 0}, FrHeaderCheck::BadMode},
+      {"mode 255", {'F', 'R', 'B', 'M', 0, 0, 0, 0, 1, 1, 255, 0, 0, 0, 0, 0},
+       FrHeaderCheck::BadMode},
+      {"type tag, units and reserved fields of any value",
+       {'F', 'R', 'x', 'y', 0xFF, 0xFF, 0xAB, 0xCD, 1, 1, 0, 0xEF, 0, 0, 0, 0},
+       FrHeaderCheck::Valid},
+  };
+  for (const Case& c : cases) {
+    FrHead head{};
+    EXPECT_EQ(ParseFrHeader(c.header.data(), head), c.check) << c.name;
+  }
+}
+
+TEST(FrHeaderTest, PaletteWordsAreLittleEndianInIndexOrder) {
+  FrHead head{};
+  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
+    head.colourWords[i] = static_cast<uint16_t>(0x0100 * (i % 16) + 0x0011 * i);
+  uint8_t written[FR_PALETTE_SIZE];
+  WriteFrPalette(head, written);
+  EXPECT_EQ(written[0], 0x00);
+  EXPECT_EQ(written[1], 0x00);
+  EXPECT_EQ(written[2], 0x11);
+  EXPECT_EQ(written[3], 0x01);
+  EXPECT_EQ(written[30], 0xFF);
+  EXPECT_EQ(written[31], 0x0F);
+  FrHead read{};
+  ParseFrPalette(written, read);
+  EXPECT_EQ(Bytes(reinterpret_cast<uint8_t*>(read.colourWords),
+                  reinterpret_cast<uint8_t*>(read.colourWords) + FR_PALETTE_SIZE),
+            Bytes(reinterpret_cast<uint8_t*>(head.colourWords),
+                  reinterpret_cast<uint8_t*>(head.colourWords) + FR_PALETTE_SIZE));
 }
 
 }  // namespace

@@ -47,8 +47,6 @@ const char* ModeText(int mode) {
   }
   return nullptr;
 }
-constexpr int kModes[] = {0, 1, 2, 4, 5, 6, 7};
-
 std::string Expected(const char* sizeRemark, int mode) {
   if (sizeRemark == nullptr) return std::string("\\s0") + ModeText(mode);
   return std::string("\\s0\\u") + sizeRemark + "\\n\\n\\h\\w7" + ModeText(mode);
@@ -107,7 +105,7 @@ TEST(LoadRemarkTest, SizeRemarkBySizeAndMode) {
 
 TEST(LoadRemarkTest, EverySizeInEveryModeFitsAndTheLongestAreAsKnown) {
   size_t longestWithSize = 0, longestMode7 = 0;
-  for (int mode : kModes) {
+  for (int mode : FR_ALL_MODES) {
     for (int across = 0; across <= 255; ++across) {
       for (int down = 0; down <= 255; ++down) {
         const size_t length = LoadRemark(across, down, mode).size();

@@ -42,6 +42,39 @@ TEST(SplitPathTest, Parts) {
   }
 }
 
+// Native paths: '/' alone separates and every byte is a byte of the name, so the UTF-8 of
+// "тест" (D1 82 D0 B5 D1 81 D1 82), whose last byte 0x82 would lead a Shift-JIS character,
+// hides neither the dot nor the slash after it.
+TEST(SplitPathTest, PosixBytesParts) {
+  const std::string test = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";
+  const SplitCase cases[] = {
+      {test + ".fr", "", "", test, ".fr"},
+      {test + "/pic.fr", "", test + "/", "pic", ".fr"},
+      {"dir/" + test + ".png", "", "dir/", test, ".png"},
+      {"/abs/dir/pic.fr", "", "/abs/dir/", "pic", ".fr"},
+      {"dir/a.b.fr", "", "dir/", "a.b", ".fr"},
+      {"dir.d/pic", "", "dir.d/", "pic", ""},
+      {"dir/.fr", "", "dir/", ".fr", ""},
+      {".fr", "", "", ".fr", ""},
+      {"dir/..", "", "dir/", "..", ""},
+      {"dir/.pic.fr", "", "dir/", ".pic", ".fr"},
+      {"pic.", "", "", "pic", "."},
+      {"dir/", "", "dir/", "", ""},
+      {"C:pic.fr", "", "", "C:pic", ".fr"},
+      {"dir\\pic.fr", "", "", "dir\\pic", ".fr"},
+      {"\x83\x5C/\x95.x", "", "\x83\x5C/", "\x95", ".x"},
+      {"", "", "", "", ""},
+  };
+  for (const SplitCase& c : cases) {
+    PathParts parts;
+    ASSERT_TRUE(SplitPath(c.path.c_str(), parts, PathRules::PosixBytes)) << c.path;
+    EXPECT_EQ(parts.drive, c.drive) << c.path;
+    EXPECT_EQ(parts.folder, c.folder) << c.path;
+    EXPECT_EQ(parts.base, c.base) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
+  }
+}
+
 TEST(SplitPathTest, RefusesPathsBeyondTheLimit) {
   PathParts parts;
   EXPECT_TRUE(SplitPath(std::string(259, 'a').c_str(), parts));
@@ -69,6 +102,23 @@ TEST(JoinPathTest, Joins) {
   for (const JoinCase& c : cases) {
     char out[PATH_LIMIT];
     ASSERT_TRUE(JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out));
+    EXPECT_EQ(std::string(out), c.joined);
+  }
+}
+
+TEST(JoinPathTest, PosixBytesJoinsWithSlashes) {
+  const JoinCase cases[] = {
+      {"", "dir", "pic", "h", "dir/pic.h"},
+      {"", "dir/", "format", "", "dir/format"},
+      {"", "/", "pic", "h", "/pic.h"},
+      {"", "", ".fr", "h", ".fr.h"},
+      {"", "dir\\", "pic", "h", "dir\\/pic.h"},
+      {"", "\x83", "pic", "h", "\x83/pic.h"},
+  };
+  for (const JoinCase& c : cases) {
+    char out[PATH_LIMIT];
+    ASSERT_TRUE(JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out,
+                         PathRules::PosixBytes));
     EXPECT_EQ(std::string(out), c.joined);
   }
 }

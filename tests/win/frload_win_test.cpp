@@ -32,11 +32,6 @@ constexpr char kNotFoundSjis[] =
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82"
     "\xF1";
 
-const FrMode kAllModes[] = {FR_MONO2,           FR_GREY4,
-                            FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                            FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                            FR_COLOUR15_TRANSPARENT_PACKED};
-
 constexpr size_t kPixelOffset = 1068;
 
 Bytes Header(uint8_t mode, uint8_t across, uint8_t down) {
@@ -162,7 +157,7 @@ TEST_F(FrloadTest, SilentRefusals) {
       {"mode 8", withMode(colour, 8)},
       {"mode 255", withMode(colour, 255)},
   };
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     Bytes file = Header(mode, 3, 1);
     file.resize(FrFileLength(mode, 3, 1));
     cases.push_back({"one byte too long", resized(file, file.size() + 1)});
@@ -283,7 +278,7 @@ TEST_F(FrloadTest, FilesBuiltHereLoadBack) {
     uint8_t across, down;
   };
   uint32_t seed = 7;
-  for (FrMode mode : kAllModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     for (Tiles tiles : {Tiles{1, 1}, Tiles{13, 10}, Tiles{255, 255}}) {
       SCOPED_TRACE(testing::Message() << "mode " << int{mode} << " " << int{tiles.across} << "x"
                                       << int{tiles.down});
@@ -415,7 +410,7 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllModes, SaveAndLoadTest,
-    testing::Combine(testing::ValuesIn(kAllModes),
+    testing::Combine(testing::ValuesIn(FR_ALL_MODES),
                      testing::Values(PictureSize{1, 1}, PictureSize{10, 10}, PictureSize{13, 10},
                                      PictureSize{2040, 2040})),
     [](const testing::TestParamInfo<SaveAndLoadTest::ParamType>& info) {

@@ -27,20 +27,23 @@ std::string LengthVerdict(const FrReport& report) {
 
 FrReport DescribeFr(const uint8_t* head, size_t headBytes, uint64_t fileLength) {
   FrReport report{};
-  std::memcpy(report.header, head, headBytes < FR_HEADER_SIZE ? headBytes : FR_HEADER_SIZE);
+  // An empty file comes with no bytes at all, perhaps not even a pointer to them.
+  if (headBytes > 0)
+    std::memcpy(report.header, head, headBytes < FR_HEADER_SIZE ? headBytes : FR_HEADER_SIZE);
   if (headBytes > FR_HEADER_SIZE) {
     report.paletteBytes =
         headBytes - FR_HEADER_SIZE < FR_PALETTE_SIZE ? headBytes - FR_HEADER_SIZE : FR_PALETTE_SIZE;
     std::memcpy(report.palette, head + FR_HEADER_SIZE, report.paletteBytes);
   }
   report.actualLength = fileLength;
-  if (report.header[0] != 'F' || report.header[1] != 'R') {
+  FrHead fields{};
+  const FrHeaderCheck check = ParseFrHeader(report.header, fields);
+  if (check == FrHeaderCheck::NotFr) {
     report.verdict = FrVerdict::NotFr;
-  } else if (!IsFrMode(report.mode())) {
+  } else if (check == FrHeaderCheck::BadMode) {
     report.verdict = FrVerdict::BadMode;
   } else {
-    report.expectedLength =
-        FrFileLength(static_cast<FrMode>(report.mode()), report.tilesAcross(), report.tilesDown());
+    report.expectedLength = FrFileLength(fields.mode, fields.tilesAcross, fields.tilesDown);
     report.verdict =
         fileLength == report.expectedLength ? FrVerdict::Valid : FrVerdict::WrongLength;
   }

@@ -22,7 +22,8 @@ HostPicture::HostPicture(const PalettePicture& picture, int32_t transparentIndex
     colours[i] = picture.palette[i];
 
   pixels_.assign(size_t{stride} * height, 0);
-  for (uint32_t y = 0; y < height; ++y)
+  // A picture of no columns has no rows to copy, and no buffers to copy them between.
+  for (uint32_t y = 0; width > 0 && y < height; ++y)
     std::memcpy(pixels_.data() + size_t{height - 1 - y} * stride,
                 picture.indices.data() + size_t{y} * width, width);
 
@@ -71,7 +72,8 @@ bool PictureFromHostImage(const DPImage& image, PalettePicture& picture, std::st
     picture.palette[i] = RgbQuad{table[i].rgbBlue, table[i].rgbGreen, table[i].rgbRed, 0};
   picture.indices.assign(size_t{width} * height, 0);
   const uint8_t* rows = *image.pixelCell;
-  for (uint32_t y = 0; y < height; ++y)
+  // A bitmap of no columns leaves `indices` without a buffer to point into.
+  for (uint32_t y = 0; width > 0 && y < height; ++y)
     std::memcpy(picture.indices.data() + size_t{y} * width, rows + size_t{height - 1 - y} * stride,
                 width);
   return true;

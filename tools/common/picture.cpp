@@ -19,7 +19,8 @@ bool CheckPictureSize(int64_t width, int64_t height, std::string& error) {
   if (width > PICTURE_MAX_EACH_WAY || height > PICTURE_MAX_EACH_WAY ||
       uint64_t(width) * uint64_t(height) > PICTURE_MAX_PIXELS) {
     error = "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-            " pixels, too large to read (FR pictures are at most 2040 x 2040)";
+            " pixels; FR pictures are at most " + std::to_string(FR_MAX_PIXELS_EACH_WAY) +
+            " pixels (" + std::to_string(FR_MAX_TILES_EACH_WAY) + " tiles) each way";
     return false;
   }
   return true;

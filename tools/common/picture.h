@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "dp_records.h"
+#include "fr_format.h"
 
 namespace fr::tools {
 
-// Pictures beyond these are refused by the readers. They lie well above what an FR file can
-// hold (2040 each way), so that the plug-ins' own refusal of large pictures can be shown.
+// The readers refuse, from the file's header and before allocating anything, pictures of more
+// pixels than the largest FR picture (255 tiles each way). Either side alone may be longer, up
+// to PICTURE_MAX_EACH_WAY, so that a picture too wide or too tall for FR still reaches the
+// plug-in, whose own refusal a host must be able to show.
 constexpr int32_t PICTURE_MAX_EACH_WAY = 16384;
-constexpr uint64_t PICTURE_MAX_PIXELS = uint64_t{16} << 20;
+constexpr uint64_t PICTURE_MAX_PIXELS = uint64_t{FR_MAX_PIXELS_EACH_WAY} * FR_MAX_PIXELS_EACH_WAY;
 constexpr size_t PICTURE_MAX_COLOURS = 256;
 
 struct PalettePicture {

@@ -1,176 +1,260 @@
 #include "png_codec.h"
 
-#include <png.h>
+#include <spng.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace fr::tools {
 
 namespace {
 
-// libpng leaves by longjmp on errors; everything that must survive the jump lives here, in
-// the caller's frame, and nothing with a destructor is created after setjmp.
-struct ReadState {
-  const uint8_t* bytes;
-  size_t size;
-  size_t position;
-  PalettePicture* picture;
-  std::vector<png_bytep> rows;
-  std::string sizeError;
-  char message[200];
+constexpr uint32_t PNG_LENGTH_MAX = 0x7FFFFFFF;  // a chunk length has 31 bits
+constexpr size_t CHUNK_OVERHEAD = 12;            // length, type, checksum
+
+uint32_t Be32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+bool ChunkIs(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+std::string ChunkName(const uint8_t* type) {
+  std::string name;
+  for (int i = 0; i < 4; ++i) name += type[i] >= 0x20 && type[i] < 0x7F ? char(type[i]) : '?';
+  return name;
+}
+
+struct PngHeader {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint8_t bitDepth = 0;
+  uint8_t colourType = 0;
 };
 
-struct WriteState {
-  std::vector<uint8_t>* out;
-  std::vector<uint8_t> packed;
-  std::vector<png_bytep> rows;
-  char message[200];
-};
-
-template <typename State>
-void OnError(png_structp png, png_const_charp text) {
-  auto* state = static_cast<State*>(png_get_error_ptr(png));
-  std::snprintf(state->message, sizeof state->message, "%s", text);
-  png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
-
-void ReadBytes(png_structp png, png_bytep data, size_t length) {
-  auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
-  if (length > state->size - state->position) png_error(png, "the PNG file is cut short");
-  std::memcpy(data, state->bytes + state->position, length);
-  state->position += length;
-}
-
-void WriteBytes(png_structp png, png_bytep data, size_t length) {
-  auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-  state->out->insert(state->out->end(), data, data + length);
-}
-void Flush(png_structp) {}
-
-// Returns an empty text on success, the reason otherwise.
-const char* ReadInto(ReadState& state) {
-  png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError<ReadState>, OnWarning);
-  if (png == nullptr) return "out of memory";
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    return "out of memory";
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return state.message;
-  }
-  png_set_user_limits(png, PICTURE_MAX_EACH_WAY, PICTURE_MAX_EACH_WAY);
-  png_set_chunk_malloc_max(png, 1u << 20);
-  png_set_read_fn(png, &state, ReadBytes);
-  png_read_info(png, info);
-
-  png_uint_32 width = 0, height = 0;
-  int bitDepth = 0, colourType = 0, interlace = 0;
-  png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
-  if (colourType != PNG_COLOR_TYPE_PALETTE) {
-    std::snprintf(state.message, sizeof state.message, "not a palette picture (PNG colour type %d)",
-                  colourType);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return state.message;
-  }
-  if (!CheckPictureSize(width, height, state.sizeError)) {
-    std::snprintf(state.message, sizeof state.message, "%s", state.sizeError.c_str());
-    png_destroy_read_struct(&png, &info, nullptr);
-    return state.message;
-  }
-  png_colorp colours = nullptr;
-  int colourCount = 0;
-  if (png_get_PLTE(png, info, &colours, &colourCount) == 0 || colourCount <= 0) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return "the PNG file has no palette";
-  }
-  // One byte per pixel whatever the depth: the values are the indices themselves.
-  if (bitDepth < 8) png_set_packing(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-
-  PalettePicture& picture = *state.picture;
-  picture.width = static_cast<int32_t>(width);
-  picture.height = static_cast<int32_t>(height);
-  picture.palette.resize(size_t(colourCount));
-  for (int i = 0; i < colourCount; ++i)
-    picture.palette[size_t(i)] = RgbQuad{colours[i].blue, colours[i].green, colours[i].red, 0};
-  picture.indices.assign(size_t(width) * height, 0);
-  state.rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y)
-    state.rows[y] = picture.indices.data() + size_t(y) * width;
-  png_read_image(png, state.rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return "";
-}
-
-const char* WriteFrom(const PalettePicture& picture, int bitDepth, WriteState& state) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError<WriteState>, OnWarning);
-  if (png == nullptr) return "out of memory";
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return "out of memory";
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return state.message;
-  }
-  const auto width = static_cast<png_uint_32>(picture.width);
-  const auto height = static_cast<png_uint_32>(picture.height);
-  png_set_write_fn(png, &state, WriteBytes, Flush);
-  png_set_IHDR(png, info, width, height, bitDepth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[PICTURE_MAX_COLOURS];
-  for (size_t i = 0; i < picture.palette.size(); ++i)
-    colours[i] = png_color{picture.palette[i].rgbRed, picture.palette[i].rgbGreen,
-                           picture.palette[i].rgbBlue};
-  png_set_PLTE(png, info, colours, static_cast<int>(picture.palette.size()));
-  png_write_info(png, info);
-
-  // Rows packed to the depth by hand, leftmost pixel in the highest bits.
-  const size_t rowBytes = (size_t(width) * size_t(bitDepth) + 7) / 8;
-  state.packed.assign(rowBytes * height, 0);
-  state.rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y) {
-    uint8_t* row = state.packed.data() + rowBytes * y;
-    for (png_uint_32 x = 0; x < width; ++x) {
-      const size_t bit = size_t(x) * size_t(bitDepth);
-      row[bit / 8] |=
-          static_cast<uint8_t>(picture.At(int32_t(x), int32_t(y)) << (8 - bitDepth - bit % 8));
+// Walks every chunk up to IEND without decoding any: each must lie within the file, and all
+// but the image data within the cap. Takes the picture's size and form from IHDR, so that
+// the picture is judged before the decoder allocates anything for it.
+bool ScanChunks(const uint8_t* bytes, size_t size, PngHeader& header, std::string& error) {
+  size_t at = sizeof PNG_SIGNATURE;
+  for (bool first = true;; first = false) {
+    if (size - at < CHUNK_OVERHEAD) {
+      error = "the PNG file is cut short (it ends before its IEND chunk)";
+      return false;
     }
-    state.rows[y] = row;
+    const uint32_t length = Be32(bytes + at);
+    const uint8_t* type = bytes + at + 4;
+    if (length > PNG_LENGTH_MAX || length > size - at - CHUNK_OVERHEAD) {
+      error = "the PNG file is cut short: its " + ChunkName(type) + " chunk declares " +
+              std::to_string(length) + " bytes, but only " +
+              std::to_string(size - at - CHUNK_OVERHEAD) + " follow";
+      return false;
+    }
+    if (first && (!ChunkIs(type, "IHDR") || length != 13)) {
+      error = "damaged PNG file: it does not begin with its IHDR chunk";
+      return false;
+    }
+    if (!ChunkIs(type, "IDAT") && length > PNG_CHUNK_MAX) {
+      error = "the PNG file's " + ChunkName(type) + " chunk holds " + std::to_string(length) +
+              " bytes, more than the " + std::to_string(PNG_CHUNK_MAX) +
+              " a picture's chunk may hold here";
+      return false;
+    }
+    if (first) {
+      const uint8_t* data = bytes + at + 8;
+      header = PngHeader{Be32(data), Be32(data + 4), data[8], data[9]};
+    }
+    if (ChunkIs(type, "IEND")) return true;
+    at += CHUNK_OVERHEAD + length;
   }
-  png_write_image(png, state.rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return "";
+}
+
+struct ContextDeleter {
+  void operator()(spng_ctx* context) const { spng_ctx_free(context); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+std::string DecoderError(int status) {
+  if (status == SPNG_EMEM) return "out of memory";
+  return std::string("damaged PNG file (") + spng_strerror(status) + ")";
+}
+
+uint8_t ScaleGrey(uint32_t value, int bitDepth) {
+  return static_cast<uint8_t>(value * 255 / ((1u << bitDepth) - 1));
+}
+
+// Sample `x` of a row of samples `bitDepth` bits wide, the leftmost in the highest bits.
+uint32_t SampleAt(const uint8_t* row, uint32_t x, int bitDepth) {
+  if (bitDepth == 8) return row[x];
+  const uint32_t bit = x * uint32_t(bitDepth);
+  return row[bit / 8] >> (8 - bitDepth - bit % 8) & ((1u << bitDepth) - 1);
+}
+
+// The rows as the file holds them (one sample per channel, packed below 8 bits), turned
+// into the picture's form.
+void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
+                 const spng_plte& plte, const spng_trns* trns, SourcePicture& picture) {
+  const uint32_t width = ihdr.width;
+  const uint32_t height = ihdr.height;
+  const int depth = ihdr.bit_depth;
+  if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
+    picture.hasPalette = true;
+    picture.palette.resize(plte.n_entries);
+    picture.paletteAlpha.assign(plte.n_entries, 255);
+    for (uint32_t i = 0; i < plte.n_entries; ++i) {
+      const spng_plte_entry& entry = plte.entries[i];
+      picture.palette[i] = RgbQuad{entry.blue, entry.green, entry.red, 0};
+      if (trns != nullptr && i < trns->n_type3_entries) picture.paletteAlpha[i] = trns->type3_alpha[i];
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+      uint8_t* out = picture.indices.data() + size_t(y) * width;
+      for (uint32_t x = 0; x < width; ++x) out[x] = uint8_t(SampleAt(raw + y * rawStride, x, depth));
+    }
+    return;
+  }
+  picture.grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
+                 ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* row = raw + y * rawStride;
+    uint8_t* out = picture.rgba.data() + size_t(y) * width * 4;
+    for (uint32_t x = 0; x < width; ++x, out += 4) {
+      switch (ihdr.color_type) {
+        case SPNG_COLOR_TYPE_GRAYSCALE: {
+          const uint32_t value = SampleAt(row, x, depth);
+          out[0] = out[1] = out[2] = ScaleGrey(value, depth);
+          out[3] = trns != nullptr && value == trns->gray ? 0 : 255;
+          break;
+        }
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+          out[0] = out[1] = out[2] = row[2 * x];
+          out[3] = row[2 * x + 1];
+          break;
+        case SPNG_COLOR_TYPE_TRUECOLOR: {
+          const uint8_t* p = row + 3 * x;
+          out[0] = p[0];
+          out[1] = p[1];
+          out[2] = p[2];
+          out[3] = trns != nullptr && p[0] == trns->red && p[1] == trns->green && p[2] == trns->blue
+                       ? 0
+                       : 255;
+          break;
+        }
+        default:  // truecolour with alpha
+          std::memcpy(out, row + 4 * x, 4);
+          break;
+      }
+    }
+  }
+}
+
+bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::string& error) {
+  Context context(spng_ctx_new(0));
+  if (context == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  spng_ctx* ctx = context.get();
+  spng_set_image_limits(ctx, PICTURE_MAX_EACH_WAY, PICTURE_MAX_EACH_WAY);
+  spng_set_chunk_limits(ctx, PNG_CHUNK_MAX, PNG_ANCILLARY_TOTAL_MAX);
+  int status = spng_set_png_buffer(ctx, bytes, size);
+  spng_ihdr ihdr{};
+  if (status == 0) status = spng_get_ihdr(ctx, &ihdr);
+  if (status != 0) {
+    error = DecoderError(status);
+    return false;
+  }
+  spng_plte plte{};
+  if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
+    status = spng_get_plte(ctx, &plte);
+    if (status != 0 || plte.n_entries == 0) {
+      error = status == 0 || status == SPNG_ECHUNKAVAIL ? "the PNG file has no palette"
+                                                        : DecoderError(status);
+      return false;
+    }
+  }
+  size_t rawSize = 0;
+  status = spng_decoded_image_size(ctx, SPNG_FMT_PNG, &rawSize);
+  if (status != 0) {
+    error = DecoderError(status);
+    return false;
+  }
+  const size_t rawStride = rawSize / ihdr.height;
+  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawSize]);
+  if (raw == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  // Deinterlaced by the decoder; decoding ends with the last row, whatever data follows.
+  status = spng_decode_image(ctx, raw.get(), rawSize, SPNG_FMT_PNG, 0);
+  if (status != 0) {
+    error = DecoderError(status);
+    return false;
+  }
+  spng_trns trns{};
+  const bool hasTrns = spng_get_trns(ctx, &trns) == 0;
+
+  picture.width = static_cast<int32_t>(ihdr.width);
+  picture.height = static_cast<int32_t>(ihdr.height);
+  const size_t pixels = size_t(ihdr.width) * ihdr.height;
+  if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED)
+    picture.indices.assign(pixels, 0);
+  else
+    picture.rgba.assign(pixels * 4, 0);
+  FillPicture(raw.get(), rawStride, ihdr, plte, hasTrns ? &trns : nullptr, picture);
+  return true;
 }
 
 }  // namespace
 
-bool ReadPng(const uint8_t* bytes, size_t size, PalettePicture& picture, std::string& error) {
-  if (size < sizeof PNG_SIGNATURE || std::memcmp(bytes, PNG_SIGNATURE, sizeof PNG_SIGNATURE) != 0) {
+bool IsPng(const uint8_t* bytes, size_t size) {
+  return size >= sizeof PNG_SIGNATURE && std::memcmp(bytes, PNG_SIGNATURE, sizeof PNG_SIGNATURE) == 0;
+}
+
+bool ReadPngPicture(const uint8_t* bytes, size_t size, SourcePicture& picture,
+                    std::string& error) {
+  picture = SourcePicture{};
+  if (!IsPng(bytes, size)) {
     error = "not a PNG file";
     return false;
   }
-  ReadState state{bytes, size, 0, &picture, {}, {}, {}};
-  const char* reason = ReadInto(state);
-  if (*reason == '\0') return true;
-  error = reason;
-  if (error.empty()) error = "damaged PNG file";
-  picture = PalettePicture{};
+  PngHeader header;
+  if (!ScanChunks(bytes, size, header, error)) return false;
+  if (!CheckPictureSize(header.width, header.height, error)) return false;
+  if (header.bitDepth == 16) {
+    error = "the PNG file has 16 bits per channel; save it with 8 bits per channel";
+    return false;
+  }
+  try {
+    if (Decode(bytes, size, picture, error)) return true;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  picture = SourcePicture{};
   return false;
+}
+
+bool ReadPng(const uint8_t* bytes, size_t size, PalettePicture& picture, std::string& error) {
+  picture = PalettePicture{};
+  SourcePicture source;
+  if (!ReadPngPicture(bytes, size, source, error)) return false;
+  if (!source.hasPalette) {
+    // The colour type sits in IHDR, right after the width and height.
+    error = "not a palette picture (PNG colour type " +
+            std::to_string(bytes[sizeof PNG_SIGNATURE + 17]) + ")";
+    return false;
+  }
+  picture.width = source.width;
+  picture.height = source.height;
+  picture.palette = std::move(source.palette);
+  picture.indices = std::move(source.indices);
+  picture.indexZeroTransparent = source.paletteAlpha[0] == 0;
+  return true;
 }
 
 bool WritePng(const PalettePicture& picture, int bitDepth, std::vector<uint8_t>& out,
               std::string& error) {
+  out.clear();
   if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8) {
     error = "PNG palette pictures have 1, 2, 4 or 8 bits per pixel";
     return false;
@@ -185,13 +269,53 @@ bool WritePng(const PalettePicture& picture, int bitDepth, std::vector<uint8_t>&
     error = "the picture's colours do not fit " + std::to_string(bitDepth) + " bits per pixel";
     return false;
   }
-  out.clear();
-  WriteState state{&out, {}, {}, {}};
-  const char* reason = WriteFrom(picture, bitDepth, state);
-  if (*reason == '\0') return true;
-  error = reason;
-  out.clear();
-  return false;
+  Context context(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (context == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  spng_ctx* ctx = context.get();
+  const auto width = static_cast<uint32_t>(picture.width);
+  const auto height = static_cast<uint32_t>(picture.height);
+  spng_ihdr ihdr{width, height, uint8_t(bitDepth), SPNG_COLOR_TYPE_INDEXED, 0, 0, 0};
+  spng_plte plte{};
+  plte.n_entries = static_cast<uint32_t>(picture.palette.size());
+  for (size_t i = 0; i < picture.palette.size(); ++i)
+    plte.entries[i] = spng_plte_entry{picture.palette[i].rgbRed, picture.palette[i].rgbGreen,
+                                      picture.palette[i].rgbBlue, 255};
+  spng_trns trns{};
+  trns.n_type3_entries = 1;
+  trns.type3_alpha[0] = 0;
+
+  // Rows packed to the depth by hand, leftmost pixel in the highest bits.
+  const size_t rowBytes = (size_t(width) * size_t(bitDepth) + 7) / 8;
+  std::vector<uint8_t> packed(rowBytes * height, 0);
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* row = packed.data() + rowBytes * y;
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t bit = size_t(x) * size_t(bitDepth);
+      row[bit / 8] |=
+          static_cast<uint8_t>(picture.At(int32_t(x), int32_t(y)) << (8 - bitDepth - bit % 8));
+    }
+  }
+  int status = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  if (status == 0) status = spng_set_ihdr(ctx, &ihdr);
+  if (status == 0) status = spng_set_plte(ctx, &plte);
+  if (status == 0 && picture.indexZeroTransparent) status = spng_set_trns(ctx, &trns);
+  if (status == 0)
+    status = spng_encode_image(ctx, packed.data(), packed.size(), SPNG_FMT_PNG,
+                               SPNG_ENCODE_FINALIZE);
+  size_t length = 0;
+  void* buffer = status == 0 ? spng_get_png_buffer(ctx, &length, &status) : nullptr;
+  if (buffer == nullptr) {
+    error = status == SPNG_EMEM ? "out of memory"
+                                : std::string("cannot make the PNG file (") + spng_strerror(status) + ")";
+    return false;
+  }
+  const std::unique_ptr<void, decltype(&std::free)> owned(buffer, std::free);
+  const auto* begin = static_cast<const uint8_t*>(buffer);
+  out.assign(begin, begin + length);
+  return true;
 }
 
 }  // namespace fr::tools

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "bmp_codec.h"
+#include "csource.h"
 #include "decode.h"
 #include "encode.h"
 #include "fr_report.h"
+#include "frconv.h"
 #include "host_picture.h"
 #include "load_remarks.h"
 #include "platform_posix.h"
@@ -204,11 +206,6 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
   return "failed";
 }
 
-// The header that WriteCSource makes: the destination's base name with ".h".
-std::string HeaderPathOf(const std::string& destination) {
-  return OutputPath(destination, ".h", "");
-}
-
 bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Common& common) {
   std::vector<uint8_t> bytes;
   std::string error;
@@ -249,13 +246,15 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Commo
   FixedSaveOptions source(options);
   PosixPlatform platform;
   const EncodeStatus status =
-      EncodeImage(destination.c_str(), &host.image, source, options, platform);
+      EncodeImage(destination.c_str(), &host.image, source, options, platform, PathRules::PosixBytes);
   if (status != EncodeStatus::Written) {
     Fail(input, EncodeFailure(status, picture, destination));
     return false;
   }
   if (!common.quiet) {
-    const std::string written = choice.cSource ? HeaderPathOf(destination) : destination;
+    CSourcePaths paths{};
+    ComposeCSourcePaths(destination.c_str(), paths, PathRules::PosixBytes);
+    const std::string written = choice.cSource ? paths.outputPath : destination;
     struct stat info {};
     stat(written.c_str(), &info);
     std::printf("%s -> %s: %s%d (%s), %d x %d pixels, %lld bytes\n", input.c_str(), written.c_str(),
@@ -513,12 +512,12 @@ int RunListen(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace fr::tools
 
-int main(int argc, char** argv) {
-  using namespace fr::tools;
+int FrconvMain(int argc, char** argv) {
   if (argc < 2) return UsageError("no command given");
   opterr = 0;  // the commands say what was wrong themselves
+  // Every call parses afresh: 0 makes both glibc's and musl's getopt start over.
+  optind = 0;
   const std::string command = argv[1];
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -535,9 +534,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   // The command's own options follow it; getopt starts from the command as argv[0].
-  if (command == "encode") return RunEncode(argc - 1, argv + 1);
-  if (command == "decode") return RunDecode(argc - 1, argv + 1);
-  if (command == "info") return RunInfo(argc - 1, argv + 1);
-  if (command == "listen") return RunListen(argc - 1, argv + 1);
-  return UsageError("unknown command '" + command + "'");
+  int status = EXIT_USAGE;
+  if (command == "encode")
+    status = RunEncode(argc - 1, argv + 1);
+  else if (command == "decode")
+    status = RunDecode(argc - 1, argv + 1);
+  else if (command == "info")
+    status = RunInfo(argc - 1, argv + 1);
+  else if (command == "listen")
+    status = RunListen(argc - 1, argv + 1);
+  else
+    return UsageError("unknown command '" + command + "'");
+  std::fflush(stdout);
+  return status;
 }
+
+}  // namespace fr::tools

@@ -1,0 +1,20 @@
+# libspng, the project's one PNG library, as the target fr_spng. Native builds (native,
+# sanitize, fuzz) take Debian's libspng-dev; the Windows and the WebAssembly builds compile it
+# and zlib from source (spng_source.cmake).
+if(WIN32 OR EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/spng_source.cmake)
+else()
+  add_library(fr_spng INTERFACE)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(SPNG QUIET IMPORTED_TARGET spng)
+  endif()
+  if(SPNG_FOUND)
+    target_link_libraries(fr_spng INTERFACE PkgConfig::SPNG)
+  else()
+    find_path(FR_SPNG_INCLUDE_DIR spng.h REQUIRED)
+    find_library(FR_SPNG_LIBRARY spng REQUIRED)
+    target_include_directories(fr_spng INTERFACE ${FR_SPNG_INCLUDE_DIR})
+    target_link_libraries(fr_spng INTERFACE ${FR_SPNG_LIBRARY})
+  endif()
+endif()
