@@ -69,4 +69,14 @@ cat "$work"/run*.txt | awk '
         }
       }
     }
+    # The README table: the vector paths side by side.
+    printf "\nsummary (README)\n\n| mode | AVX2 encode 2040 | AVX2 decode 2040 | AVX2 encode 256 | AVX2 decode 256 | SSE2 encode 2040 | SSE2 decode 2040 |\n|---|---|---|---|---|---|---|\n"
+    for (m = 1; m <= 7; ++m) {
+      printf "| %s | %s | %s | %s | %s | %s | %s |\n", modes[m],
+        cell("avx2/encode/" modes[m] "/2040"), cell("avx2/decode/" modes[m] "/2040"),
+        cell("avx2/encode/" modes[m] "/256"), cell("avx2/decode/" modes[m] "/256"),
+        cell("sse2/encode/" modes[m] "/2040"), cell("sse2/decode/" modes[m] "/2040")
+    }
+    printf "| floor, 4 bits | %s | %s | %s | %s | | |\n", cell("floor/encode/4/2040"),
+      cell("floor/decode/4/2040"), cell("floor/encode/4/256"), cell("floor/decode/4/256")
   }'
