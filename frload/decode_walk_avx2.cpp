@@ -147,7 +147,8 @@ FR_TARGET_AVX2 inline void StoreRowsFourApart(uint8_t* top, size_t width, __m256
 // Four tiles of one bit plane, read as one vector: each 32-bit lane holds four rows of a tile
 // as the four planes of one row, so the pixel's nibble holds bit j for row 4i + j. Each
 // picture row gets 32 bytes, the four tiles side by side.
-FR_TARGET_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top, size_t width) {
+FR_TARGET_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top,
+                                                     size_t width) {
   const __m256i all = PlanarToPacked(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
   const __m256i ones = _mm256_set1_epi8(0x11);
   StoreRowsFourApart<0>(top, width, _mm256_and_si256(all, ones));
