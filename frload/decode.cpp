@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "fr_format.h"
-#include "frload_texts.h"
+#include "platform_owners.h"
 
 namespace fr {
 
@@ -27,35 +27,61 @@ void BuildPalette(const FrHead& head, RgbQuad palette[DECODE_PALETTE_ENTRIES]) {
   if (head.mode == FR_GREY3_TRANSPARENT) palette[0] = RgbQuad{0, 255, 0, 0};
 }
 
-void ReleaseHostBlocks(DPImage* image, void* bitmapCell, void* pixelCell, void* bitmapBlock,
-                       Platform& platform) {
-  platform.FreeHostBlock(bitmapBlock);
-  platform.FreeHostBlock(pixelCell);
-  platform.FreeHostBlock(bitmapCell);
-  image->bitmapCell = nullptr;
-  image->pixelCell = nullptr;
-}
+// The host's three blocks of one import, each allocation tried whatever the one before gave,
+// and set in the record. Unless handed over, they are freed and the record's cells cleared.
+class HostBlocks {
+ public:
+  HostBlocks(DPImage* image, size_t bitmapBytes, Platform& platform)
+      : image_(image),
+        bitmapCell_(platform, sizeof(BitmapCell)),
+        pixelCell_(platform, sizeof(PixelCell)),
+        block_(platform, bitmapBytes) {
+    image->bitmapCell = bitmapCell_.As<BitmapCell>();
+    image->pixelCell = pixelCell_.As<PixelCell>();
+  }
+  ~HostBlocks() {
+    if (handedOver_) return;
+    image_->bitmapCell = nullptr;
+    image_->pixelCell = nullptr;
+  }
+  HostBlocks(const HostBlocks&) = delete;
+  HostBlocks& operator=(const HostBlocks&) = delete;
 
-}  // namespace
+  bool Complete() const {
+    return bitmapCell_.As<void>() != nullptr && pixelCell_.As<void>() != nullptr &&
+           block_.As<void>() != nullptr;
+  }
+  uint8_t* Block() const { return block_.As<uint8_t>(); }
+  // The host owns all three from now on.
+  void HandOver() {
+    bitmapCell_.HandOver();
+    pixelCell_.HandOver();
+    block_.HandOver();
+    handedOver_ = true;
+  }
 
-DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
-                         Platform& platform) {
-  if (image->recordSize != DP_IMAGE_RECORD_SIZE) return DecodeStatus::BadRecordSize;
+ private:
+  DPImage* image_;
+  HostBlock bitmapCell_;
+  HostBlock pixelCell_;
+  HostBlock block_;
+  bool handedOver_ = false;
+};
 
-  PlatformFile* file = platform.OpenRead(path);
-  if (file == nullptr) return DecodeStatus::CannotOpen;
+// The import from the open on: every resource it takes is given back when it returns, so that
+// the file is closed before any broken-file remark goes out.
+DecodeStatus DecodeOpenedFile(const char* path, DPImage* image, LoadRemarks& remarks,
+                              Platform& platform) {
+  ReadingFile file(platform, path);
+  if (!file.IsOpen()) return DecodeStatus::CannotOpen;
 
   // A file shorter than the header leaves the missing bytes 0; the length test refuses it.
   uint8_t header[FR_HEADER_SIZE] = {};
-  platform.Read(file, header, FR_HEADER_SIZE);
+  file.Read(header, FR_HEADER_SIZE);
   FrHead head{};
   switch (ParseFrHeader(header, head)) {
-    case FrHeaderCheck::NotFr:
-      platform.CloseRead(file);
-      return DecodeStatus::NotFr;
-    case FrHeaderCheck::BadMode:
-      platform.CloseRead(file);
-      return DecodeStatus::BadMode;
+    case FrHeaderCheck::NotFr: return DecodeStatus::NotFr;
+    case FrHeaderCheck::BadMode: return DecodeStatus::BadMode;
     case FrHeaderCheck::Valid: break;
   }
   const FrMode mode = head.mode;
@@ -65,23 +91,15 @@ DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
   bool paletteComplete = true;
   if (TraitsOf(mode).hasColourPalette) {
     uint8_t colourWords[FR_PALETTE_SIZE] = {};
-    paletteComplete = platform.Read(file, colourWords, FR_PALETTE_SIZE) == FR_PALETTE_SIZE;
+    paletteComplete = file.Read(colourWords, FR_PALETTE_SIZE) == FR_PALETTE_SIZE;
     ParseFrPalette(colourWords, head);
   }
 
   // Length leaves the position after the palette, where the tile data starts.
-  const int64_t length = platform.Length(file);
-  if (length != int64_t{FrFileLength(mode, tilesAcross, tilesDown)}) {
-    platform.CloseRead(file);
-    remarks.SendBrokenFileRemark(path);
+  if (file.Length() != int64_t{FrFileLength(mode, tilesAcross, tilesDown)})
     return DecodeStatus::WrongLength;
-  }
   // The length was right, so the file changed under us or the read failed: damaged all the same.
-  if (!paletteComplete) {
-    platform.CloseRead(file);
-    remarks.SendBrokenFileRemark(path);
-    return DecodeStatus::ShortRead;
-  }
+  if (!paletteComplete) return DecodeStatus::ShortRead;
 
   RgbQuad palette[DECODE_PALETTE_ENTRIES];
   image->transparentIndex = 0;
@@ -95,23 +113,16 @@ DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
     image->transparentIndex2 = DECODE_NO_TRANSPARENT_INDEX;
   }
 
-  auto* bitmapCell = static_cast<BitmapCell*>(platform.AllocHostBlock(sizeof(BitmapCell)));
-  image->bitmapCell = bitmapCell;
-  auto* pixelCell = static_cast<PixelCell*>(platform.AllocHostBlock(sizeof(PixelCell)));
-  image->pixelCell = pixelCell;
-  auto* block = static_cast<uint8_t*>(platform.AllocHostBlock(DECODE_PIXEL_OFFSET + pixelBytes));
-  if (bitmapCell == nullptr || pixelCell == nullptr || block == nullptr) {
-    ReleaseHostBlocks(image, bitmapCell, pixelCell, block, platform);
-    platform.CloseRead(file);
-    return DecodeStatus::NoMemory;
-  }
+  HostBlocks blocks(image, DECODE_PIXEL_OFFSET + pixelBytes, platform);
+  if (!blocks.Complete()) return DecodeStatus::NoMemory;
 
   image->loadCode = DECODE_LOAD_CODE;
   image->loadFlag = DECODE_LOAD_FLAG;
+  uint8_t* block = blocks.Block();
   auto* info = reinterpret_cast<BitmapInfoHeader*>(block);
   uint8_t* pixels = block + DECODE_PIXEL_OFFSET;
-  *bitmapCell = info;
-  *pixelCell = pixels;
+  *image->bitmapCell = info;
+  *image->pixelCell = pixels;
   // The block comes zero-filled: only the fields that are not zero are set.
   info->biSize = sizeof(BitmapInfoHeader);
   info->biWidth = static_cast<int32_t>(width);
@@ -126,44 +137,35 @@ DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
   // Room for the widest layout, as in every mode; a picture without tiles needs none.
   const size_t tileBytes = BytesPerTile(mode) * tilesAcross * tilesDown;
   const size_t bufferBytes = BytesPerTile(FR_COLOUR16_PLANAR) * tilesAcross * tilesDown;
-  uint8_t* tiles = nullptr;
-  if (bufferBytes > 0) {
-    tiles = static_cast<uint8_t*>(platform.AllocScratch(bufferBytes));
-    if (tiles == nullptr) {
-      ReleaseHostBlocks(image, bitmapCell, pixelCell, block, platform);
-      platform.CloseRead(file);
-      return DecodeStatus::NoTileMemory;
-    }
-  }
+  ScratchBlock tiles(platform);
+  if (bufferBytes > 0 && !tiles.Take(bufferBytes)) return DecodeStatus::NoTileMemory;
 
-  const size_t got = tileBytes > 0 ? platform.Read(file, tiles, tileBytes) : 0;
-  platform.CloseRead(file);
-  if (got != tileBytes) {
-    platform.FreeScratch(tiles);
-    ReleaseHostBlocks(image, bitmapCell, pixelCell, block, platform);
-    remarks.SendBrokenFileRemark(path);
-    return DecodeStatus::ShortRead;
-  }
+  const size_t got = tileBytes > 0 ? file.Read(tiles.As<uint8_t>(), tileBytes) : 0;
+  file.Close();
+  if (got != tileBytes) return DecodeStatus::ShortRead;
 
-  DecodeTiles(mode, tiles, tilesAcross, tilesDown, pixels);
-  platform.FreeScratch(tiles);
+  DecodeTiles(mode, tiles.As<uint8_t>(), tilesAcross, tilesDown, pixels);
+  blocks.HandOver();
   return DecodeStatus::Loaded;
 }
 
-const char* MessageFor(DecodeStatus status) {
-  switch (status) {
-    case DecodeStatus::BadRecordSize: return FRLOAD_RECORD_SIZE_MESSAGE;
-    case DecodeStatus::CannotOpen: return FRLOAD_CANNOT_OPEN_MESSAGE;
-    case DecodeStatus::NoMemory:
-    case DecodeStatus::NoTileMemory: return FRLOAD_NO_MEMORY_MESSAGE;
-    // Not an FR file, or a damaged one: the mascot remarks on the damage, no box.
-    case DecodeStatus::Loaded:
-    case DecodeStatus::NotFr:
-    case DecodeStatus::BadMode:
-    case DecodeStatus::WrongLength:
-    case DecodeStatus::ShortRead: return nullptr;
-  }
-  return nullptr;
+}  // namespace
+
+void ReleaseLoadedImage(const DPImage& image, Platform& platform) {
+  platform.FreeHostBlock(*image.bitmapCell);
+  platform.FreeHostBlock(image.pixelCell);
+  platform.FreeHostBlock(image.bitmapCell);
+}
+
+DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
+                         Platform& platform) {
+  if (image->recordSize != DP_IMAGE_RECORD_SIZE) return DecodeStatus::BadRecordSize;
+  const DecodeStatus status = DecodeOpenedFile(path, image, remarks, platform);
+  // A file that is damaged, though signature and mode are right, draws the remark instead of
+  // a message box.
+  if (status == DecodeStatus::WrongLength || status == DecodeStatus::ShortRead)
+    remarks.SendBrokenFileRemark(path);
+  return status;
 }
 
 }  // namespace fr

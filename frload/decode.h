@@ -39,6 +39,9 @@ enum class DecodeStatus {
 // `image` now reaches; on every other status nothing of this call is left allocated.
 DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
                          Platform& platform);
+// Frees the three blocks that a Loaded import handed over in `image`, as the host does once it
+// is done with the picture.
+void ReleaseLoadedImage(const DPImage& image, Platform& platform);
 
 // Decodes the tile data of tilesAcross x tilesDown tiles in `mode` into the bottom-up pixel
 // rows of 8 * tilesAcross bytes each, along the path ChosenWalkPath names: one pass, every
@@ -56,8 +59,5 @@ void DecodeTilesWords(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
 // the fast ones are proven.
 void DecodeTilesReference(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
                           uint32_t tilesDown, uint8_t* pixels);
-
-// The message box for a status, or null where none is shown.
-const char* MessageFor(DecodeStatus status);
 
 }  // namespace fr

@@ -33,7 +33,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-
 // Bytes on either side of the pixel area that neither walk may touch.
 constexpr size_t kGuard = 64;
 // Never a pixel value (those are at most 15), so a pixel left unwritten shows.
