@@ -48,29 +48,32 @@ FR_TARGET_AVX2 inline __m256i Transpose(__m256i blocks) {
   return SwapBits<28>(TransposeQuarters(blocks), 0x00000000F0F0F0F0ull);
 }
 
-// The bytes of each 64-bit lane in reverse order. A plane byte holds pixel 0 in its bit 7, so
-// the pixels of a tile row go backwards on one side of the transpose. SSE2 has no byte
-// shuffle: the words are reversed, then the bytes of each word.
+// The bytes of each run of `Span` bytes (8: each 64-bit lane, 4: each half of one) in reverse
+// order. A plane byte holds pixel 0 in its bit 7, so the pixels of a tile row go backwards on
+// one side of the transpose; the 4-plane walks, which make the transpose's last swap
+// themselves, reverse within halves. SSE2 has no byte shuffle: the words are reordered, then
+// the bytes of each word swapped.
+template <int Span>
 FR_TARGET_SSE2 inline __m128i ReverseBytes(__m128i lanes) {
-  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B);
+  static_assert(Span == 8 || Span == 4);
+  constexpr int wordOrder = Span == 8 ? 0x1B : 0xB1;
+  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, wordOrder), wordOrder);
   return _mm_or_si128(_mm_slli_epi16(lanes, 8), _mm_srli_epi16(lanes, 8));
 }
+// Where byte i of the result comes from.
+constexpr char ReversedFrom(int i, int span) {
+  return static_cast<char>(i / span * span + span - 1 - i % span);
+}
+template <int Span>
 FR_TARGET_AVX2 inline __m256i ReverseBytes(__m256i lanes) {
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
-                                           7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  return _mm256_shuffle_epi8(lanes, reverse);
-}
-
-// The bytes of each 32-bit half of a lane in reverse order, for blocks whose last swap is
-// made by how the walk merges or parts the pixels.
-FR_TARGET_SSE2 inline __m128i ReverseBytesInHalves(__m128i lanes) {
-  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0xB1), 0xB1);
-  return _mm_or_si128(_mm_slli_epi16(lanes, 8), _mm_srli_epi16(lanes, 8));
-}
-FR_TARGET_AVX2 inline __m256i ReverseBytesInHalves(__m256i lanes) {
-  const __m256i reverse = _mm256_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12,
-                                           3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
-  return _mm256_shuffle_epi8(lanes, reverse);
+  static_assert(Span == 8 || Span == 4);
+  constexpr int s = Span;
+  const __m128i order = _mm_setr_epi8(
+      ReversedFrom(0, s), ReversedFrom(1, s), ReversedFrom(2, s), ReversedFrom(3, s),
+      ReversedFrom(4, s), ReversedFrom(5, s), ReversedFrom(6, s), ReversedFrom(7, s),
+      ReversedFrom(8, s), ReversedFrom(9, s), ReversedFrom(10, s), ReversedFrom(11, s),
+      ReversedFrom(12, s), ReversedFrom(13, s), ReversedFrom(14, s), ReversedFrom(15, s));
+  return _mm256_shuffle_epi8(lanes, _mm256_broadcastsi128_si256(order));
 }
 
 }  // namespace fr::bit_blocks

@@ -79,7 +79,7 @@ FR_TARGET_AVX2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
                                         __m256i planeBytes) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   const __m256i pixels =
-      bit_blocks::ReverseBytesInHalves(bit_blocks::TransposeQuarters(planeBytes));
+      bit_blocks::ReverseBytes<4>(bit_blocks::TransposeQuarters(planeBytes));
   const __m256i back = _mm256_and_si256(pixels, nibble);
   const __m256i front = _mm256_and_si256(_mm256_srli_epi16(pixels, 4), nibble);
   const __m256i tiles02 = _mm256_unpacklo_epi32(front, back);  // per tile: upper row, lower row
@@ -114,7 +114,7 @@ FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_
 FR_TARGET_AVX2 inline void StoreFourRows(uint8_t* top, size_t width, size_t first,
                                          __m256i planeBytes) {
   const __m256i crumb = _mm256_set1_epi8(0x03);
-  const __m256i pixels = bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
+  const __m256i pixels = bit_blocks::ReverseBytes<8>(bit_blocks::Transpose(planeBytes));
   Store32(top, width, first, _mm256_and_si256(pixels, crumb));
   Store32(top, width, first + 1, _mm256_and_si256(_mm256_srli_epi16(pixels, 2), crumb));
   Store32(top, width, first + 2, _mm256_and_si256(_mm256_srli_epi16(pixels, 4), crumb));

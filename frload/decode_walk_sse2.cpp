@@ -26,7 +26,7 @@ FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m1
 // Blocks of plane bytes, one in each 64-bit lane, to blocks whose byte x holds the bits of
 // pixel x: bit k of pixel x of plane byte m lands in bit m of byte x.
 FR_TARGET_SSE2 inline __m128i PixelBits(__m128i planeBytes) {
-  return bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
+  return bit_blocks::ReverseBytes<8>(bit_blocks::Transpose(planeBytes));
 }
 
 // Picture rows `first` to `first` + `count` - 1 from `bits`, whose byte x holds `Bits` bits of
@@ -60,7 +60,7 @@ FR_TARGET_SSE2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
                                         __m128i planeBytes) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i pixels =
-      bit_blocks::ReverseBytesInHalves(bit_blocks::TransposeQuarters(planeBytes));
+      bit_blocks::ReverseBytes<4>(bit_blocks::TransposeQuarters(planeBytes));
   const __m128i back = _mm_and_si128(pixels, nibble);
   const __m128i front = _mm_and_si128(_mm_srli_epi16(pixels, 4), nibble);
   const __m128i tile0 = _mm_unpacklo_epi32(front, back);  // upper row, lower row

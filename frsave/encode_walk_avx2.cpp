@@ -24,7 +24,7 @@ FR_TARGET_AVX2 inline void Store(uint8_t* at, __m256i bytes) {
 // Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
 // of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_AVX2 inline __m256i PlaneBytes(__m256i merged) {
-  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes<8>(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
@@ -62,7 +62,7 @@ FR_TARGET_AVX2 inline __m256i RowPairOfPlanes(const uint8_t* upper, const uint8_
   const __m256i front = _mm256_unpacklo_epi64(tiles02, tiles13);  // pixels 0-3 of each tile
   const __m256i back = _mm256_unpackhi_epi64(tiles02, tiles13);   // pixels 4-7
   const __m256i merged = _mm256_or_si256(back, _mm256_slli_epi64(front, 4));
-  return bit_blocks::TransposeQuarters(bit_blocks::ReverseBytesInHalves(merged));
+  return bit_blocks::TransposeQuarters(bit_blocks::ReverseBytes<4>(merged));
 }
 
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs

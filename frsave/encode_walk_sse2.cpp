@@ -23,7 +23,7 @@ FR_TARGET_SSE2 inline void Store(uint8_t* at, __m128i bytes) {
 // Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
 // of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_SSE2 inline __m128i PlaneBytes(__m128i merged) {
-  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes<8>(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
@@ -54,7 +54,7 @@ FR_TARGET_SSE2 inline __m128i RowPairOfPlanes(const uint8_t* upper, const uint8_
   const __m128i front = _mm_unpacklo_epi64(tile0, tile1);  // pixels 0-3 of each tile
   const __m128i back = _mm_unpackhi_epi64(tile0, tile1);   // pixels 4-7
   const __m128i merged = _mm_or_si128(back, _mm_slli_epi64(front, 4));
-  return bit_blocks::TransposeQuarters(bit_blocks::ReverseBytesInHalves(merged));
+  return bit_blocks::TransposeQuarters(bit_blocks::ReverseBytes<4>(merged));
 }
 
 // Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
