@@ -186,7 +186,7 @@ check_identity() {
     fi
     cmp -s "$dir/sample.fr" "$conv/sample.fr" && pass "identity $row" || fail "identity $row: the FR files differ"
     frhost load "$(win "$dir/sample.fr")" "$(win "$dir/loaded.bmp")" >/dev/null
-    "$FR_FRCONV" decode -q -o "$conv/loaded.bmp" "$conv/sample.fr"
+    "$FR_FRCONV" decode -q --force -o "$conv/loaded.bmp" "$conv/sample.fr"
     cmp -s "$dir/loaded.bmp" "$conv/loaded.bmp" && pass "identity $row: loaded back" ||
       fail "identity $row: frload.dll and frconv decode differ"
   done
