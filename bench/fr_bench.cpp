@@ -42,10 +42,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const FrMode kModes[] = {FR_MONO2,           FR_GREY4,
-                         FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,
-                         FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
-                         FR_COLOUR15_TRANSPARENT_PACKED};
 const int kSizes[] = {FR_MAX_PIXELS_EACH_WAY, 256};
 // The fast paths, fastest first, and their targets in times the copy at each size (0: none).
 const struct {
@@ -98,7 +94,7 @@ std::unique_ptr<SizeData> MakeSizeData(int eachWay, uint32_t seed) {
   std::mt19937 random(seed);
   for (uint8_t& index : data->picture.pixels()) index = static_cast<uint8_t>(random() & 0xF);
   data->work.Resize(data->pixelCount() / 2);
-  for (FrMode mode : kModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     PageBuffer& tiles = data->tiles[mode];
     tiles.Resize(data->pixelCount() / 2);
     EncodeTilesBy(WalkPath::Reference, data->picture.image, mode, tiles.data());
@@ -426,6 +422,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                   size, size, size * size, copy->second / 1e3,
                   Cell(Ratio(times, "read/" + s, size)).c_str(),
                   Cell(Ratio(times, "write/" + s, size)).c_str());
+      Record(which, "memcpy_us/" + s, copy->second / 1e3);
     }
     std::vector<std::string> misses;
     for (const auto& path : kPaths) {
@@ -440,7 +437,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::printf("%s\n\n", path.target2040 > 0 ? ")" : "");
       std::printf("| mode | encode 2040 | decode 2040 | encode 256 | decode 256 |\n");
       std::printf("|---|---|---|---|---|\n");
-      for (FrMode mode : kModes) {
+      for (FrMode mode : FR_ALL_MODES) {
         std::printf("| %d |", int{mode});
         for (int size : kSizes) {
           const double target = size == 256 ? path.target256 : path.target2040;
@@ -464,7 +461,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
     }
     std::printf("\nreference walks (PackRow / UnpackRow), 2040:");
-    for (FrMode mode : kModes)
+    for (FrMode mode : FR_ALL_MODES)
       std::printf(" mode %d %s / %s;", int{mode},
                   Cell(Ratio(times, WalkName("reference", "encode", mode, 2040), 2040)).c_str(),
                   Cell(Ratio(times, WalkName("reference", "decode", mode, 2040), 2040)).c_str());
@@ -472,7 +469,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 Cell(Ratio(times, "scan/2040", 2040)).c_str(),
                 Cell(Ratio(times, "scan/256", 256)).c_str());
     for (int size : kSizes)
-      for (FrMode mode : kModes)
+      for (FrMode mode : FR_ALL_MODES)
         for (const char* kind : {"encode", "decode"})
           Record(which, std::string("floor/") + kind + "/" + std::to_string(int{mode}) + "/" +
                             std::to_string(size),
@@ -567,7 +564,7 @@ int main(int argc, char** argv) {
     for (const auto& path : kPaths) {
       if (!ProcessorRuns(path.path)) continue;
       const std::string p = WalkPathName(path.path);
-      for (FrMode mode : kModes) {
+      for (FrMode mode : FR_ALL_MODES) {
         const std::string m = std::to_string(int{mode}) + "/" + size;
         add(p + "/encode/" + m, Encode, d, path.path, mode);
         add(p + "/decode/" + m, Decode, d, path.path, mode);
@@ -577,7 +574,7 @@ int main(int argc, char** argv) {
   }
   // The walks through PackRow and UnpackRow, for the speed-up, at the largest size only.
   SizeData* largest = sizes.front().get();
-  for (FrMode mode : kModes) {
+  for (FrMode mode : FR_ALL_MODES) {
     const std::string m = std::to_string(int{mode}) + "/2040";
     add("reference/encode/" + m, Encode, largest, WalkPath::Reference, mode);
     add("reference/decode/" + m, Decode, largest, WalkPath::Reference, mode);

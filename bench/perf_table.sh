@@ -13,7 +13,10 @@ set -euo pipefail
 build=${1:-build/native}
 runs=${2:-3}
 bench=$build/bench/fr_bench
-[ -x "$bench" ] || { echo "missing $bench: cmake --build --preset native --target fr_bench" >&2; exit 2; }
+if [ ! -x "$bench" ]; then
+  echo "missing $bench: cmake --build --preset native --target fr_bench" >&2
+  exit 2
+fi
 cpu=${FR_BENCH_CPU:-$(($(nproc) - 1))}
 
 work=$(mktemp -d)
@@ -43,11 +46,18 @@ cat "$work"/run*.txt | awk '
     return span(key, "fastest") " (" span(key, "median") ")"
   }
   END {
+    printf "memcpy baseline, us: 2040 x 2040 %s; 256 x 256 %s\n", cell("memcpy_us/2040"),
+      cell("memcpy_us/256")
     split("avx2 sse2 words", paths, " ")
     split("0 1 2 4 5 6 7", modes, " ")
     for (p = 1; p <= 3; ++p) {
-      if (!((paths[p] "/encode/0/2040") in seen)) { printf "\n%s: not run on this processor\n", paths[p]; continue }
-      printf "\n%s path\n\n| mode | encode 2040 | decode 2040 | encode 256 | decode 256 |\n|---|---|---|---|---|\n", paths[p]
+      if (!((paths[p] "/encode/0/2040") in seen)) {
+        printf "\n%s: not run on this processor\n", paths[p]
+        continue
+      }
+      printf "\n%s path\n\n", paths[p]
+      printf "| mode | encode 2040 | decode 2040 | encode 256 | decode 256 |\n"
+      printf "|---|---|---|---|---|\n"
       for (m = 1; m <= 7; ++m) {
         printf "| %s |", modes[m]
         for (s = 0; s < 4; ++s) {
@@ -68,4 +78,16 @@ cat "$work"/run*.txt | awk '
         }
       }
     }
+    # The README table: the vector paths side by side.
+    printf "\nsummary (README)\n\n| mode | AVX2 encode 2040 | AVX2 decode 2040 | AVX2 encode 256"
+    printf " | AVX2 decode 256 | SSE2 encode 2040 | SSE2 decode 2040 |\n"
+    printf "|---|---|---|---|---|---|---|\n"
+    for (m = 1; m <= 7; ++m) {
+      printf "| %s | %s | %s | %s | %s | %s | %s |\n", modes[m],
+        cell("avx2/encode/" modes[m] "/2040"), cell("avx2/decode/" modes[m] "/2040"),
+        cell("avx2/encode/" modes[m] "/256"), cell("avx2/decode/" modes[m] "/256"),
+        cell("sse2/encode/" modes[m] "/2040"), cell("sse2/decode/" modes[m] "/2040")
+    }
+    printf "| floor, 4 bits | %s | %s | %s | %s | | |\n", cell("floor/encode/4/2040"),
+      cell("floor/decode/4/2040"), cell("floor/encode/4/256"), cell("floor/decode/4/256")
   }'

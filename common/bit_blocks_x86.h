@@ -28,30 +28,52 @@ FR_TARGET_AVX2 inline __m256i SwapBits(__m256i lanes, uint64_t mask) {
   return _mm256_xor_si256(_mm256_xor_si256(lanes, t), _mm256_slli_epi64(t, Shift));
 }
 
-// Bit j of byte i becomes bit i of byte j: 2 x 2, then 4 x 4 sub-blocks swapped across the
-// diagonal, then the two 4 x 4 quarters off it.
-FR_TARGET_SSE2 inline __m128i Transpose(__m128i blocks) {
+// Each 4 x 4 quarter of the blocks mirrored on its own diagonal: 2 x 2 sub-blocks swapped
+// across it, then single bits.
+FR_TARGET_SSE2 inline __m128i TransposeQuarters(__m128i blocks) {
   blocks = SwapBits<7>(blocks, 0x00AA00AA00AA00AAull);
-  blocks = SwapBits<14>(blocks, 0x0000CCCC0000CCCCull);
-  return SwapBits<28>(blocks, 0x00000000F0F0F0F0ull);
+  return SwapBits<14>(blocks, 0x0000CCCC0000CCCCull);
 }
-FR_TARGET_AVX2 inline __m256i Transpose(__m256i blocks) {
+FR_TARGET_AVX2 inline __m256i TransposeQuarters(__m256i blocks) {
   blocks = SwapBits<7>(blocks, 0x00AA00AA00AA00AAull);
-  blocks = SwapBits<14>(blocks, 0x0000CCCC0000CCCCull);
-  return SwapBits<28>(blocks, 0x00000000F0F0F0F0ull);
+  return SwapBits<14>(blocks, 0x0000CCCC0000CCCCull);
 }
 
-// The bytes of each 64-bit lane in reverse order. A plane byte holds pixel 0 in its bit 7, so
-// the pixels of a tile row go backwards on one side of the transpose. SSE2 has no byte
-// shuffle: the words are reversed, then the bytes of each word.
+// Bit j of byte i becomes bit i of byte j: each quarter transposed, then the two quarters off
+// the diagonal swapped.
+FR_TARGET_SSE2 inline __m128i Transpose(__m128i blocks) {
+  return SwapBits<28>(TransposeQuarters(blocks), 0x00000000F0F0F0F0ull);
+}
+FR_TARGET_AVX2 inline __m256i Transpose(__m256i blocks) {
+  return SwapBits<28>(TransposeQuarters(blocks), 0x00000000F0F0F0F0ull);
+}
+
+// The bytes of each run of `Span` bytes (8: each 64-bit lane, 4: each half of one) in reverse
+// order. A plane byte holds pixel 0 in its bit 7, so the pixels of a tile row go backwards on
+// one side of the transpose; the 4-plane walks, which make the transpose's last swap
+// themselves, reverse within halves. SSE2 has no byte shuffle: the words are reordered, then
+// the bytes of each word swapped.
+template <int Span>
 FR_TARGET_SSE2 inline __m128i ReverseBytes(__m128i lanes) {
-  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B);
+  static_assert(Span == 8 || Span == 4);
+  constexpr int wordOrder = Span == 8 ? 0x1B : 0xB1;
+  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, wordOrder), wordOrder);
   return _mm_or_si128(_mm_slli_epi16(lanes, 8), _mm_srli_epi16(lanes, 8));
 }
+// Where byte i of the result comes from.
+constexpr char ReversedFrom(int i, int span) {
+  return static_cast<char>(i / span * span + span - 1 - i % span);
+}
+template <int Span>
 FR_TARGET_AVX2 inline __m256i ReverseBytes(__m256i lanes) {
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
-                                           7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  return _mm256_shuffle_epi8(lanes, reverse);
+  static_assert(Span == 8 || Span == 4);
+  constexpr int s = Span;
+  const __m128i order = _mm_setr_epi8(
+      ReversedFrom(0, s), ReversedFrom(1, s), ReversedFrom(2, s), ReversedFrom(3, s),
+      ReversedFrom(4, s), ReversedFrom(5, s), ReversedFrom(6, s), ReversedFrom(7, s),
+      ReversedFrom(8, s), ReversedFrom(9, s), ReversedFrom(10, s), ReversedFrom(11, s),
+      ReversedFrom(12, s), ReversedFrom(13, s), ReversedFrom(14, s), ReversedFrom(15, s));
+  return _mm256_shuffle_epi8(lanes, _mm256_broadcastsi128_si256(order));
 }
 
 }  // namespace fr::bit_blocks

@@ -72,20 +72,26 @@ FR_TARGET_AVX2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
   Store16(top, width, 7, _mm256_extracti128_si256(rows37, 1));
 }
 
-// Rows `row` and `row` + 1 of four tiles from their plane bytes, eight to a tile.
+// Rows `row` and `row` + 1 of four tiles from their plane bytes, eight to a tile. The
+// transpose stops short of its last swap, which the unpacks make: they pair pixels 0-3 (the
+// high halves) and 4-7 (the low halves) of each row, once one shuffle has put them forwards.
 FR_TARGET_AVX2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
                                         __m256i planeBytes) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i both = bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
-  Store32(top, width, row, _mm256_and_si256(both, nibble));
-  Store32(top, width, row + 1, _mm256_and_si256(_mm256_srli_epi16(both, 4), nibble));
+  const __m256i pixels =
+      bit_blocks::ReverseBytes<4>(bit_blocks::TransposeQuarters(planeBytes));
+  const __m256i back = _mm256_and_si256(pixels, nibble);
+  const __m256i front = _mm256_and_si256(_mm256_srli_epi16(pixels, 4), nibble);
+  const __m256i tiles02 = _mm256_unpacklo_epi32(front, back);  // per tile: upper row, lower row
+  const __m256i tiles13 = _mm256_unpackhi_epi32(front, back);
+  Store32(top, width, row, _mm256_unpacklo_epi64(tiles02, tiles13));
+  Store32(top, width, row + 1, _mm256_unpackhi_epi64(tiles02, tiles13));
 }
 
 // Four tiles of four bit planes. Rows 2j and 2j + 1 of a tile are eight plane bytes, an 8 x 8
-// bit block whose transpose holds each pixel of the upper row in the low half of a byte and of
-// the lower row in the high half (the pixels backwards, since a plane byte holds pixel 0 in
-// bit 7). The four tiles' blocks are first gathered by row pair: each picture row then gets
-// 32 bytes, the four tiles side by side.
+// bit block whose transpose holds the pixels of both rows, four bits each (backwards, since a
+// plane byte holds pixel 0 in bit 7). The four tiles' blocks are first gathered by row pair:
+// each picture row then gets 32 bytes, the four tiles side by side.
 FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
                                                        size_t width) {
   const __m256i tile0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
@@ -102,30 +108,30 @@ FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_
   StoreRowPair(top, width, 6, _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x31));
 }
 
-// The low half of `pixels` to row `row`, the high half to row `row` + 2.
-FR_TARGET_AVX2 inline void StoreRowsTwoApart(uint8_t* top, size_t width, size_t row, __m256i pixels) {
-  Store16(top, width, row, _mm256_castsi256_si128(pixels));
-  Store16(top, width, row + 2, _mm256_extracti128_si256(pixels, 1));
+// Picture rows `first` to `first` + 3 of four tiles from their plane bytes, rows 0-3 or 4-7
+// of each tile as one block. The block's transpose holds the four rows' pixels in bits 0-1,
+// 2-3, 4-5 and 6-7 of each byte (backwards, since a plane byte holds pixel 0 in bit 7).
+FR_TARGET_AVX2 inline void StoreFourRows(uint8_t* top, size_t width, size_t first,
+                                         __m256i planeBytes) {
+  const __m256i crumb = _mm256_set1_epi8(0x03);
+  const __m256i pixels = bit_blocks::ReverseBytes<8>(bit_blocks::Transpose(planeBytes));
+  Store32(top, width, first, _mm256_and_si256(pixels, crumb));
+  Store32(top, width, first + 1, _mm256_and_si256(_mm256_srli_epi16(pixels, 2), crumb));
+  Store32(top, width, first + 2, _mm256_and_si256(_mm256_srli_epi16(pixels, 4), crumb));
+  Store32(top, width, first + 3, _mm256_and_si256(_mm256_srli_epi16(pixels, 6), crumb));
 }
 
-// Two tiles of two bit planes, read as one vector: each 32-bit lane holds two rows of a tile,
-// which PlanarToPacked treats as the low and high planes of one row. The nibble of a pixel
-// then holds the upper row's value in its low two bits and the lower row's in its high two.
-FR_TARGET_AVX2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top, size_t width) {
-  const __m256i both = PlanarToPacked(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
-  const __m256i crumbs = _mm256_set1_epi8(0x33);
-  // Lane 0 holds rows 0, 2, 4, 6 (upper) and 1, 3, 5, 7 (lower) of the left tile, lane 1 those
-  // of the right one.
-  const __m256i upper = _mm256_and_si256(both, crumbs);
-  const __m256i lower = _mm256_and_si256(_mm256_srli_epi16(both, 2), crumbs);
-  __m256i rows02, rows46, rows13, rows57;
-  PackedToPixels(upper, rows02, rows46);
-  PackedToPixels(lower, rows13, rows57);
-  // Left and right tile side by side: rows y and y + 2 of both.
-  StoreRowsTwoApart(top, width, 0, _mm256_permute4x64_epi64(rows02, 0xD8));
-  StoreRowsTwoApart(top, width, 1, _mm256_permute4x64_epi64(rows13, 0xD8));
-  StoreRowsTwoApart(top, width, 4, _mm256_permute4x64_epi64(rows46, 0xD8));
-  StoreRowsTwoApart(top, width, 5, _mm256_permute4x64_epi64(rows57, 0xD8));
+// Four tiles of two bit planes: their upper and lower halves gathered in tile order, so that
+// each picture row gets 32 bytes, the four tiles side by side.
+FR_TARGET_AVX2 inline void DecodeFourTilesOfTwoPlanes(const uint8_t* in, uint8_t* top,
+                                                      size_t width) {
+  const __m256i tiles01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i tiles23 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+  // Halves of tiles 0, 2, 1, 3, put in order by the permute.
+  StoreFourRows(top, width, 0,
+                _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(tiles01, tiles23), 0xD8));
+  StoreFourRows(top, width, 4,
+                _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(tiles01, tiles23), 0xD8));
 }
 
 // Rows j and 4 + j of four tiles, packed: of tiles 0 and 2 in `first`, of tiles 1 and 3 in
@@ -141,7 +147,8 @@ FR_TARGET_AVX2 inline void StoreRowsFourApart(uint8_t* top, size_t width, __m256
 // Four tiles of one bit plane, read as one vector: each 32-bit lane holds four rows of a tile
 // as the four planes of one row, so the pixel's nibble holds bit j for row 4i + j. Each
 // picture row gets 32 bytes, the four tiles side by side.
-FR_TARGET_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top, size_t width) {
+FR_TARGET_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top,
+                                                     size_t width) {
   const __m256i all = PlanarToPacked(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
   const __m256i ones = _mm256_set1_epi8(0x11);
   StoreRowsFourApart<0>(top, width, _mm256_and_si256(all, ones));
@@ -152,7 +159,7 @@ FR_TARGET_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t*
 
 struct Avx2Kernel {
   template <int RowBytes, bool Packed>
-  static constexpr uint32_t GROUP = RowBytes == 2 || Packed ? 2 : 4;
+  static constexpr uint32_t GROUP = Packed ? 2 : 4;
 
   template <int RowBytes, bool Packed>
   FR_TARGET_AVX2 static uint32_t DecodeGroups(const uint8_t* in, uint32_t tiles, uint8_t* top,
@@ -165,7 +172,7 @@ struct Avx2Kernel {
       if constexpr (RowBytes == 1) {
         DecodeFourTilesOfOnePlane(in, top, width);
       } else if constexpr (RowBytes == 2) {
-        DecodeTwoTilesOfTwoPlanes(in, top, width);
+        DecodeFourTilesOfTwoPlanes(in, top, width);
       } else if constexpr (Packed) {
         DecodeTwoPackedTiles(in, top, width);
       } else {

@@ -26,7 +26,7 @@ FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m1
 // Blocks of plane bytes, one in each 64-bit lane, to blocks whose byte x holds the bits of
 // pixel x: bit k of pixel x of plane byte m lands in bit m of byte x.
 FR_TARGET_SSE2 inline __m128i PixelBits(__m128i planeBytes) {
-  return bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
+  return bit_blocks::ReverseBytes<8>(bit_blocks::Transpose(planeBytes));
 }
 
 // Picture rows `first` to `first` + `count` - 1 from `bits`, whose byte x holds `Bits` bits of
@@ -54,15 +54,30 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t*
   StoreRowsOf<2, 4>(top, width, 4, PixelBits(_mm_unpackhi_epi64(left, right)));
 }
 
+// Rows `row` and `row` + 1 of two tiles from their plane bytes, eight to a tile, as the AVX2
+// kernel takes them: the transpose stops short of its last swap, which the unpacks make.
+FR_TARGET_SSE2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
+                                        __m128i planeBytes) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i pixels =
+      bit_blocks::ReverseBytes<4>(bit_blocks::TransposeQuarters(planeBytes));
+  const __m128i back = _mm_and_si128(pixels, nibble);
+  const __m128i front = _mm_and_si128(_mm_srli_epi16(pixels, 4), nibble);
+  const __m128i tile0 = _mm_unpacklo_epi32(front, back);  // upper row, lower row
+  const __m128i tile1 = _mm_unpackhi_epi32(front, back);
+  StoreRow(top, width, row, _mm_unpacklo_epi64(tile0, tile1));
+  StoreRow(top, width, row + 1, _mm_unpackhi_epi64(tile0, tile1));
+}
+
 // Two tiles of four planes: each pair of rows of a tile is a block.
 FR_TARGET_SSE2 inline void DecodeTwoTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
                                                       size_t width) {
   const __m128i leftTop = Load(in), leftBottom = Load(in + 16);
   const __m128i rightTop = Load(in + 32), rightBottom = Load(in + 48);
-  StoreRowsOf<4, 2>(top, width, 0, PixelBits(_mm_unpacklo_epi64(leftTop, rightTop)));
-  StoreRowsOf<4, 2>(top, width, 2, PixelBits(_mm_unpackhi_epi64(leftTop, rightTop)));
-  StoreRowsOf<4, 2>(top, width, 4, PixelBits(_mm_unpacklo_epi64(leftBottom, rightBottom)));
-  StoreRowsOf<4, 2>(top, width, 6, PixelBits(_mm_unpackhi_epi64(leftBottom, rightBottom)));
+  StoreRowPair(top, width, 0, _mm_unpacklo_epi64(leftTop, rightTop));
+  StoreRowPair(top, width, 2, _mm_unpackhi_epi64(leftTop, rightTop));
+  StoreRowPair(top, width, 4, _mm_unpacklo_epi64(leftBottom, rightBottom));
+  StoreRowPair(top, width, 6, _mm_unpackhi_epi64(leftBottom, rightBottom));
 }
 
 // Four packed rows of a tile, four bytes each, to their pixels: the high half of each byte

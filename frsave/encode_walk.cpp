@@ -43,7 +43,7 @@ size_t EncodeTilesReference(const DPImage& image, FrMode mode, uint8_t* workBuff
 }
 
 size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
-  return WalkBandsOf<NoKernel>(image, mode, workBuffer);
+  return WalkBandsOf<WordKernel>(image, mode, workBuffer);
 }
 
 size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t* workBuffer) {

@@ -84,12 +84,78 @@ void PackRestOfRow(const uint8_t* row, uint32_t width, uint32_t done, uint8_t* o
   }
 }
 
-// The portable path has no kernel: every tile goes a word at a time.
-struct NoKernel {
-  static constexpr uint32_t GROUP = 0;
+// The same merge of a band's rows and 8 x 8 bit transpose as the vector kernels, one tile at a
+// time in a 64-bit word (byte i of the word is its bits 8i to 8i + 7, whatever the byte order
+// of the processor).
+namespace words {
+
+// The bits under `mask` trade places with those `Shift` above them.
+template <int Shift>
+constexpr uint64_t SwapBits(uint64_t word, uint64_t mask) {
+  const uint64_t t = ((word >> Shift) ^ word) & mask;
+  return word ^ t ^ (t << Shift);
+}
+
+// Bit k of pixel x (byte x) to bit 7 - x of byte k: the pixels reversed, then the block
+// mirrored on its diagonal.
+constexpr uint64_t PlaneBytes(uint64_t merged) {
+#if defined(__GNUC__) || defined(__clang__)
+  uint64_t block = __builtin_bswap64(merged);
+#else
+  uint64_t block = 0;
+  for (int x = 0; x < 8; ++x) block |= ((merged >> (8 * x)) & 0xFF) << (8 * (7 - x));
+#endif
+  block = SwapBits<7>(block, 0x00AA00AA00AA00AAull);
+  block = SwapBits<14>(block, 0x0000CCCC0000CCCCull);
+  return SwapBits<28>(block, 0x00000000F0F0F0F0ull);
+}
+
+// Byte i of the word to out[i].
+inline void StoreWord(uint8_t* out, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(word >> (8 * i));
+  }
+}
+
+// The low `Bits` bits of the eight pixels from `row`, moved up by `shift`.
+template <int Bits>
+inline uint64_t Low(const uint8_t* row, int shift) {
+  constexpr uint64_t mask = 0x0101010101010101ull * ((1u << Bits) - 1);
+  return (LoadPixels(row) & mask) << shift;
+}
+
+}  // namespace words
+
+// The portable path's kernel: a whole tile at a time.
+struct WordKernel {
+  static constexpr uint32_t GROUP = 1;
   template <RowLayout Layout>
-  static uint32_t PackBand(const uint8_t* const*, uint32_t, uint8_t*) {
-    return 0;
+  static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles, uint8_t* band) {
+    constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
+    for (uint32_t tile = 0; tile < tiles; ++tile) {
+      const size_t x = size_t{tile} * FR_TILE_SIZE;
+      uint8_t* out = band + tile * tileBytes;
+      if constexpr (Layout == RowLayout::Planes1) {
+        uint64_t merged = 0;  // row r in bit r of each pixel's byte
+        for (int r = 0; r < 8; ++r) merged |= words::Low<1>(rows[r] + x, r);
+        words::StoreWord(out, words::PlaneBytes(merged));
+      } else if constexpr (Layout == RowLayout::Planes2) {
+        for (int half = 0; half < 2; ++half) {
+          uint64_t merged = 0;  // rows 4h to 4h + 3 in bits 0-1, 2-3, 4-5, 6-7
+          for (int r = 0; r < 4; ++r) merged |= words::Low<2>(rows[4 * half + r] + x, 2 * r);
+          words::StoreWord(out + 8 * half, words::PlaneBytes(merged));
+        }
+      } else if constexpr (Layout == RowLayout::Planes4) {
+        for (int j = 0; j < 4; ++j)
+          words::StoreWord(out + 8 * j, words::PlaneBytes(words::Low<4>(rows[2 * j] + x, 0) |
+                                                          words::Low<4>(rows[2 * j + 1] + x, 4)));
+      } else {
+        for (int r = 0; r < 8; ++r) PackTileRow<Layout>(LoadPixels(rows[r] + x), out + 4 * r);
+      }
+    }
+    return tiles;
   }
 };
 

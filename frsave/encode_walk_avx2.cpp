@@ -24,7 +24,7 @@ FR_TARGET_AVX2 inline void Store(uint8_t* at, __m256i bytes) {
 // Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
 // of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_AVX2 inline __m256i PlaneBytes(__m256i merged) {
-  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes<8>(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
@@ -48,10 +48,21 @@ FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i p
   Store(out + 96, _mm256_permute2x128_si256(tiles13Front, tiles13Back, 0x31));
 }
 
-// Rows 2j and 2j + 1 of four tiles in four bit planes, eight bytes to a tile: the upper row in
-// the low half of each pixel's byte, the lower in the high half.
+// Rows 2j and 2j + 1 of four tiles in four bit planes, eight bytes to a tile. The two rows are
+// merged so that the transpose's last swap (of the quarters off the diagonal) is already made:
+// byte x < 4 of a tile's block holds pixels 7 - x and 3 - x of the upper row in its low and high
+// half, byte 4 + x those of the lower row. The unpacks gather pixels 0-3 and 4-7 of both rows
+// of each tile, one shift and OR pairs them, one shuffle puts them backwards.
 FR_TARGET_AVX2 inline __m256i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
-  return PlaneBytes(Merge<4>(Merge<4>(_mm256_setzero_si256(), upper, 0), lower, 4));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i a = _mm256_and_si256(Load(upper), nibble);
+  const __m256i b = _mm256_and_si256(Load(lower), nibble);
+  const __m256i tiles02 = _mm256_unpacklo_epi32(a, b);  // per tile: a 0-3, b 0-3, a 4-7, b 4-7
+  const __m256i tiles13 = _mm256_unpackhi_epi32(a, b);
+  const __m256i front = _mm256_unpacklo_epi64(tiles02, tiles13);  // pixels 0-3 of each tile
+  const __m256i back = _mm256_unpackhi_epi64(tiles02, tiles13);   // pixels 4-7
+  const __m256i merged = _mm256_or_si256(back, _mm256_slli_epi64(front, 4));
+  return bit_blocks::TransposeQuarters(bit_blocks::ReverseBytes<4>(merged));
 }
 
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs

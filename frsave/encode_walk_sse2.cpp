@@ -23,7 +23,7 @@ FR_TARGET_SSE2 inline void Store(uint8_t* at, __m128i bytes) {
 // Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
 // of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_SSE2 inline __m128i PlaneBytes(__m128i merged) {
-  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes<8>(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
@@ -43,10 +43,18 @@ FR_TARGET_SSE2 inline void StoreTwoTiles(uint8_t* out, __m128i part0, __m128i pa
   Store(out + 48, _mm_unpackhi_epi64(part2, part3));
 }
 
-// Rows 2j and 2j + 1 of two tiles in four bit planes, eight bytes to a tile: the upper row in
-// the low half of each pixel's byte, the lower in the high half.
+// Rows 2j and 2j + 1 of two tiles in four bit planes, eight bytes to a tile, merged as the AVX2
+// kernel merges them: the transpose's last swap is made by the unpacks.
 FR_TARGET_SSE2 inline __m128i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
-  return PlaneBytes(Merge<4>(Merge<4>(_mm_setzero_si128(), upper, 0), lower, 4));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i a = _mm_and_si128(Load(upper), nibble);
+  const __m128i b = _mm_and_si128(Load(lower), nibble);
+  const __m128i tile0 = _mm_unpacklo_epi32(a, b);  // a 0-3, b 0-3, a 4-7, b 4-7
+  const __m128i tile1 = _mm_unpackhi_epi32(a, b);
+  const __m128i front = _mm_unpacklo_epi64(tile0, tile1);  // pixels 0-3 of each tile
+  const __m128i back = _mm_unpackhi_epi64(tile0, tile1);   // pixels 4-7
+  const __m128i merged = _mm_or_si128(back, _mm_slli_epi64(front, 4));
+  return bit_blocks::TransposeQuarters(bit_blocks::ReverseBytes<4>(merged));
 }
 
 // Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
