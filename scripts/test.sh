@@ -10,12 +10,19 @@ step() {  # step NAME COMMAND...: runs one part of the suite and counts how it e
   shift
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name FAILED"; fi
 }
+build() {  # build PRESET: configures and builds one flavour
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+}
 for preset in native sanitize cross; do
   echo "== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset: test"
-  step "$preset tests" ctest --preset "$preset"
+  # A flavour that does not build fails as a suite, and the others still run.
+  if build "$preset"; then
+    echo "== $preset: test"
+    step "$preset tests" ctest --preset "$preset"
+  else
+    failed=$((failed + 1))
+    echo "== $preset configure or build FAILED"
+  fi
 done
 echo "== fuzz: every target for a bounded time"
 step "fuzzing" bash scripts/fuzz.sh
