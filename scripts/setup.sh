@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libspng-dev libpng-dev pkg-config
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth x11-utils imagemagick fonts-ipafont-gothic locales
+  dpkg-dev man-db zip unzip emscripten node-acorn chromium
 )
 
 missing=()
@@ -34,4 +35,17 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
   $sudo locale-gen >/dev/null
 fi
+# The web page's tests drive chromium through playwright-core from npm (no browser download).
+if ! command -v npm >/dev/null; then
+  echo "setup: installing npm"
+  $sudo apt-get install -y -qq --no-install-recommends npm </dev/null >/dev/null
+fi
+web="$(dirname "$0")/../web"
+if ! cmp -s "$web/package-lock.json" "$web/node_modules/.frplugins-lock"; then
+  echo "setup: npm ci in web/"
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.frplugins-lock)
+fi
+
+# libspng and zlib for the builds that compile them from source (web, and mingw-w64 tools).
+bash "$(dirname "$0")/fetch-sources.sh"
 echo "setup: ready"

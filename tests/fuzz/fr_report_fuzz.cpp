@@ -13,9 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t headBytes = size < fr::tools::FR_REPORT_HEAD_BYTES ? size : fr::tools::FR_REPORT_HEAD_BYTES;
-  std::unique_ptr<uint8_t[]> head(new uint8_t[headBytes]);
-  if (headBytes > 0) std::memcpy(head.get(), data, headBytes);
-  const fr::tools::FrReport report = fr::tools::DescribeFr(head.get(), headBytes, size);
+  const fr::fuzz::OwnedInput head(data, headBytes);
+  const fr::tools::FrReport report = fr::tools::DescribeFr(head.data(), headBytes, size);
   FUZZ_CHECK(report.actualLength == size);
   FUZZ_CHECK(report.paletteBytes <= fr::FR_PALETTE_SIZE);
   FUZZ_CHECK(!fr::tools::FormatFrReport(report, "fuzz.fr").empty());
