@@ -25,10 +25,13 @@ for preset in native sanitize cross; do
   fi
 done
 echo "== web: configure and build"
-cmake --preset web >/dev/null
-cmake --build --preset web -j "$jobs"
-echo "== web: the page in headless chromium, against the native frconv"
-step "web tests" node web/test/page.test.mjs
+if build web; then
+  echo "== web: the page in headless chromium, against the native frconv"
+  step "web tests" node web/test/page.test.mjs
+else
+  failed=$((failed + 1))
+  echo "== web configure or build FAILED"
+fi
 # The archive and the package as a user gets them; frconv.exe is not built yet.
 echo "== release: build the Windows archive and the Debian package, check what they hold"
 step "release" bash -c 'bash scripts/release.sh --without-frconv-exe && bash tests/release/check-release.sh --without-frconv-exe'
