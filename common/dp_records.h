@@ -7,6 +7,10 @@
 
 namespace fr {
 
+// The editor's main window, by which the export finds the owner of its windows.
+inline constexpr char DP_FRAME_CLASS[] = "D-Pixed frame window";
+inline constexpr char DP_FRAME_TITLE[] = "D-Pixed";
+
 constexpr uint32_t DP_ENCODER = 0x2001;
 constexpr uint32_t DP_DECODER = 0x2002;
 constexpr uint32_t DP_IMAGE_RECORD_SIZE = 28;

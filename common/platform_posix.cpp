@@ -132,17 +132,6 @@ const char* RefusalOf(const struct stat& info) {
 
 }  // namespace
 
-void PosixPlatform::FailNth(PlatformCall call, int nth) {
-  int k = static_cast<int>(call);
-  failAt_[k] = nth == 0 ? 0 : calls_[k] + nth;
-}
-
-bool PosixPlatform::ShouldFail(PlatformCall call) {
-  int k = static_cast<int>(call);
-  ++calls_[k];
-  return failAt_[k] != 0 && calls_[k] == failAt_[k];
-}
-
 void* PosixPlatform::AllocHostBlock(size_t bytes) {
   if (ShouldFail(PlatformCall::AllocHostBlock)) return nullptr;
   // GlobalAlloc hands out a distinct block even for a request of zero bytes.

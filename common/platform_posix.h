@@ -6,21 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "fault_plan.h"
 #include "platform.h"
 
 namespace fr {
-
-enum class PlatformCall {
-  AllocHostBlock,
-  AllocScratch,
-  OpenRead,
-  Read,
-  Length,
-  CreateBeside,
-  Write,
-  Commit,
-  Count_
-};
 
 class PosixPlatform : public Platform {
  public:
@@ -30,8 +19,8 @@ class PosixPlatform : public Platform {
   };
 
   // Fails the `nth` call (1-based) of `call` from now on counting; 0 clears it.
-  void FailNth(PlatformCall call, int nth);
-  int CallCount(PlatformCall call) const { return calls_[static_cast<int>(call)]; }
+  void FailNth(PlatformCall call, int nth) { faults_.FailNth(call, nth); }
+  int CallCount(PlatformCall call) const { return faults_.CallCount(call); }
   // Blocks handed out and not yet freed, and files opened and not yet closed.
   int LiveHostBlocks() const { return liveHostBlocks_; }
   int LiveScratch() const { return liveScratch_; }
@@ -65,10 +54,9 @@ class PosixPlatform : public Platform {
   void Discard(PlatformFile* file) override;
 
  private:
-  bool ShouldFail(PlatformCall call);
+  bool ShouldFail(PlatformCall call) { return faults_.ShouldFail(call); }
 
-  int calls_[static_cast<int>(PlatformCall::Count_)] = {};
-  int failAt_[static_cast<int>(PlatformCall::Count_)] = {};
+  FaultPlan faults_;
   int liveHostBlocks_ = 0;
   int liveScratch_ = 0;
   int openFiles_ = 0;

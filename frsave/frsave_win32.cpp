@@ -28,7 +28,7 @@ extern "C" int DPGetInfo(fr::DPInfo* info) {
 
 extern "C" int DPEncode(const char* path, const fr::DPImage* image) {
   // Looked up first, so that even the record-size message has the editor as its owner.
-  hostWindow = FindWindowA("D-Pixed frame window", "D-Pixed");
+  hostWindow = FindWindowA(fr::DP_FRAME_CLASS, fr::DP_FRAME_TITLE);
   fr::Win32Platform platform(hostWindow);
   fr::SaveDialog dialog(moduleHandle, hostWindow);
   const fr::EncodeStatus status = fr::EncodeImage(path, image, dialog, saveOptions, platform);

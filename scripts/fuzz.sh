@@ -2,13 +2,16 @@
 # Builds the libFuzzer targets (the fuzz preset, clang) and runs each for FR_FUZZ_SECONDS
 # seconds (60 unless set), as many at once as there are processors, starting from its corpus
 # in tests/fuzz/corpus/NAME. Fails when any fuzzer finds anything: a crash, a sanitizer report,
-# a leak, an input that runs longer than 10 s or takes more than 2 GB. Each finding is copied
-# into the target's corpus as finding-<kind>-<hash>, so that the replay in the normal test run
-# keeps it from then on; new inputs that only widen coverage stay in build/fuzz/work/.
+# a leak, an input that runs longer than 10 s or takes more than 2 GB. Findings stay in the
+# build folder (build/fuzz/findings/NAME/) and are printed; nothing in the tracked tree is
+# written, so a checkout stays clean. With FR_FUZZ_KEEP=1 each finding is also copied into
+# the target's corpus as finding-<kind>-<hash>, so that the replay in the normal test run
+# keeps it from then on. New inputs that only widen coverage stay in build/fuzz/work/.
 #
 #   FR_FUZZ_SECONDS=600 bash scripts/fuzz.sh           # every target, ten minutes each
 #   bash scripts/fuzz.sh decode template               # only these targets
 #   FR_FUZZ_BUILD=build/my-fuzz bash scripts/fuzz.sh   # in another build folder
+#   FR_FUZZ_KEEP=1 bash scripts/fuzz.sh                # findings join the corpus to be fixed
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -62,9 +65,13 @@ for name in "${targets[@]}"; do
     [ -f "$artifact" ] || continue
     found=1
     kind=$(basename "$artifact" | cut -d- -f1)
-    copy="$corpora/$name/finding-$kind-$(sha1sum "$artifact" | cut -c1-16)"
-    cp "$artifact" "$copy"
-    echo "   $name: FINDING ($kind), kept as $copy"
+    echo "   $name: FINDING ($kind) in $artifact, $(stat -c %s "$artifact") bytes:"
+    od -A x -t x1z -v "$artifact" | head -16 | sed 's/^/     /'
+    if [ "${FR_FUZZ_KEEP:-0}" = 1 ]; then
+      copy="$corpora/$name/finding-$kind-$(sha1sum "$artifact" | cut -c1-16)"
+      cp "$artifact" "$copy"
+      echo "   $name: kept as $copy"
+    fi
   done
   if [ "$result" != 0 ] || [ "$found" -ne 0 ]; then
     status=1

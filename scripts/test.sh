@@ -10,18 +10,28 @@ step() {  # step NAME COMMAND...: runs one part of the suite and counts how it e
   shift
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "== $name FAILED"; fi
 }
+build() {  # build PRESET: configures and builds one flavour
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$jobs"
+}
 for preset in native sanitize cross; do
   echo "== $preset: configure and build"
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset: test"
-  step "$preset tests" ctest --preset "$preset"
+  # A flavour that does not build fails as a suite, and the others still run.
+  if build "$preset"; then
+    echo "== $preset: test"
+    step "$preset tests" ctest --preset "$preset"
+  else
+    failed=$((failed + 1))
+    echo "== $preset configure or build FAILED"
+  fi
 done
 echo "== web: configure and build"
-cmake --preset web >/dev/null
-cmake --build --preset web -j "$jobs"
-echo "== web: the page in headless chromium, against the native frconv"
-step "web tests" node web/test/page.test.mjs
+if build web; then
+  echo "== web: the page in headless chromium, against the native frconv"
+  step "web tests" node web/test/page.test.mjs
+else
+  failed=$((failed + 1))
+  echo "== web configure or build FAILED"
+fi
 # The archive and the package as a user gets them; frconv.exe is not built yet.
 echo "== release: build the Windows archive and the Debian package, check what they hold"
 step "release" bash -c 'bash scripts/release.sh --without-frconv-exe && bash tests/release/check-release.sh --without-frconv-exe'

@@ -24,12 +24,6 @@ MemoryPlatform::~MemoryPlatform() {
   for (File* file : openFiles_) delete file;
 }
 
-bool MemoryPlatform::ShouldFail(MemoryCall call) {
-  const int k = static_cast<int>(call);
-  ++calls_[k];
-  return failAt_[k] != 0 && calls_[k] == failAt_[k];
-}
-
 int64_t MemoryPlatform::HostBlockSize(const void* block) const {
   const auto found = hostBlocks_.find(block);
   return found == hostBlocks_.end() ? -1 : static_cast<int64_t>(found->second);

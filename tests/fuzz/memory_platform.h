@@ -11,19 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "fault_plan.h"
 #include "platform.h"
 
 namespace fr::fuzz {
 
-enum class MemoryCall { AllocHostBlock, AllocScratch, OpenRead, Read, Length, CreateBeside, Write, Commit, Count_ };
+using MemoryCall = PlatformCall;
 
 class MemoryPlatform : public Platform {
  public:
   ~MemoryPlatform() override;
 
-  // Fails the `nth` call (1-based) of `call`; 0 clears it.
-  void FailNth(MemoryCall call, int nth) { failAt_[static_cast<int>(call)] = nth; }
-  int CallCount(MemoryCall call) const { return calls_[static_cast<int>(call)]; }
+  // Fails the `nth` call (1-based) of `call` from now on counting; 0 clears it.
+  void FailNth(MemoryCall call, int nth) { faults_.FailNth(call, nth); }
+  int CallCount(MemoryCall call) const { return faults_.CallCount(call); }
 
   std::map<std::string, std::vector<uint8_t>> files;
   std::vector<std::string> messages;
@@ -50,12 +51,11 @@ class MemoryPlatform : public Platform {
 
  private:
   struct File;
-  bool ShouldFail(MemoryCall call);
+  bool ShouldFail(MemoryCall call) { return faults_.ShouldFail(call); }
   File& Live(PlatformFile* file);
   void Close(PlatformFile* file);
 
-  int calls_[static_cast<int>(MemoryCall::Count_)] = {};
-  int failAt_[static_cast<int>(MemoryCall::Count_)] = {};
+  FaultPlan faults_;
   std::map<const void*, size_t> hostBlocks_;
   std::map<const void*, size_t> scratch_;
   std::set<File*> openFiles_;

@@ -13,6 +13,7 @@
 #include "encode.h"
 #include "frsave_texts.h"
 #include "platform_posix.h"
+#include "csource_cases.h"
 #include "test_support.h"
 
 namespace fr {
@@ -24,19 +25,15 @@ using test::TempDir;
 using test::TestPicture;
 using Bytes = std::vector<uint8_t>;
 
-const std::string kSixConversions = "%s %d %s %d %s %s\r\n";
-const std::string kZeroLine = "\t0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\r\n";
+using test::CSourceTileCase;
+using test::CSourceTileCases;
+using test::kSixConversions;
+using test::kZeroLine;
+using test::TileLine;
 
 std::string AsText(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 void WriteText(const std::string& path, const std::string& text) {
   test::WriteFileBytes(path, Bytes(text.begin(), text.end()));
-}
-
-// A tile line of the given values, as written for 2, 4 or 8 hexadecimal digits.
-std::string TileLine(const std::vector<std::string>& values) {
-  std::string line = "\t";
-  for (size_t i = 0; i < values.size(); ++i) line += (i > 0 ? " " : "") + values[i] + ",";
-  return line + "\r\n";
 }
 
 TEST(CSourcePathsTest, DerivedFromTheDestination) {
@@ -114,30 +111,7 @@ TEST_F(CSourceTest, ThirteenByTenMonoPictureWithTheSixConversions) {
 
 TEST_F(CSourceTest, TileValuesForEveryElementKind) {
   WriteText(dir.Path("format"), kSixConversions);
-  const std::function<uint8_t(int, int)> grey = [](int x, int y) { return (x + y) % 4; };
-  const std::function<uint8_t(int, int)> colour = [](int x, int y) { return (x + 2 * y) % 16; };
-  const std::function<uint8_t(int, int)> diagonal = [](int x, int y) { return x == y ? 1 : 0; };
-  const std::string planar = TileLine({"0x000F3355", "0x033CCC55", "0x0FF03355", "0x3FC3CC55",
-                                       "0xFF0F3355", "0xFC3CCC55", "0xF0F03355", "0xC0C3CC55"});
-  const std::string packed = TileLine({"0x67452301", "0x89674523", "0xAB896745", "0xCDAB8967",
-                                       "0xEFCDAB89", "0x01EFCDAB", "0x2301EFCD", "0x452301EF"});
-  const std::string shorts = TileLine({"0x3355", "0x66AA", "0xCC55", "0x99AA", "0x3355", "0x66AA",
-                                       "0xCC55", "0x99AA"});
-  const struct {
-    FrMode mode;
-    const std::function<uint8_t(int, int)>& pixel;
-    std::string typeName, line;
-  } cases[] = {
-      {FR_MONO2, diagonal, "char",
-       TileLine({"0x80", "0x40", "0x20", "0x10", "0x08", "0x04", "0x02", "0x01"})},
-      {FR_GREY4, grey, "short", shorts},
-      {FR_GREY3_TRANSPARENT, grey, "short", shorts},
-      {FR_COLOUR16_PLANAR, colour, "long", planar},
-      {FR_COLOUR15_TRANSPARENT_PLANAR, colour, "long", planar},
-      {FR_COLOUR16_PACKED, colour, "long", packed},
-      {FR_COLOUR15_TRANSPARENT_PACKED, colour, "long", packed},
-  };
-  for (const auto& c : cases) {
+  for (const CSourceTileCase& c : CSourceTileCases()) {
     TestPicture picture(8, 8);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) picture.Set(x, y, c.pixel(x, y));

@@ -30,9 +30,21 @@ class RecordingRemarks : public LoadRemarks {
   void SendLoadRemark(uint8_t tilesAcross, uint8_t tilesDown, FrMode mode) override {
     loads.push_back({tilesAcross, tilesDown, mode});
   }
-  void SendBrokenFileRemark(const char* path) override { broken.push_back(path); }
+  void SendBrokenFileRemark(const char* path) override {
+    broken.push_back(path);
+    if (watched != nullptr)
+      heldAtBroken.push_back(
+          {watched->OpenFiles(), watched->LiveHostBlocks(), watched->LiveScratch()});
+  }
   std::vector<Load> loads;
   std::vector<std::string> broken;
+  // What the import still held of `watched` as each broken-file remark went out.
+  struct Held {
+    int files, hostBlocks, scratch;
+    bool operator==(const Held&) const = default;
+  };
+  const PosixPlatform* watched = nullptr;
+  std::vector<Held> heldAtBroken;
 };
 
 // Header of a file as the export writes it, except where a test changes bytes.
@@ -190,6 +202,7 @@ TEST_F(DecodeTest, RefusalsBeforeAllocationLeaveTheRecordUntouched) {
     const std::string path = c.exists ? Write(c.file) : dir.Path("absent.fr");
     Attempt attempt;
     attempt.image.recordSize = c.recordSize;
+    attempt.remarks.watched = &attempt.platform;
     EXPECT_EQ(attempt.Decode(path), c.status);
     if (c.message == nullptr) {
       EXPECT_EQ(MessageFor(c.status), nullptr);
@@ -202,6 +215,8 @@ TEST_F(DecodeTest, RefusalsBeforeAllocationLeaveTheRecordUntouched) {
     EXPECT_TRUE(attempt.remarks.loads.empty());
     if (c.brokenRemark) {
       EXPECT_EQ(attempt.remarks.broken, std::vector<std::string>{path});
+      // The file is closed before the mascot hears of the damage.
+      EXPECT_EQ(attempt.remarks.heldAtBroken, (std::vector<RecordingRemarks::Held>{{0, 0, 0}}));
     } else {
       EXPECT_TRUE(attempt.remarks.broken.empty());
     }
@@ -322,8 +337,11 @@ TEST_F(DecodeTest, AShortTileReadIsTreatedAsADamagedFile) {
     PosixPlatform& platform = c.failingRead == 0 ? shrinking : failing;
     if (c.failingRead != 0) failing.FailNth(PlatformCall::Read, c.failingRead);
     RecordingRemarks remarks;
+    remarks.watched = &platform;
     DPImage image{DP_IMAGE_RECORD_SIZE, -7, -8, -9, -10, nullptr, nullptr};
     EXPECT_EQ(DecodeImage(path.c_str(), &image, remarks, platform), DecodeStatus::ShortRead);
+    // The file closed and every block given back before the mascot hears of the damage.
+    EXPECT_EQ(remarks.heldAtBroken, (std::vector<RecordingRemarks::Held>{{0, 0, 0}}));
     EXPECT_EQ(MessageFor(DecodeStatus::ShortRead), nullptr);
     EXPECT_EQ(platform.LiveHostBlocks(), 0);
     EXPECT_EQ(platform.LiveScratch(), 0);

@@ -6,7 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "save_dialog_ids.h"
+#include "csource_cases.h"
+#include "save_mode_choices.h"
 #include "test_picture.h"
 #include "win_support.h"
 
@@ -25,14 +26,11 @@ constexpr char kCannotWriteSjis[] =
     "\xF1";
 constexpr char kSoftSjis[] = "\x83\x5C\x83\x74\x83\x67";  // "ソフト": 0x5C as a second byte
 
-const std::string kSixConversions = "%s %d %s %d %s %s\r\n";
-const std::string kZeroLine = "\t0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\r\n";
-
-std::string TileLine(const std::vector<std::string>& values) {
-  std::string line = "\t";
-  for (size_t i = 0; i < values.size(); ++i) line += (i > 0 ? " " : "") + values[i] + ",";
-  return line + "\r\n";
-}
+using test::CSourceTileCase;
+using test::CSourceTileCases;
+using test::kSixConversions;
+using test::kZeroLine;
+using test::TileLine;
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 void WriteText(const std::string& path, const std::string& text) {
@@ -98,40 +96,17 @@ TEST_F(CSourceWinTest, ThirteenByTenPictureWithTheSixConversions) {
 
 TEST_F(CSourceWinTest, TileValuesOfEveryFormat) {
   WriteText(dir.Path("format"), kSixConversions);
-  const std::function<uint8_t(int, int)> diagonal = [](int x, int y) { return x == y ? 1 : 0; };
-  const std::function<uint8_t(int, int)> grey = [](int x, int y) { return (x + y) % 4; };
-  const std::function<uint8_t(int, int)> colour = [](int x, int y) { return (x + 2 * y) % 16; };
-  const std::string shorts = TileLine({"0x3355", "0x66AA", "0xCC55", "0x99AA", "0x3355", "0x66AA",
-                                       "0xCC55", "0x99AA"});
-  const std::string planar = TileLine({"0x000F3355", "0x033CCC55", "0x0FF03355", "0x3FC3CC55",
-                                       "0xFF0F3355", "0xFC3CCC55", "0xF0F03355", "0xC0C3CC55"});
-  const std::string packed = TileLine({"0x67452301", "0x89674523", "0xAB896745", "0xCDAB8967",
-                                       "0xEFCDAB89", "0x01EFCDAB", "0x2301EFCD", "0x452301EF"});
-  const struct {
-    int modeId;
-    bool packed;
-    const std::function<uint8_t(int, int)>& pixel;
-    std::string typeName, line;
-  } cases[] = {
-      {IDC_MONO2, false, diagonal, "char",
-       TileLine({"0x80", "0x40", "0x20", "0x10", "0x08", "0x04", "0x02", "0x01"})},
-      {IDC_GREY4, false, grey, "short", shorts},
-      {IDC_GREY3_TRANSPARENT, false, grey, "short", shorts},
-      {IDC_COLOUR16, false, colour, "long", planar},
-      {IDC_COLOUR15_TRANSPARENT, false, colour, "long", planar},
-      {IDC_COLOUR16, true, colour, "long", packed},
-      {IDC_COLOUR15_TRANSPARENT, true, colour, "long", packed},
-  };
-  for (const auto& c : cases) {
+  for (const CSourceTileCase& c : CSourceTileCases()) {
     TestPicture picture(8, 8);
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 8; ++x) picture.Set(x, y, c.pixel(x, y));
-    const int result = SaveAsCSource(picture, c.modeId, c.packed, dest);
+    const int result =
+        SaveAsCSource(picture, ModeChoiceFor(c.mode)->controlId, TraitsOf(c.mode).packed, dest);
     SKIP_WITHOUT_DIALOG();
-    ASSERT_EQ(result, 1) << c.modeId;
+    ASSERT_EQ(result, 1) << int{c.mode};
     EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
               "pic 1 pic 1 " + c.typeName + " pic\r\n" + c.line + "\r\n};\r\n")
-        << c.modeId << (c.packed ? " packed" : "");
+        << int{c.mode};
   }
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }

@@ -15,47 +15,18 @@ std::string ProgramFolder() {
   return folder.substr(0, folder.find_last_of("\\/") + 1);
 }
 
-LRESULT CALLBACK HostWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 constexpr int MESSAGE_BOX_TEXT_ID = 0xFFFF;
-
-// Collects the visible dialogs (class #32770) of this process.
-BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char className[64];
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-      GetClassNameA(window, className, sizeof className) > 0 && std::string(className) == "#32770")
-    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-  return TRUE;
-}
 
 }  // namespace
 
 Plugin LoadPlugin(const char* dllName) {
-  Plugin plugin;
-  plugin.module = LoadLibraryA((ProgramFolder() + dllName).c_str());
+  const Plugin plugin = host::LoadPluginExports((ProgramFolder() + dllName).c_str());
   if (plugin.module == nullptr) throw std::runtime_error(std::string("cannot load ") + dllName);
-  auto bind = [&](const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(plugin.module, name));
-  };
-  plugin.getInfo = reinterpret_cast<GetInfoFn>(bind("_DPGetInfo"));
-  plugin.encode = reinterpret_cast<EncodeFn>(bind("_DPEncode"));
-  plugin.decode = reinterpret_cast<DecodeFn>(bind("_DPDecode"));
   return plugin;
 }
 
-HostWindow::HostWindow(int x, int y, int width, int height) {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = HostWindowProc;
-  windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.lpszClassName = "D-Pixed frame window";
-  RegisterClassA(&windowClass);  // fails harmlessly when already registered
-  hwnd_ = CreateWindowExA(0, "D-Pixed frame window", "D-Pixed", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                          x, y, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-}
+HostWindow::HostWindow(int x, int y, int width, int height)
+    : hwnd_(host::OpenEditorWindow(x, y, width, height)) {}
 
 HostWindow::~HostWindow() { DestroyWindow(hwnd_); }
 
@@ -72,53 +43,32 @@ bool IsMessageBox(HWND dialog) {
          (maker == nullptr || maker != GetModuleHandleA("frsave.dll"));
 }
 
-DialogWatcher::DialogWatcher(DialogHandler onDialog) : onDialog_(std::move(onDialog)) {
-  thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-}
-
-DialogWatcher::~DialogWatcher() {
-  InterlockedExchange(&stop_, 1);
-  WaitForSingleObject(thread_, INFINITE);
-  CloseHandle(thread_);
-}
+DialogWatcher::DialogWatcher(DialogHandler onDialog)
+    : onDialog_(std::move(onDialog)),
+      poller_(
+          [this](const std::vector<HWND>& dialogs) {
+            for (HWND dialog : dialogs) Answer(dialog);
+          },
+          15) {}
 
 std::vector<SeenMessageBox> DialogWatcher::messageBoxes() {
   std::lock_guard<std::mutex> lock(mutex_);
   return boxes_;
 }
 
-DWORD WINAPI DialogWatcher::Run(LPVOID self) {
-  auto* watcher = static_cast<DialogWatcher*>(self);
-  while (InterlockedCompareExchange(&watcher->stop_, 0, 0) == 0) {
-    watcher->Poll();
-    Sleep(15);
-  }
-  return 0;
-}
-
-void DialogWatcher::Poll() {
-  std::vector<HWND> dialogs;
-  EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
-  for (HWND dialog : dialogs) {
-    if (std::find(handled_.begin(), handled_.end(), dialog) != handled_.end()) continue;
-    handled_.push_back(dialog);
-    if (IsMessageBox(dialog)) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        boxes_.push_back({WindowTextOf(dialog), WindowTextOf(GetDlgItem(dialog, MESSAGE_BOX_TEXT_ID)),
-                          GetWindow(dialog, GW_OWNER)});
-      }
-      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    } else if (onDialog_) {
-      onDialog_(dialog);
-    } else {
-      PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+void DialogWatcher::Answer(HWND dialog) {
+  if (IsMessageBox(dialog)) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      boxes_.push_back({WindowTextOf(dialog), WindowTextOf(GetDlgItem(dialog, MESSAGE_BOX_TEXT_ID)),
+                        GetWindow(dialog, GW_OWNER)});
     }
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  } else if (onDialog_) {
+    onDialog_(dialog);
+  } else {
+    PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
   }
-  // Forget windows that are gone, so that a handle reused by a new dialog counts as new.
-  handled_.erase(std::remove_if(handled_.begin(), handled_.end(),
-                                [](HWND window) { return !IsWindow(window); }),
-                 handled_.end());
 }
 
 WinTempDir::WinTempDir() {

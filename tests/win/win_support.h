@@ -11,19 +11,14 @@
 #include <vector>
 
 #include "dp_records.h"
+#include "win32_host.h"
 
 namespace fr::wintest {
 
-using GetInfoFn = int (*)(DPInfo*);
-using EncodeFn = int (*)(const char*, const DPImage*);
-using DecodeFn = int (*)(const char*, DPImage*);
-
-struct Plugin {
-  HMODULE module = nullptr;
-  GetInfoFn getInfo = nullptr;
-  EncodeFn encode = nullptr;
-  DecodeFn decode = nullptr;
-};
+using host::DecodeFn;
+using host::EncodeFn;
+using host::GetInfoFn;
+using Plugin = host::PluginExports;
 
 // Loads a DLL that stands beside the test program and binds its exports by name.
 Plugin LoadPlugin(const char* dllName);
@@ -55,19 +50,15 @@ class DialogWatcher {
  public:
   using DialogHandler = std::function<void(HWND dialog)>;
   explicit DialogWatcher(DialogHandler onDialog = nullptr);
-  ~DialogWatcher();
   std::vector<SeenMessageBox> messageBoxes();
 
  private:
-  static DWORD WINAPI Run(LPVOID self);
-  void Poll();
+  void Answer(HWND dialog);
 
   DialogHandler onDialog_;
-  HANDLE thread_ = nullptr;
-  volatile LONG stop_ = 0;
   std::mutex mutex_;
   std::vector<SeenMessageBox> boxes_;
-  std::vector<HWND> handled_;
+  host::DialogPoller poller_;  // last: stopped before the members it uses go
 };
 
 // A fresh folder under the Windows temporary folder, removed with its files.

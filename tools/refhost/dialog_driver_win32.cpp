@@ -14,16 +14,6 @@ constexpr UINT SEND_TIMEOUT_MS = 30000;
 constexpr DWORD DRIVEN_DIALOG_LIMIT_MS = 30000;
 constexpr DWORD POLL_MS = 20;
 
-BOOL CALLBACK CollectDialog(HWND window, LPARAM param) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char className[16];
-  if (process == GetCurrentProcessId() && IsWindowVisible(window) &&
-      GetClassNameA(window, className, sizeof className) > 0 && lstrcmpA(className, "#32770") == 0)
-    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
-  return TRUE;
-}
-
 // A window's text as the plug-in set it: Shift-JIS bytes. Asked of the window's own thread,
 // which is inside the plug-in's modal loop and answers.
 std::string TextOf(HWND window) {
@@ -56,35 +46,13 @@ void SayLines(const std::wstring& heading, const std::wstring& text) {
 
 }  // namespace
 
-PluginWatcher::PluginWatcher(const WatchPlan& plan) : plan_(plan) {
-  thread_ = CreateThread(nullptr, 0, Run, this, 0, nullptr);
-}
+PluginWatcher::PluginWatcher(const WatchPlan& plan)
+    : plan_(plan), poller_([this](const std::vector<HWND>& dialogs) { Poll(dialogs); }, POLL_MS) {}
 
-PluginWatcher::~PluginWatcher() { Stop(); }
+void PluginWatcher::Stop() { poller_.Stop(); }
 
-void PluginWatcher::Stop() {
-  if (thread_ == nullptr) return;
-  InterlockedExchange(&stop_, 1);
-  WaitForSingleObject(thread_, INFINITE);
-  CloseHandle(thread_);
-  thread_ = nullptr;
-}
-
-DWORD WINAPI PluginWatcher::Run(LPVOID self) {
-  auto* watcher = static_cast<PluginWatcher*>(self);
-  while (InterlockedCompareExchange(&watcher->stop_, 0, 0) == 0) {
-    watcher->Poll();
-    Sleep(POLL_MS);
-  }
-  return 0;
-}
-
-void PluginWatcher::Poll() {
-  std::vector<HWND> dialogs;
-  EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
-  for (HWND dialog : dialogs) {
-    if (std::find(seen_.begin(), seen_.end(), dialog) != seen_.end()) continue;
-    seen_.push_back(dialog);
+void PluginWatcher::Poll(const std::vector<HWND>& newDialogs) {
+  for (HWND dialog : newDialogs) {
     // The save dialog is known by its first mode button; its group boxes have the id -1
     // that a message box gives its text, so that test alone does not tell them apart.
     if (GetDlgItem(dialog, IDC_MONO2) != nullptr) {
@@ -103,9 +71,6 @@ void PluginWatcher::Poll() {
     PostMessageA(driven_, WM_COMMAND, IDCANCEL, 0);
     driven_ = nullptr;
   }
-  // A handle that a new window reuses counts as new.
-  seen_.erase(std::remove_if(seen_.begin(), seen_.end(), [](HWND w) { return !IsWindow(w); }),
-              seen_.end());
 }
 
 void PluginWatcher::ReportMessageBox(HWND box) {

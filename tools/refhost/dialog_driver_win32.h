@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "choice.h"
+#include "win32_host.h"
 
 namespace fr::tools {
 
@@ -22,7 +23,6 @@ struct WatchPlan {
 class PluginWatcher {
  public:
   explicit PluginWatcher(const WatchPlan& plan);
-  ~PluginWatcher();  // stops the thread
   PluginWatcher(const PluginWatcher&) = delete;
   PluginWatcher& operator=(const PluginWatcher&) = delete;
 
@@ -34,8 +34,7 @@ class PluginWatcher {
   const std::wstring& failure() const { return failure_; }
 
  private:
-  static DWORD WINAPI Run(LPVOID self);
-  void Poll();
+  void Poll(const std::vector<HWND>& newDialogs);
   void ReportMessageBox(HWND box);
   void ReportDialog(HWND dialog);
   void Drive(HWND dialog);
@@ -43,14 +42,12 @@ class PluginWatcher {
   bool IsChecked(HWND dialog, int id);
 
   WatchPlan plan_;
-  HANDLE thread_ = nullptr;
-  volatile LONG stop_ = 0;
-  std::vector<HWND> seen_;
   bool sawDialog_ = false;
   int messageBoxes_ = 0;
   std::wstring failure_;
   HWND driven_ = nullptr;
   DWORD drivenAt_ = 0;
+  host::DialogPoller poller_;  // last: stopped before the members it uses go
 };
 
 }  // namespace fr::tools

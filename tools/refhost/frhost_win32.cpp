@@ -17,6 +17,7 @@
 #include "fr_report.h"
 #include "host_picture.h"
 #include "sjis_path.h"
+#include "win32_host.h"
 
 #ifndef FR_VERSION
 #define FR_VERSION "unknown"
@@ -30,9 +31,6 @@ constexpr int EXIT_HOST_ERROR = 2;     // usage, or something frhost itself coul
 constexpr int EXIT_CHOICE_FAILED = 3;  // the scripted choice could not be made
 constexpr DWORD INPUT_LIMIT = 256u << 20;
 
-using GetInfoFn = int (*)(DPInfo*);
-using EncodeFn = int (*)(const char*, const DPImage*);
-using DecodeFn = int (*)(const char*, DPImage*);
 
 const wchar_t USAGE[] =
     L"Usage: frhost [OPTIONS] save PICTURE.bmp DEST.fr   save through frsave.dll's _DPEncode\n"
@@ -145,23 +143,10 @@ ULONGLONG SizeOf(const std::string& path) {
 
 // ---- the editor's frame window ---------------------------------------------------------
 
-LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
 class FrameWindow {
  public:
   explicit FrameWindow(const std::string& status) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = FrameProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    windowClass.lpszClassName = "D-Pixed frame window";
-    RegisterClassA(&windowClass);
-    window_ =
-        CreateWindowExA(0, "D-Pixed frame window", "D-Pixed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 120,
-                        90, 720, 520, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    window_ = host::OpenEditorWindow(120, 90, 720, 520);
     CreateWindowExA(0, "STATIC",
                     ("frhost " FR_VERSION ", a stand-in for D-Pixed: " + status).c_str(),
                     WS_CHILD | WS_VISIBLE, 12, 12, 680, 20, window_, nullptr,
@@ -187,11 +172,7 @@ class FrameWindow {
 
 // ---- loading the plug-ins --------------------------------------------------------------
 
-struct Plugin {
-  HMODULE module = nullptr;
-  GetInfoFn getInfo = nullptr;
-  EncodeFn encode = nullptr;
-  DecodeFn decode = nullptr;
+struct Plugin : host::PluginExports {
   std::string path;
   ~Plugin() {
     if (module != nullptr) FreeLibrary(module);
@@ -200,17 +181,11 @@ struct Plugin {
 
 bool LoadPlugin(const std::string& path, Plugin& plugin) {
   plugin.path = path;
-  plugin.module = LoadLibraryA(path.c_str());
+  static_cast<host::PluginExports&>(plugin) = host::LoadPluginExports(path.c_str());
   if (plugin.module == nullptr) {
     HostError(L"cannot load " + W(path) + L" (error " + std::to_wstring(GetLastError()) + L")");
     return false;
   }
-  plugin.getInfo = reinterpret_cast<GetInfoFn>(
-      reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPGetInfo")));
-  plugin.encode = reinterpret_cast<EncodeFn>(
-      reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPEncode")));
-  plugin.decode = reinterpret_cast<DecodeFn>(
-      reinterpret_cast<void*>(GetProcAddress(plugin.module, "_DPDecode")));
   return true;
 }
 
