@@ -38,7 +38,9 @@ fi
 cmake --build "$out/windows" -j "$jobs" --target "${windows_targets[@]}"
 
 echo "== release $version: frconv and its Debian package (Linux)"
-cmake -S . -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Built as the native preset that the tests run (-O2; CPack strips it): GCC 12 at -O3 warns
+# falsely (-Wrestrict) inside std::string.
+cmake -S . -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DFR_PLUGIN_DIR="$PWD/$out/windows" >/dev/null
 cmake --build "$out/linux" -j "$jobs" --target frconv
 (cd "$out/linux" && cpack -G DEB >/dev/null)

@@ -139,9 +139,11 @@ complete_words() {  # complete_words WORD...: what the completion offers after t
   bash -c 'source "$1"; shift; COMP_WORDS=(frconv "$@"); COMP_CWORD=$#; _frconv; printf "%s " "${COMPREPLY[@]}"' \
     _ "$completion" "$@"
 }
-expect_eq "completion: the commands" "$(complete_words '')" "encode decode info listen --help --version "
+# The commands are those of the usage lines of frconv --help.
+commands=$(sed -n 's/^\(Usage:\)\? *frconv \([a-z][a-z]*\) .*/\2/p' <<<"$help" | tr '\n' ' ')
+expect_eq "completion: the commands of frconv --help" "$(complete_words '')" "${commands}--help --version "
 expect_eq "completion: encode's modes" "$(complete_words encode -m '')" "auto 0 1 2 4 5 6 7 "
-for command in encode decode listen; do
+for command in $commands; do
   for option in $(complete_words "$command" -); do
     in_help "$option" || fail "completion offers $option, which frconv --help does not list"
   done
@@ -157,7 +159,7 @@ for guide in docs/guide.md docs/ja/guide.md; do
   # The version is the project's, and only that one.
   versions=$(grep -oE '\b[0-9]+\.[0-9]{2}\b' "$guide" | sort -u | tr '\n' ' ')
   expect_eq "$guide: its version" "$versions" "$version "
-  for command in encode decode info listen; do
+  for command in $commands; do
     grep -q "frconv $command" "$guide" || fail "$guide does not show frconv $command"
   done
 

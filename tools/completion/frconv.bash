@@ -7,12 +7,12 @@ _frconv() {
   command=
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      encode|decode|info|listen) command=${COMP_WORDS[i]}; break ;;
+      encode|decode|info|palette|listen) command=${COMP_WORDS[i]}; break ;;
     esac
   done
 
   if [ -z "$command" ]; then
-    COMPREPLY=($(compgen -W 'encode decode info listen --help --version' -- "$cur"))
+    COMPREPLY=($(compgen -W 'encode decode info palette listen --help --version' -- "$cur"))
     return
   fi
 
@@ -22,16 +22,19 @@ _frconv() {
     -c|--channel) COMPREPLY=($(compgen -W 'R G B' -- "$cur")); return ;;
     -f|--format) COMPREPLY=($(compgen -W 'png bmp' -- "$cur")); return ;;
     -d|--output-dir) COMPREPLY=($(compgen -d -- "$cur")); return ;;
-    -o|--output|--ready-file) COMPREPLY=($(compgen -f -- "$cur")); return ;;
+    -o|--output|--ready-file|--palette|--palette-out) COMPREPLY=($(compgen -f -- "$cur")); return ;;
     -p|--port|-n|--count) return ;;
   esac
 
   local options files
   case $command in
-    encode) options='-m --mode -c --channel -C --c-source -o --output -d --output-dir -q --quiet'
+    encode) options='-m --mode -c --channel -C --c-source --palette --palette-out -o --output
+              -d --output-dir -q --quiet -v --verbose'
             files='@(png|PNG|bmp|BMP)' ;;
-    decode) options='-f --format -o --output -d --output-dir -q --quiet'; files='@(fr|FR)' ;;
-    info) options=''; files='@(fr|FR)' ;;
+    decode) options='-f --format -o --output -d --output-dir -q --quiet -v --verbose --force'
+            files='@(fr|FR)' ;;
+    info) options='-q --quiet'; files='@(fr|FR)' ;;
+    palette) options='-o --output -q --quiet -v --verbose'; files='@(fr|FR)' ;;
     listen) options='-p --port -r --raw -n --count --ready-file'; files='' ;;
   esac
   if [[ $cur == -* ]]; then
