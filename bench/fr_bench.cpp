@@ -1,15 +1,25 @@
-// fr_bench: the export's tile walk and the import's tile decoding in every FR mode, beside
-// memcpy of as many bytes as the picture has pixels, at the largest picture (2040 x 2040) and
-// at a small one (256 x 256). After the runs it prints each walk's time as a ratio to that
-// copy, and before them what a load of the largest file takes in memory.
+// fr_bench: the export's tile walk and the import's tile decoding in every FR mode, along each
+// path the processor runs (AVX2, SSE2, the portable word path; the reference walk through
+// PackRow / UnpackRow at the largest size), beside memcpy of as many bytes as the picture has
+// pixels and the floor of the memory system: a pure read and a pure write of the same bytes.
+// Sizes: the largest picture (2040 x 2040) and a small one (256 x 256). After the runs it
+// prints each walk's time as a ratio to that copy, one table per path, and before them what a
+// load of the largest file takes in memory.
 //
-//   fr_bench                         the whole table (about a minute)
-//   fr_bench --benchmark_filter=decode/4   any Google Benchmark option narrows or changes it
+//   fr_bench                         the whole table (a few minutes)
+//   fr_bench --benchmark_filter=avx2/decode/4   any Google Benchmark option narrows or changes it
+//   fr_bench --ratio_file=PATH       also writes each ratio as one line of PATH (perf_table.sh)
+//
+// Every buffer that is timed starts on a page of its own: memcpy's time for 64 KB depends on
+// where the destination lies against the source within a 4 KB page (a destination just past
+// the source, 16 bytes on in the same page offset, took 1.7 times as long on an AMD EPYC), and
+// heap blocks land at offsets that change from one build or one process to the next.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,6 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "cpu_features.h"
+#if FR_X86_KERNELS
+#include <immintrin.h>
+#endif
 #include "decode.h"
 #include "encode.h"
 #include "fr_format.h"
@@ -33,17 +47,48 @@ const FrMode kModes[] = {FR_MONO2,           FR_GREY4,
                          FR_COLOUR16_PACKED, FR_COLOUR15_TRANSPARENT_PLANAR,
                          FR_COLOUR15_TRANSPARENT_PACKED};
 const int kSizes[] = {FR_MAX_PIXELS_EACH_WAY, 256};
-constexpr double kTarget = 5.0;  // times the copy, for every mode's encode and decode
+// The fast paths, fastest first, and their targets in times the copy at each size (0: none).
+const struct {
+  WalkPath path;
+  double target2040, target256;
+} kPaths[] = {{WalkPath::Avx2, 2.0, 2.5}, {WalkPath::Sse2, 3.0, 0}, {WalkPath::Words, 0, 0}};
+
+// A buffer on pages of its own, zero-filled.
+class PageBuffer {
+ public:
+  explicit PageBuffer(size_t bytes = 0) { Resize(bytes); }
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+  ~PageBuffer() { std::free(data_); }
+  void Resize(size_t bytes) {
+    std::free(data_);
+    const size_t rounded = (bytes + kPage - 1) / kPage * kPage;
+    data_ = static_cast<uint8_t*>(std::aligned_alloc(kPage, rounded == 0 ? kPage : rounded));
+    if (data_ == nullptr) std::abort();
+    std::memset(data_, 0, rounded == 0 ? kPage : rounded);
+    size_ = bytes;
+  }
+  uint8_t* data() { return data_; }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  uint8_t* begin() { return data_; }
+  uint8_t* end() { return data_ + size_; }
+
+ private:
+  static constexpr size_t kPage = 4096;
+  uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
 
 // Everything one picture size needs, made once before the runs.
 struct SizeData {
   explicit SizeData(int pixels) : eachWay(pixels), picture(pixels, pixels) {}
   int eachWay;
   test::TestPicture picture;  // the host's bottom-up DIB, indices 0-15
-  Bytes work;                 // the export's work buffer
-  Bytes tiles[8];             // per mode: the tile data of the picture
-  Bytes area;                 // the import's pixel area
-  Bytes copyFrom, copyTo;
+  PageBuffer work;            // the export's work buffer
+  PageBuffer tiles[8];        // per mode: the tile data of the picture
+  PageBuffer area;            // the import's pixel area
+  PageBuffer copyFrom, copyTo;
   uint32_t tilesEachWay() const { return static_cast<uint32_t>(eachWay / FR_TILE_SIZE); }
   size_t pixelCount() const { return size_t(eachWay) * size_t(eachWay); }
 };
@@ -52,16 +97,16 @@ std::unique_ptr<SizeData> MakeSizeData(int eachWay, uint32_t seed) {
   auto data = std::make_unique<SizeData>(eachWay);
   std::mt19937 random(seed);
   for (uint8_t& index : data->picture.pixels()) index = static_cast<uint8_t>(random() & 0xF);
-  data->work.assign(data->pixelCount() / 2, 0);
+  data->work.Resize(data->pixelCount() / 2);
   for (FrMode mode : kModes) {
-    Bytes& tiles = data->tiles[mode];
-    tiles.assign(data->pixelCount() / 2, 0);
-    tiles.resize(EncodeTiles(data->picture.image, mode, tiles.data()));
+    PageBuffer& tiles = data->tiles[mode];
+    tiles.Resize(data->pixelCount() / 2);
+    EncodeTilesBy(WalkPath::Reference, data->picture.image, mode, tiles.data());
   }
-  data->area.assign(data->pixelCount(), 0);
-  data->copyFrom.assign(data->pixelCount(), 0);
+  data->area.Resize(data->pixelCount());
+  data->copyFrom.Resize(data->pixelCount());
   for (uint8_t& byte : data->copyFrom) byte = static_cast<uint8_t>(random());
-  data->copyTo.assign(data->pixelCount(), 0);
+  data->copyTo.Resize(data->pixelCount());
   return data;
 }
 
@@ -76,20 +121,64 @@ void Copy(benchmark::State& state, SizeData* data) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data->pixelCount()));
 }
 
-template <size_t (*Walk)(const DPImage&, FrMode, uint8_t*)>
-void Encode(benchmark::State& state, SizeData* data, FrMode mode) {
+// The floor: every byte of the copy's source read once, in the widest loads there are (each
+// folded into one of four sums, so that none can be skipped and the loads do not wait on each
+// other), and every byte of its destination written once.
+#if FR_X86_KERNELS
+FR_TARGET_AVX2 uint64_t ReadAll(const uint8_t* bytes, size_t count) {
+  // Four sums by name: an array of them would be kept in memory rather than in registers.
+  __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0, sum2 = sum0, sum3 = sum0;
+  const __m256i* at = reinterpret_cast<const __m256i*>(bytes);
+  size_t i = 0;
+  for (; i + 128 <= count; i += 128, at += 4) {
+    sum0 = _mm256_add_epi64(sum0, _mm256_loadu_si256(at));
+    sum1 = _mm256_add_epi64(sum1, _mm256_loadu_si256(at + 1));
+    sum2 = _mm256_add_epi64(sum2, _mm256_loadu_si256(at + 2));
+    sum3 = _mm256_add_epi64(sum3, _mm256_loadu_si256(at + 3));
+  }
+  const __m256i sum = _mm256_add_epi64(_mm256_add_epi64(sum0, sum1), _mm256_add_epi64(sum2, sum3));
+  uint64_t total = static_cast<uint64_t>(_mm256_extract_epi64(sum, 0) ^
+                                         _mm256_extract_epi64(sum, 3));
+  for (; i < count; ++i) total += bytes[i];
+  return total;
+}
+#endif
+
+void Read(benchmark::State& state, SizeData* data) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Walk(data->picture.image, mode, data->work.data()));
+    uint64_t sum = 0;
+#if FR_X86_KERNELS
+    if (ProcessorRuns(WalkPath::Avx2)) sum = ReadAll(data->copyFrom.data(), data->pixelCount());
+#endif
+    if (sum == 0)
+      for (size_t i = 0; i < data->pixelCount(); ++i) sum += data->copyFrom.data()[i];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data->pixelCount()));
+}
+
+void Write(benchmark::State& state, SizeData* data) {
+  uint8_t value = 0;
+  for (auto _ : state) {
+    std::memset(data->copyTo.data(), ++value, data->pixelCount());
+    benchmark::DoNotOptimize(data->copyTo.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data->pixelCount()));
 }
 
-template <void (*Walk)(FrMode, const uint8_t*, uint32_t, uint32_t, uint8_t*)>
-void Decode(benchmark::State& state, SizeData* data, FrMode mode) {
+void Encode(benchmark::State& state, SizeData* data, WalkPath path, FrMode mode) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EncodeTilesBy(path, data->picture.image, mode, data->work.data()));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data->pixelCount()));
+}
+
+void Decode(benchmark::State& state, SizeData* data, WalkPath path, FrMode mode) {
   const uint32_t tiles = data->tilesEachWay();
   for (auto _ : state) {
-    Walk(mode, data->tiles[mode].data(), tiles, tiles, data->area.data());
+    DecodeTilesBy(path, mode, data->tiles[mode].data(), tiles, tiles, data->area.data());
     benchmark::DoNotOptimize(data->area.data());
     benchmark::ClobberMemory();
   }
@@ -303,6 +392,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return run->second / copy->second;
   }
 
+  // The least a walk can take: its input read once and its output written once, from the pure
+  // read and write of the copy's bytes, scaled to the walk's bytes; as a ratio to the copy.
+  static double Floor(const Times& times, const char* kind, FrMode mode, int size) {
+    const double read = Ratio(times, "read/" + std::to_string(size), size);
+    const double write = Ratio(times, "write/" + std::to_string(size), size);
+    if (read < 0 || write < 0) return -1;
+    const double packed = TraitsOf(mode).bitsPerPixel / 8.0;  // tile bytes per pixel
+    return std::string(kind) == "encode" ? read + write * packed : read * packed + write;
+  }
+
   static std::string Cell(double ratio) {
     if (ratio < 0) return "-";
     char text[32];
@@ -310,50 +409,95 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return text;
   }
 
-  static void PrintRatios(const char* which, const Times& times) {
+  static std::string WalkName(const char* path, const char* kind, FrMode mode, int size) {
+    return std::string(path) + "/" + kind + "/" + std::to_string(int{mode}) + "/" +
+           std::to_string(size);
+  }
+
+  void PrintRatios(const char* which, const Times& times) {
     std::printf("\nTime as a ratio to memcpy of as many bytes as the picture has pixels, %s\n",
                 which);
     for (int size : kSizes) {
-      const auto copy = times.find("memcpy/" + std::to_string(size));
-      if (copy != times.end())
-        std::printf("  memcpy of %d x %d = %d bytes: %.2f us\n", size, size, size * size,
-                    copy->second / 1e3);
+      const std::string s = std::to_string(size);
+      const auto copy = times.find("memcpy/" + s);
+      if (copy == times.end()) continue;
+      std::printf("  memcpy of %d x %d = %d bytes: %.2f us; a pure read of them %s x,"
+                  " a pure write %s x\n",
+                  size, size, size * size, copy->second / 1e3,
+                  Cell(Ratio(times, "read/" + s, size)).c_str(),
+                  Cell(Ratio(times, "write/" + s, size)).c_str());
     }
-    std::printf("\n| mode | encode 2040 | decode 2040 | encode 256 | decode 256 |"
-                " words encode 2040 | words decode 2040 |"
-                " reference encode 2040 | reference decode 2040 |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     std::vector<std::string> misses;
-    for (FrMode mode : kModes) {
-      const std::string m = std::to_string(int{mode});
-      std::printf("| %s |", m.c_str());
-      for (int size : kSizes) {
-        for (const char* kind : {"encode", "decode"}) {
-          const std::string name = std::string(kind) + "/" + m + "/" + std::to_string(size);
-          const double ratio = Ratio(times, name, size);
-          if (ratio > kTarget) misses.push_back(name);
-          std::printf(" %s |", Cell(ratio).c_str());
+    for (const auto& path : kPaths) {
+      const char* name = WalkPathName(path.path);
+      if (!ProcessorRuns(path.path)) {
+        std::printf("\n%s: this processor does not run it\n", name);
+        continue;
+      }
+      std::printf("\n%s path", name);
+      if (path.target2040 > 0) std::printf(" (target: at most %.1f x at 2040", path.target2040);
+      if (path.target256 > 0) std::printf(", %.1f x at 256", path.target256);
+      std::printf("%s\n\n", path.target2040 > 0 ? ")" : "");
+      std::printf("| mode | encode 2040 | decode 2040 | encode 256 | decode 256 |\n");
+      std::printf("|---|---|---|---|---|\n");
+      for (FrMode mode : kModes) {
+        std::printf("| %d |", int{mode});
+        for (int size : kSizes) {
+          const double target = size == 256 ? path.target256 : path.target2040;
+          for (const char* kind : {"encode", "decode"}) {
+            const std::string walk = WalkName(name, kind, mode, size);
+            const double ratio = Ratio(times, walk, size);
+            if (ratio >= 0 && target > 0 && ratio > target) misses.push_back(walk);
+            std::printf(" %s |", Cell(ratio).c_str());
+            Record(which, walk, ratio);
+          }
         }
+        std::printf("\n");
       }
-      for (const char* kind :
-           {"encode_words", "decode_words", "encode_reference", "decode_reference"}) {
-        const double ratio = Ratio(times, std::string(kind) + "/" + m + "/2040", 2040);
-        std::printf(" %s |", Cell(ratio).c_str());
+      for (FrMode mode : {FR_MONO2, FR_GREY4, FR_COLOUR16_PLANAR}) {
+        std::printf("| floor, %d bit%s |", int{TraitsOf(mode).bitsPerPixel},
+                    TraitsOf(mode).bitsPerPixel == 1 ? "" : "s");
+        for (int size : kSizes)
+          for (const char* kind : {"encode", "decode"})
+            std::printf(" %s |", Cell(Floor(times, kind, mode, size)).c_str());
+        std::printf("\n");
       }
-      std::printf("\n");
     }
-    std::printf("| index scan | %s | | %s | | | | | |\n",
+    std::printf("\nreference walks (PackRow / UnpackRow), 2040:");
+    for (FrMode mode : kModes)
+      std::printf(" mode %d %s / %s;", int{mode},
+                  Cell(Ratio(times, WalkName("reference", "encode", mode, 2040), 2040)).c_str(),
+                  Cell(Ratio(times, WalkName("reference", "decode", mode, 2040), 2040)).c_str());
+    std::printf("\nindex scan (%s): %s at 2040, %s at 256\n", WalkPathName(ChosenWalkPath()),
                 Cell(Ratio(times, "scan/2040", 2040)).c_str(),
                 Cell(Ratio(times, "scan/256", 256)).c_str());
+    for (int size : kSizes)
+      for (FrMode mode : kModes)
+        for (const char* kind : {"encode", "decode"})
+          Record(which, std::string("floor/") + kind + "/" + std::to_string(int{mode}) + "/" +
+                            std::to_string(size),
+                 Floor(times, kind, mode, size));
     if (misses.empty()) {
-      std::printf("\nEvery encode and decode measured is within %.0fx the copy.\n", kTarget);
+      std::printf("Every walk measured is within its path's target.\n");
     } else {
-      std::printf("\nBeyond %.0fx the copy:", kTarget);
-      for (const std::string& name : misses) std::printf(" %s", name.c_str());
+      std::printf("Beyond the target:");
+      for (const std::string& walk : misses) std::printf(" %s", walk.c_str());
       std::printf("\n");
     }
   }
 
+  // One line per ratio for perf_table.sh: which repetition, the walk, the ratio.
+  void Record(const char* which, const std::string& name, double ratio) {
+    if (ratioFile_ != nullptr && ratio >= 0)
+      std::fprintf(ratioFile_, "%s %s %.4f\n",
+                   std::string(which).find("fastest") != std::string::npos ? "fastest" : "median",
+                   name.c_str(), ratio);
+  }
+
+ public:
+  FILE* ratioFile_ = nullptr;
+
+ private:
   void PrintWholeCalls() const {
     const auto load = median_.find("load_file/2040");
     const auto save = median_.find("save_file/2040");
@@ -391,6 +535,17 @@ int main(int argc, char** argv) {
   static char aggregates[] = "--benchmark_report_aggregates_only=true";
   static char minTime[] = "--benchmark_min_time=0.1";
   args.insert(args.begin() + 1, {repetitions, aggregates, minTime});
+  // Our own option, taken out before Google Benchmark sees the rest.
+  const std::string ratioOption = "--ratio_file=";
+  std::string ratioPath;
+  for (auto arg = args.begin(); arg != args.end();) {
+    if (std::string(*arg).rfind(ratioOption, 0) == 0) {
+      ratioPath = std::string(*arg).substr(ratioOption.size());
+      arg = args.erase(arg);
+    } else {
+      ++arg;
+    }
+  }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
@@ -407,28 +562,39 @@ int main(int argc, char** argv) {
     SizeData* d = data.get();
     const std::string size = std::to_string(d->eachWay);
     add("memcpy/" + size, Copy, d);
-    for (FrMode mode : kModes) {
-      const std::string m = std::to_string(int{mode}) + "/" + size;
-      add("encode/" + m, Encode<EncodeTiles>, d, mode);
-      add("decode/" + m, Decode<DecodeTiles>, d, mode);
+    add("read/" + size, Read, d);
+    add("write/" + size, Write, d);
+    for (const auto& path : kPaths) {
+      if (!ProcessorRuns(path.path)) continue;
+      const std::string p = WalkPathName(path.path);
+      for (FrMode mode : kModes) {
+        const std::string m = std::to_string(int{mode}) + "/" + size;
+        add(p + "/encode/" + m, Encode, d, path.path, mode);
+        add(p + "/decode/" + m, Decode, d, path.path, mode);
+      }
     }
     add("scan/" + size, Scan, d);
   }
-  // At the largest size: the word walks, which processors without AVX2 take, and the walks
-  // through PackRow and UnpackRow, for the speed-up.
+  // The walks through PackRow and UnpackRow, for the speed-up, at the largest size only.
   SizeData* largest = sizes.front().get();
   for (FrMode mode : kModes) {
     const std::string m = std::to_string(int{mode}) + "/2040";
-    add("encode_words/" + m, Encode<EncodeTilesWords>, largest, mode);
-    add("decode_words/" + m, Decode<DecodeTilesWords>, largest, mode);
-    add("encode_reference/" + m, Encode<EncodeTilesReference>, largest, mode);
-    add("decode_reference/" + m, Decode<DecodeTilesReference>, largest, mode);
+    add("reference/encode/" + m, Encode, largest, WalkPath::Reference, mode);
+    add("reference/decode/" + m, Decode, largest, WalkPath::Reference, mode);
   }
   add("load_file/2040", LoadFile, &largestFile)->Unit(benchmark::kMillisecond);
   add("save_file/2040", SaveFile, largest, &savedFile)->Unit(benchmark::kMillisecond);
 
   RatioReporter reporter;
+  if (!ratioPath.empty()) {
+    reporter.ratioFile_ = std::fopen(ratioPath.c_str(), "w");
+    if (reporter.ratioFile_ == nullptr) {
+      std::fprintf(stderr, "fr_bench: cannot write %s\n", ratioPath.c_str());
+      return 2;
+    }
+  }
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (reporter.ratioFile_ != nullptr) std::fclose(reporter.ratioFile_);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,9 +1,13 @@
 #include "platform_posix.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +18,14 @@ namespace fr {
 
 struct PlatformFile {
   int fd = -1;
-  std::string tempPath;  // set for files made by CreateBeside
+  // Files made by CreateBeside: the file that Commit replaces (a symbolic link's target), the
+  // temporary name (empty while the file is unnamed) and the pending-name slot it holds.
+  std::string target;
+  std::string tempPath;
+  int slot = -1;
+  bool unnamed = false;
+  bool replacesFile = false;
+  struct stat old {};
   bool writeFailed = false;
 };
 
@@ -24,6 +35,99 @@ namespace {
 std::string FolderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Names of temporary files that exist now, for RemovePendingTempFiles. A slot is free (0),
+// being filled (1) or holds a name (2); lock-free atomics are safe to read in a handler.
+constexpr int PENDING_SLOTS = 8;
+constexpr size_t PENDING_NAME_ROOM = 4096;
+char pendingNames[PENDING_SLOTS][PENDING_NAME_ROOM];
+std::atomic<int> pendingState[PENDING_SLOTS];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int HoldPendingName(const std::string& name) {
+  if (name.size() >= PENDING_NAME_ROOM) return -1;
+  for (int k = 0; k < PENDING_SLOTS; ++k) {
+    int expected = 0;
+    if (!pendingState[k].compare_exchange_strong(expected, 1)) continue;
+    std::memcpy(pendingNames[k], name.c_str(), name.size() + 1);
+    pendingState[k].store(2);
+    return k;
+  }
+  return -1;
+}
+
+void ReleasePendingName(int slot) {
+  if (slot >= 0) pendingState[slot].store(0);
+}
+
+// The signals that end a run and would leave a temporary name behind, held back while a
+// name is made or moved so that the handler always knows every name that exists.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+std::string TempName(const std::string& folder) {
+  static std::atomic<unsigned> serial{0};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  char suffix[40];
+  std::snprintf(suffix, sizeof suffix, ".frsave-%x-%lx-%x", unsigned(getpid()),
+                static_cast<unsigned long>(now.tv_nsec), serial.fetch_add(1));
+  return folder + suffix;
+}
+
+// A new, hidden name in `folder` for the open file `fd` of O_TMPFILE; false with errno set.
+bool NameUnnamedFile(int fd, const std::string& folder, std::string& name) {
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TempName(folder);
+    // AT_EMPTY_PATH needs a privilege that plain users lack; the /proc link does not.
+    if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
+        linkat(AT_FDCWD, procPath, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// The file a write to `destination` replaces: through a symbolic link to its target, as cp
+// writes. `exists` tells whether there is one; false when the destination cannot be looked at.
+bool ResolveTarget(const std::string& destination, std::string& target, struct stat& info,
+                   bool& exists) {
+  target = destination;
+  exists = false;
+  if (lstat(destination.c_str(), &info) != 0) return errno == ENOENT;
+  exists = true;
+  if (!S_ISLNK(info.st_mode)) return true;
+  char* real = realpath(destination.c_str(), nullptr);
+  if (real == nullptr) return false;
+  target = real;
+  std::free(real);
+  return stat(target.c_str(), &info) == 0;
+}
+
+// Why a destination is not one that a file can replace, or null when it is.
+const char* RefusalOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "it is a device, not a file";
+  if (S_ISFIFO(info.st_mode)) return "it is a named pipe, not a file";
+  if (S_ISSOCK(info.st_mode)) return "it is a socket, not a file";
+  if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+  return nullptr;
 }
 
 }  // namespace
@@ -79,15 +183,19 @@ void PosixPlatform::ShowMessage(const char* text, const char* caption) {
 
 PlatformFile* PosixPlatform::OpenRead(const char* path) {
   if (ShouldFail(PlatformCall::OpenRead)) return nullptr;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe waits for a writer that may never come.
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);
     return nullptr;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   ++openFiles_;
-  return new PlatformFile{fd, {}, false};
+  PlatformFile* file = new PlatformFile;
+  file->fd = fd;
+  return file;
 }
 
 size_t PosixPlatform::Read(PlatformFile* file, void* buffer, size_t bytes) {
@@ -115,30 +223,76 @@ void PosixPlatform::CloseRead(PlatformFile* file) {
   delete file;
 }
 
+// The new file is written unnamed where the file system allows (O_TMPFILE): a run killed
+// before Commit then leaves nothing. It gets a hidden name only for the moment of the rename.
 PlatformFile* PosixPlatform::CreateBeside(const char* destination) {
-  if (ShouldFail(PlatformCall::CreateBeside)) return nullptr;
-  std::string pattern = FolderOf(destination) + ".frsave-XXXXXX";
-  std::string name = pattern;
-  int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (ShouldFail(PlatformCall::CreateBeside)) {
+    lastError = "the file could not be made";
+    return nullptr;
+  }
+  lastError.clear();
+  auto* file = new PlatformFile;
+  bool exists = false;
+  if (!ResolveTarget(destination, file->target, file->old, exists)) {
+    lastError = std::strerror(errno);
+    delete file;
+    return nullptr;
+  }
+  if (exists) {
+    const char* refusal = RefusalOf(file->old);
+    if (refusal == nullptr && ((file->old.st_mode & 0222) == 0 ||
+                               access(file->target.c_str(), W_OK) != 0))
+      refusal = "it is read-only";
+    if (refusal != nullptr) {
+      lastError = refusal;
+      delete file;
+      return nullptr;
+    }
+  }
+  file->replacesFile = exists;
+  // A new file gets what open(..., 0666) gives under the umask; a replacement is kept
+  // private until Commit gives it the old file's mode.
+  const mode_t createMode = exists ? 0600 : 0666;
+  const std::string folder = FolderOf(file->target);
+  if (writesGoTo.empty()) {
+    file->fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                    createMode);
+    file->unnamed = file->fd >= 0;
+  }
+  if (file->fd < 0) {
+    SignalsHeld held;
+    for (int attempt = 0; attempt < 100 && file->fd < 0; ++attempt) {
+      file->tempPath = TempName(folder);
+      file->fd = open(file->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+      if (file->fd < 0 && errno != EEXIST) break;
+    }
+    if (file->fd < 0) {
+      lastError = std::strerror(errno);
+      delete file;
+      return nullptr;
+    }
+    file->slot = HoldPendingName(file->tempPath);
+  }
   if (!writesGoTo.empty()) {
     int redirected = open(writesGoTo.c_str(), O_WRONLY | O_CLOEXEC);
-    if (redirected < 0 || dup2(redirected, fd) < 0) {
+    if (redirected < 0 || dup2(redirected, file->fd) < 0) {
+      lastError = std::strerror(errno);
       if (redirected >= 0) close(redirected);
-      close(fd);
-      unlink(name.c_str());
+      ++openFiles_;
+      Discard(file);
       return nullptr;
     }
     close(redirected);
   }
   ++openFiles_;
-  return new PlatformFile{fd, name, false};
+  return file;
 }
 
 bool PosixPlatform::Write(PlatformFile* file, const void* bytes, size_t count) {
   if (file->writeFailed) return false;
   if (ShouldFail(PlatformCall::Write)) {
     file->writeFailed = true;
+    lastError = "the file could not be written";
     return false;
   }
   size_t done = 0;
@@ -147,6 +301,7 @@ bool PosixPlatform::Write(PlatformFile* file, const void* bytes, size_t count) {
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) {
       file->writeFailed = true;
+      lastError = put < 0 ? std::strerror(errno) : "nothing more could be written";
       return false;
     }
     done += static_cast<size_t>(put);
@@ -154,23 +309,46 @@ bool PosixPlatform::Write(PlatformFile* file, const void* bytes, size_t count) {
   return true;
 }
 
-bool PosixPlatform::Commit(PlatformFile* file, const char* destination) {
+bool PosixPlatform::Commit(PlatformFile* file, const char* /*destination: resolved by CreateBeside*/) {
   bool ok = !file->writeFailed && !ShouldFail(PlatformCall::Commit);
-  // Readable by others like any file the user saves; mkostemp made it private.
-  if (ok) ok = fchmod(file->fd, 0644) == 0 && fsync(file->fd) == 0;
-  if (close(file->fd) != 0) ok = false;
+  if (!ok && lastError.empty()) lastError = "the file could not be written";
+  if (ok && file->replacesFile) {
+    ok = fchmod(file->fd, file->old.st_mode & 07777) == 0;
+    // The owner too where allowed (root replacing another user's file); else the new one.
+    const int owned = fchown(file->fd, file->old.st_uid, file->old.st_gid);
+    (void)owned;
+  }
+  if (ok) ok = fsync(file->fd) == 0;
+  SignalsHeld held;
+  if (ok && file->unnamed) {
+    ok = NameUnnamedFile(file->fd, FolderOf(file->target), file->tempPath);
+    if (ok) file->slot = HoldPendingName(file->tempPath);
+  }
+  if (ok) ok = close(file->fd) == 0;
+  else close(file->fd);
   --openFiles_;
-  if (ok) ok = rename(file->tempPath.c_str(), destination) == 0;
-  if (!ok) unlink(file->tempPath.c_str());
+  if (ok) ok = rename(file->tempPath.c_str(), file->target.c_str()) == 0;
+  if (!ok) {
+    if (lastError.empty()) lastError = std::strerror(errno);
+    if (!file->tempPath.empty()) unlink(file->tempPath.c_str());
+  }
+  ReleasePendingName(file->slot);
   delete file;
   return ok;
 }
 
 void PosixPlatform::Discard(PlatformFile* file) {
+  SignalsHeld held;
   close(file->fd);
   --openFiles_;
-  unlink(file->tempPath.c_str());
+  if (!file->tempPath.empty()) unlink(file->tempPath.c_str());
+  ReleasePendingName(file->slot);
   delete file;
+}
+
+void RemovePendingTempFiles() {
+  for (int k = 0; k < PENDING_SLOTS; ++k)
+    if (pendingState[k].load() == 2) unlink(pendingNames[k]);
 }
 
 }  // namespace fr

@@ -44,6 +44,8 @@ class PosixPlatform : public Platform {
   bool echoMessages = false;
   // When set, files made by CreateBeside write into this path instead (such as /dev/full).
   std::string writesGoTo;
+  // Why the last file call failed, for the tools' messages ("No space left on device").
+  std::string lastError;
 
   void* AllocHostBlock(size_t bytes) override;
   void FreeHostBlock(void* block) override;
@@ -70,5 +72,9 @@ class PosixPlatform : public Platform {
   size_t largestHostBlock_ = 0;
   size_t largestScratch_ = 0;
 };
+
+// Removes the temporary files of writes in progress. Async-signal-safe: for a handler of a
+// signal that ends the process.
+void RemovePendingTempFiles();
 
 }  // namespace fr

@@ -19,8 +19,10 @@ void SstpNotify(const char* sender, const char* script);
 // The mascot's reply is never used, so a slow or silent mascot costs no more than this.
 constexpr int SSTP_REMARK_BUDGET_MS = 1500;
 
+// One receive into a cleared buffer, of at most one byte less than it holds: the reply is
+// never used, and the last byte keeps it a terminated text all the same.
 constexpr size_t SSTP_REPLY_BUFFER_SIZE = 256;
-constexpr size_t SSTP_REPLY_ROOM = 255;  // one receive, at most this many bytes
+constexpr size_t SSTP_REPLY_ROOM = SSTP_REPLY_BUFFER_SIZE - 1;
 
 // The request goes out in eight pieces, one send each, in this order.
 constexpr int SSTP_PIECE_COUNT = 8;

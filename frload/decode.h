@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "cpu_features.h"
 #include "dp_records.h"
 #include "fr_format.h"
 #include "load_remarks.h"
@@ -38,21 +39,25 @@ enum class DecodeStatus {
 // `image` now reaches; on every other status nothing of this call is left allocated.
 DecodeStatus DecodeImage(const char* path, DPImage* image, LoadRemarks& remarks,
                          Platform& platform);
+// Frees the three blocks that a Loaded import handed over in `image`, as the host does once it
+// is done with the picture.
+void ReleaseLoadedImage(const DPImage& image, Platform& platform);
 
 // Decodes the tile data of tilesAcross x tilesDown tiles in `mode` into the bottom-up pixel
-// rows of 8 * tilesAcross bytes each: one pass, every pixel written once. Two or four tiles at
-// a time in vector registers where the processor has AVX2, else as DecodeTilesWords.
+// rows of 8 * tilesAcross bytes each, along the path ChosenWalkPath names: one pass, every
+// pixel written once.
 void DecodeTiles(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross, uint32_t tilesDown,
                  uint8_t* pixels);
-// The same, eight pixels to a machine word through one table lookup per byte of a tile row.
+// The same along a path given by name; one that the processor lacks runs as Words.
+void DecodeTilesBy(WalkPath path, FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
+                   uint32_t tilesDown, uint8_t* pixels);
+// The same, eight pixels to a machine word through one table lookup per byte of a tile row:
+// the path of processors without vector kernels.
 void DecodeTilesWords(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
                       uint32_t tilesDown, uint8_t* pixels);
 // The same, tile by tile through UnpackRow: the plain statement of the walk, against which
-// the fast one is proven.
+// the fast ones are proven.
 void DecodeTilesReference(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
                           uint32_t tilesDown, uint8_t* pixels);
-
-// The message box for a status, or null where none is shown.
-const char* MessageFor(DecodeStatus status);
 
 }  // namespace fr

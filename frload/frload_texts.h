@@ -1,6 +1,7 @@
 // Every text that the import plug-in shows or reports. UTF-8 here, Shift-JIS in the build.
 #pragma once
 
+#include "decode.h"
 #include "shared_texts.h"
 
 namespace fr {
@@ -15,5 +16,8 @@ inline constexpr char FRLOAD_RECORD_SIZE_MESSAGE[] =
     "ｴﾗｰ:構造体のサイズが不正";
 inline constexpr char FRLOAD_CANNOT_OPEN_MESSAGE[] = "ファイルが見つかりません";
 inline constexpr char FRLOAD_NO_MEMORY_MESSAGE[] = "メモリが不足しています";
+
+// The message box for a status, or null where none is shown.
+const char* MessageFor(DecodeStatus status);
 
 }  // namespace fr

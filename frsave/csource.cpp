@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform_owners.h"
 #include "template_expand.h"
 
 namespace fr {
@@ -12,7 +13,7 @@ namespace {
 // failing write it writes nothing more and remembers the failure.
 class HeaderWriter {
  public:
-  HeaderWriter(Platform& platform, PlatformFile* file) : platform_(platform), file_(file) {}
+  explicit HeaderWriter(PendingReplacement& file) : file_(file) {}
   void Put(const char* bytes, size_t count) {
     while (count > 0) {
       if (used_ == sizeof buffer_) Flush();
@@ -27,14 +28,13 @@ class HeaderWriter {
   void Put(const char* text) { Put(text, std::strlen(text)); }
   // True when every byte so far has reached the file.
   bool Flush() {
-    if (used_ > 0 && ok_) ok_ = platform_.Write(file_, buffer_, used_);
+    if (used_ > 0 && ok_) ok_ = file_.Write(buffer_, used_);
     used_ = 0;
     return ok_;
   }
 
  private:
-  Platform& platform_;
-  PlatformFile* file_;
+  PendingReplacement& file_;
   char buffer_[8192];
   size_t used_ = 0;
   bool ok_ = true;
@@ -90,38 +90,30 @@ const char* ElementTypeName(ElementKind kind) {
   return "char";
 }
 
-EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, uint32_t padH,
-                          ElementKind kind, Platform& platform, PathRules rules) {
+EncodeStatus WriteCSource(const char* path, const uint8_t* workBuffer, uint32_t padW,
+                          uint32_t padH, ElementKind kind, Platform& platform, PathRules rules) {
   // Both paths are composed before anything is opened, so that a refused destination leaves
   // every file alone.
   CSourcePaths paths;
-  if (!ComposeCSourcePaths(path, paths, rules)) {
-    platform.FreeHostBlock(workBuffer);
-    return EncodeStatus::PathTooLong;
-  }
+  if (!ComposeCSourcePaths(path, paths, rules)) return EncodeStatus::PathTooLong;
 
-  PlatformFile* templateFile = platform.OpenRead(paths.templatePath);
-  if (templateFile == nullptr) {
-    platform.FreeHostBlock(workBuffer);
-    return EncodeStatus::TemplateMissing;
-  }
   char templateText[TEMPLATE_BUFFER_SIZE] = {};
-  const size_t templateLength = platform.Read(templateFile, templateText, TEMPLATE_TEXT_LIMIT);
-  // Less than the file holds means the read failed: the header would lack its opening text.
-  const int64_t templateSize = platform.Length(templateFile);
-  platform.CloseRead(templateFile);
-  if (templateSize < 0 ||
-      templateLength != (templateSize < int64_t{TEMPLATE_TEXT_LIMIT} ? static_cast<size_t>(templateSize)
-                                                                    : TEMPLATE_TEXT_LIMIT)) {
-    platform.FreeHostBlock(workBuffer);
-    return EncodeStatus::TemplateMissing;
+  size_t templateLength = 0;
+  {
+    ReadingFile templateFile(platform, paths.templatePath);
+    if (!templateFile.IsOpen()) return EncodeStatus::TemplateMissing;
+    templateLength = templateFile.Read(templateText, TEMPLATE_TEXT_LIMIT);
+    // Less than the file holds means the read failed: the header would lack its opening text.
+    const int64_t templateSize = templateFile.Length();
+    if (templateSize < 0 ||
+        templateLength != (templateSize < int64_t{TEMPLATE_TEXT_LIMIT}
+                               ? static_cast<size_t>(templateSize)
+                               : TEMPLATE_TEXT_LIMIT))
+      return EncodeStatus::TemplateMissing;
   }
 
-  PlatformFile* output = platform.CreateBeside(paths.outputPath);
-  if (output == nullptr) {
-    platform.FreeHostBlock(workBuffer);
-    return EncodeStatus::CannotWrite;
-  }
+  PendingReplacement output(platform, paths.outputPath);
+  if (!output.IsCreated()) return EncodeStatus::CannotWrite;
 
   const uint32_t tilesAcross = padW / FR_TILE_SIZE;
   const uint32_t tilesDown = padH / FR_TILE_SIZE;
@@ -130,7 +122,7 @@ EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, 
   const size_t openingLength =
       ExpandTemplate(templateText, templateLength, args, opening, sizeof opening);
 
-  HeaderWriter writer(platform, output);
+  HeaderWriter writer(output);
   writer.Put(opening, openingLength);
   const size_t elementBytes = ElementBytes(kind);
   const size_t tileBytes = 8 * elementBytes;
@@ -144,14 +136,9 @@ EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, 
     writer.Put("\r\n");
   }
   writer.Put("};\r\n");
-  platform.FreeHostBlock(workBuffer);
 
-  if (!writer.Flush()) {
-    platform.Discard(output);
-    return EncodeStatus::CannotWrite;
-  }
-  return platform.Commit(output, paths.outputPath) ? EncodeStatus::Written
-                                                   : EncodeStatus::CannotWrite;
+  if (!writer.Flush()) return EncodeStatus::CannotWrite;
+  return output.Commit() ? EncodeStatus::Written : EncodeStatus::CannotWrite;
 }
 
 }  // namespace fr

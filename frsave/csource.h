@@ -25,11 +25,11 @@ bool ComposeCSourcePaths(const char* path, CSourcePaths& paths,
 // The C type of one tile row: "char", "short" or "long".
 const char* ElementTypeName(ElementKind kind);
 
-// Writes drive + folder + base name + ".h" from the template drive + folder + "format".
-// Frees `workBuffer` (a host block) on every path. The header replaces an earlier one only
-// once it is complete.
-EncodeStatus WriteCSource(const char* path, uint8_t* workBuffer, uint32_t padW, uint32_t padH,
-                          ElementKind kind, Platform& platform,
+// Writes drive + folder + base name + ".h" from the template drive + folder + "format", the
+// tiles taken from `workBuffer` (which stays the caller's). The header replaces an earlier one
+// only once it is complete.
+EncodeStatus WriteCSource(const char* path, const uint8_t* workBuffer, uint32_t padW,
+                          uint32_t padH, ElementKind kind, Platform& platform,
                           PathRules rules = PathRules::ShiftJis);
 
 }  // namespace fr

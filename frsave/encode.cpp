@@ -1,6 +1,7 @@
 #include "encode.h"
 
 #include "csource.h"
+#include "platform_owners.h"
 
 namespace fr {
 
@@ -32,7 +33,9 @@ FrMode ModeOf(const SaveOptions& options) {
     case ElementKind::Short: return options.transparent ? FR_GREY3_TRANSPARENT : FR_GREY4;
     case ElementKind::Long: break;
   }
-  return static_cast<FrMode>(4 + (options.packed ? 1 : 0) + (options.transparent ? 2 : 0));
+  if (options.transparent)
+    return options.packed ? FR_COLOUR15_TRANSPARENT_PACKED : FR_COLOUR15_TRANSPARENT_PLANAR;
+  return options.packed ? FR_COLOUR16_PACKED : FR_COLOUR16_PLANAR;
 }
 
 SaveOptions OptionsFor(FrMode mode, GreyChannel channel, bool cSource) {
@@ -42,6 +45,10 @@ SaveOptions OptionsFor(FrMode mode, GreyChannel channel, bool cSource) {
 }
 
 uint8_t OfferedKindsFor(uint8_t highestIndex) {
+  // Each limit is one above the highest index its formats hold (1 in two levels, 3 in four):
+  // index 2 is still offered the two-level format and index 4 the grey ones, and the packing
+  // keeps only the low bits, so such an index is saved as 0. The editor's users know the offer
+  // this way, so it stays.
   uint8_t offered = OFFER_MONO2 | OFFER_GREY | OFFER_COLOUR;
   if (highestIndex > 2) offered &= static_cast<uint8_t>(~OFFER_MONO2);
   if (highestIndex > 4) offered &= static_cast<uint8_t>(~OFFER_GREY);
@@ -84,29 +91,21 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   WriteFrPalette(head, palette);
 
   // Sized for the 4-bit layout; the 1- and 2-bit layouts use its first quarter or half.
-  const size_t workBytes = size_t{padW} * padH / 2;
-  auto* workBuffer = static_cast<uint8_t*>(platform.AllocHostBlock(workBytes));
-  if (workBuffer == nullptr) return EncodeStatus::NoWorkMemory;
-  const size_t dataBytes = EncodeTiles(*image, mode, workBuffer);
+  const HostBlock workBuffer(platform, size_t{padW} * padH / 2);
+  uint8_t* work = workBuffer.As<uint8_t>();
+  if (work == nullptr) return EncodeStatus::NoWorkMemory;
+  const size_t dataBytes = EncodeTiles(*image, mode, work);
 
   if (options.cSource)
-    return WriteCSource(path, workBuffer, padW, padH, options.elementKind, platform, pathRules);
+    return WriteCSource(path, work, padW, padH, options.elementKind, platform, pathRules);
 
-  PlatformFile* file = platform.CreateBeside(path);
-  if (file == nullptr) {
-    platform.FreeHostBlock(workBuffer);
-    return EncodeStatus::CannotWrite;
-  }
-  bool written = platform.Write(file, frHeader, FR_HEADER_SIZE);
-  if (written && TraitsOf(mode).hasColourPalette)
-    written = platform.Write(file, palette, FR_PALETTE_SIZE);
-  if (written) written = platform.Write(file, workBuffer, dataBytes);
-  platform.FreeHostBlock(workBuffer);
-  if (!written) {
-    platform.Discard(file);
-    return EncodeStatus::CannotWrite;
-  }
-  return platform.Commit(file, path) ? EncodeStatus::Written : EncodeStatus::CannotWrite;
+  PendingReplacement file(platform, path);
+  if (!file.IsCreated()) return EncodeStatus::CannotWrite;
+  bool written = file.Write(frHeader, FR_HEADER_SIZE);
+  if (written && TraitsOf(mode).hasColourPalette) written = file.Write(palette, FR_PALETTE_SIZE);
+  if (written) written = file.Write(work, dataBytes);
+  if (!written) return EncodeStatus::CannotWrite;
+  return file.Commit() ? EncodeStatus::Written : EncodeStatus::CannotWrite;
 }
 
 }  // namespace fr

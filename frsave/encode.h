@@ -37,6 +37,12 @@ constexpr ElementKind ElementKindOf(FrMode mode) {
 }
 // The options that save `mode`; greyChannel and cSource as given.
 SaveOptions OptionsFor(FrMode mode, GreyChannel channel = GreyChannel::Red, bool cSource = false);
+// The offeredKinds bit of the formats that save `mode`: two-level, grey or colour.
+constexpr uint8_t OfferOf(FrMode mode) {
+  return TraitsOf(mode).bitsPerPixel == 1   ? OFFER_MONO2
+         : TraitsOf(mode).bitsPerPixel == 2 ? OFFER_GREY
+                                            : OFFER_COLOUR;
+}
 uint8_t OfferedKindsFor(uint8_t highestIndex);
 
 // What the options source is shown of the current save.

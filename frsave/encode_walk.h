@@ -86,17 +86,41 @@ void PackRestOfRow(const uint8_t* row, uint32_t width, uint32_t done, uint8_t* o
 
 // The portable path has no kernel: every tile goes a word at a time.
 struct NoKernel {
+  static constexpr uint32_t GROUP = 0;
   template <RowLayout Layout>
   static uint32_t PackBand(const uint8_t* const*, uint32_t, uint8_t*) {
     return 0;
   }
 };
 
+// The tiles of a band from `done` on, fewer than a kernel's group: their pixels copied into a
+// group's worth of rows on the stack, the rest of which reads as index 0 as the picture's
+// extension does, packed there by the kernel and copied out. So the kernel packs the whole
+// band and each byte of the band is written once.
+template <RowLayout Layout, typename Kernel>
+[[gnu::always_inline]] inline void PackBandEnd(const uint8_t* const* rows, uint32_t width,
+                                               uint32_t done, uint8_t* band) {
+  constexpr uint32_t groupPixels = Kernel::GROUP * FR_TILE_SIZE;
+  constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
+  const uint32_t x0 = done * FR_TILE_SIZE;
+  const uint32_t pixels = width - x0;
+  const uint32_t tiles = (pixels + FR_TILE_SIZE - 1) / FR_TILE_SIZE;
+  uint8_t staged[FR_TILE_SIZE][groupPixels] = {};
+  const uint8_t* stagedRows[FR_TILE_SIZE];
+  for (uint32_t r = 0; r < FR_TILE_SIZE; ++r) {
+    std::memcpy(staged[r], rows[r] + x0, pixels);
+    stagedRows[r] = staged[r];
+  }
+  uint8_t packed[Kernel::GROUP * tileBytes];
+  Kernel::template PackBand<Layout>(stagedRows, Kernel::GROUP, packed);
+  std::memcpy(band + size_t{done} * tileBytes, packed, tiles * tileBytes);
+}
+
 // Band by band from the top of the picture. The host's rows are bottom-up, so the band's rows
 // are found backwards from the last one in memory. `Kernel::PackBand<Layout>(rows, tiles,
 // band)` packs the first whole tiles of a band of eight picture rows (rows[0] its top) into
-// the band's tile data and says how many it packed. Inlined whole into the kernel's entry, so
-// that it is compiled for the kernel's instructions.
+// the band's tile data, `Kernel::GROUP` tiles at a time, and says how many it packed.
+// Inlined whole into the kernel's entry, so that it is compiled for the kernel's instructions.
 template <RowLayout Layout, typename Kernel>
 [[gnu::always_inline]] inline size_t WalkBands(const DPImage& image, uint8_t* workBuffer) {
   const BitmapInfoHeader& header = **image.bitmapCell;
@@ -115,11 +139,19 @@ template <RowLayout Layout, typename Kernel>
     const uint8_t* rows[FR_TILE_SIZE] = {};
     for (uint32_t r = 0; r < rowsInPicture; ++r)
       rows[r] = pixelRows + size_t{height - 1 - y0 - r} * stride;
-    const uint32_t done = rowsInPicture == FR_TILE_SIZE
-                              ? Kernel::template PackBand<Layout>(rows, width / FR_TILE_SIZE, band)
-                              : 0;
-    for (uint32_t r = 0; r < rowsInPicture; ++r)
-      PackRestOfRow<Layout>(rows[r], width, done, band + r * rowBytes);
+    bool packed = false;
+    if constexpr (Kernel::GROUP > 0) {
+      if (rowsInPicture == FR_TILE_SIZE) {
+        const uint32_t done =
+            Kernel::template PackBand<Layout>(rows, width / FR_TILE_SIZE, band);
+        if (done * FR_TILE_SIZE < width) PackBandEnd<Layout, Kernel>(rows, width, done, band);
+        packed = true;
+      }
+    }
+    // The portable path, and a last band that the picture's bottom edge cuts.
+    if (!packed)
+      for (uint32_t r = 0; r < rowsInPicture; ++r)
+        PackRestOfRow<Layout>(rows[r], width, 0, band + r * rowBytes);
     // Below the picture every pixel reads as index 0.
     for (uint32_t r = rowsInPicture; r < FR_TILE_SIZE; ++r)
       for (uint32_t tile = 0; tile < tilesAcross; ++tile)

@@ -4,6 +4,7 @@
 // 8 x 8 bit transpose of each tile's merged 64 bits gives its tile data in file order, and each
 // tile's bytes go out in whole-vector stores.
 #include "cpu_features.h"
+#include "bit_blocks_x86.h"
 #include "encode_walk.h"
 
 #if FR_X86_KERNELS
@@ -20,26 +21,10 @@ FR_TARGET_AVX2 inline void Store(uint8_t* at, __m256i bytes) {
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), bytes);
 }
 
-// The bits of each 64-bit lane under `mask` trade places with those `Shift` above them.
-template <int Shift>
-FR_TARGET_AVX2 inline __m256i SwapBits(__m256i lanes, uint64_t mask) {
-  const __m256i t = _mm256_and_si256(
-      _mm256_xor_si256(_mm256_srli_epi64(lanes, Shift), lanes),
-      _mm256_set1_epi64x(static_cast<long long>(mask)));
-  return _mm256_xor_si256(_mm256_xor_si256(lanes, t), _mm256_slli_epi64(t, Shift));
-}
-
-// Each 64-bit lane as an 8 x 8 bit block (byte i, bit j) mirrored on its diagonal, so that bit j
-// of byte i becomes bit i of byte j. The pixels of each tile are first put in reverse order,
-// since a plane byte holds pixel 0 in its bit 7: bit k of pixel x then lands in bit 7 - x of
-// byte k.
+// Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
+// of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_AVX2 inline __m256i PlaneBytes(__m256i merged) {
-  const __m256i reverse = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8,
-                                           7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
-  __m256i block = _mm256_shuffle_epi8(merged, reverse);
-  block = SwapBits<7>(block, 0x00AA00AA00AA00AAull);
-  block = SwapBits<14>(block, 0x0000CCCC0000CCCCull);
-  return SwapBits<28>(block, 0x00000000F0F0F0F0ull);
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
@@ -63,6 +48,12 @@ FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i p
   Store(out + 96, _mm256_permute2x128_si256(tiles13Front, tiles13Back, 0x31));
 }
 
+// Rows 2j and 2j + 1 of four tiles in four bit planes, eight bytes to a tile: the upper row in
+// the low half of each pixel's byte, the lower in the high half.
+FR_TARGET_AVX2 inline __m256i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
+  return PlaneBytes(Merge<4>(Merge<4>(_mm256_setzero_si256(), upper, 0), lower, 4));
+}
+
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs
 // multiplies each pixel pair by 16 and 1 and adds the two: the pair's byte, in 16 bits.
 FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t* lower) {
@@ -76,12 +67,13 @@ FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t*
 }
 
 struct Avx2Kernel {
+  static constexpr uint32_t GROUP = 4;
   template <RowLayout Layout>
   FR_TARGET_AVX2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
                                           uint8_t* band) {
     constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
     uint32_t tile = 0;
-    for (; tile + 4 <= tiles; tile += 4) {
+    for (; tile + GROUP <= tiles; tile += GROUP) {
       const size_t x = size_t{tile} * FR_TILE_SIZE;
       uint8_t* out = band + tile * tileBytes;
       if constexpr (Layout == RowLayout::Planes1) {
@@ -104,11 +96,10 @@ struct Avx2Kernel {
         Store(out + 32, _mm256_permute2x128_si256(tiles02, tiles13, 0x31));
       } else if constexpr (Layout == RowLayout::Planes4) {
         // Rows 2j and 2j + 1 in the low and the high half: bytes 8j to 8j + 7 of the tile.
-        __m256i parts[4];
-        for (int j = 0; j < 4; ++j)
-          parts[j] = PlaneBytes(Merge<4>(Merge<4>(_mm256_setzero_si256(), rows[2 * j] + x, 0),
-                                         rows[2 * j + 1] + x, 4));
-        StoreFourTiles(out, parts[0], parts[1], parts[2], parts[3]);
+        StoreFourTiles(out, RowPairOfPlanes(rows[0] + x, rows[1] + x),
+                       RowPairOfPlanes(rows[2] + x, rows[3] + x),
+                       RowPairOfPlanes(rows[4] + x, rows[5] + x),
+                       RowPairOfPlanes(rows[6] + x, rows[7] + x));
       } else {
         StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
                        PackedRowPair(rows[2] + x, rows[3] + x),

@@ -3,6 +3,7 @@
 // (encode_walk_avx2.cpp), with the byte shuffles that SSE2 lacks made of word shuffles and
 // shifts.
 #include "cpu_features.h"
+#include "bit_blocks_x86.h"
 #include "encode_walk.h"
 
 #if FR_X86_KERNELS
@@ -19,27 +20,10 @@ FR_TARGET_SSE2 inline void Store(uint8_t* at, __m128i bytes) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
 }
 
-// The bits of each 64-bit lane under `mask` trade places with those `Shift` above them.
-template <int Shift>
-FR_TARGET_SSE2 inline __m128i SwapBits(__m128i lanes, uint64_t mask) {
-  const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi64(lanes, Shift), lanes),
-                                  _mm_set1_epi64x(static_cast<long long>(mask)));
-  return _mm_xor_si128(_mm_xor_si128(lanes, t), _mm_slli_epi64(t, Shift));
-}
-
-// Each 64-bit lane's bytes in reverse order: its words reversed, then the bytes of each word.
-FR_TARGET_SSE2 inline __m128i ReverseBytes(__m128i lanes) {
-  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B);
-  return _mm_or_si128(_mm_slli_epi16(lanes, 8), _mm_srli_epi16(lanes, 8));
-}
-
-// Each 64-bit lane as an 8 x 8 bit block (byte i, bit j) mirrored on its diagonal, the tile's
-// pixels first reversed: bit k of pixel x lands in bit 7 - x of byte k.
+// Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
+// of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_SSE2 inline __m128i PlaneBytes(__m128i merged) {
-  __m128i block = ReverseBytes(merged);
-  block = SwapBits<7>(block, 0x00AA00AA00AA00AAull);
-  block = SwapBits<14>(block, 0x0000CCCC0000CCCCull);
-  return SwapBits<28>(block, 0x00000000F0F0F0F0ull);
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
@@ -59,6 +43,12 @@ FR_TARGET_SSE2 inline void StoreTwoTiles(uint8_t* out, __m128i part0, __m128i pa
   Store(out + 48, _mm_unpackhi_epi64(part2, part3));
 }
 
+// Rows 2j and 2j + 1 of two tiles in four bit planes, eight bytes to a tile: the upper row in
+// the low half of each pixel's byte, the lower in the high half.
+FR_TARGET_SSE2 inline __m128i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
+  return PlaneBytes(Merge<4>(Merge<4>(_mm_setzero_si128(), upper, 0), lower, 4));
+}
+
 // Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
 FR_TARGET_SSE2 inline __m128i PairsOf(const uint8_t* row) {
   const __m128i pixels = _mm_and_si128(Load(row), _mm_set1_epi8(0x0F));
@@ -74,12 +64,13 @@ FR_TARGET_SSE2 inline __m128i PackedRowPair(const uint8_t* upper, const uint8_t*
 }
 
 struct Sse2Kernel {
+  static constexpr uint32_t GROUP = 2;
   template <RowLayout Layout>
   FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
                                           uint8_t* band) {
     constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
     uint32_t tile = 0;
-    for (; tile + 2 <= tiles; tile += 2) {
+    for (; tile + GROUP <= tiles; tile += GROUP) {
       const size_t x = size_t{tile} * FR_TILE_SIZE;
       uint8_t* out = band + tile * tileBytes;
       if constexpr (Layout == RowLayout::Planes1) {
@@ -97,11 +88,10 @@ struct Sse2Kernel {
         Store(out, _mm_unpacklo_epi64(top, bottom));
         Store(out + 16, _mm_unpackhi_epi64(top, bottom));
       } else if constexpr (Layout == RowLayout::Planes4) {
-        __m128i parts[4];
-        for (int j = 0; j < 4; ++j)
-          parts[j] = PlaneBytes(Merge<4>(Merge<4>(_mm_setzero_si128(), rows[2 * j] + x, 0),
-                                         rows[2 * j + 1] + x, 4));
-        StoreTwoTiles(out, parts[0], parts[1], parts[2], parts[3]);
+        StoreTwoTiles(out, RowPairOfPlanes(rows[0] + x, rows[1] + x),
+                      RowPairOfPlanes(rows[2] + x, rows[3] + x),
+                      RowPairOfPlanes(rows[4] + x, rows[5] + x),
+                      RowPairOfPlanes(rows[6] + x, rows[7] + x));
       } else {
         StoreTwoTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
                       PackedRowPair(rows[2] + x, rows[3] + x),

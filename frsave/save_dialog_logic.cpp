@@ -5,13 +5,9 @@
 
 #include "save_dialog_ids.h"
 #include "save_dialog_texts.h"
+#include "save_mode_choices.h"
 
 namespace fr {
-
-const int SAVE_DIALOG_BUTTON_IDS[BUTTON_COUNT] = {
-    IDC_MONO2, IDC_GREY3_TRANSPARENT, IDC_GREY4, IDC_COLOUR15_TRANSPARENT, IDC_COLOUR16,
-    IDC_PACKED, IDC_RED, IDC_GREEN, IDC_BLUE, IDC_CSOURCE,
-};
 
 namespace {
 
@@ -20,10 +16,6 @@ constexpr SaveDialogStep Continue(const char* remark, bool remarkFirst = true) {
 }
 
 constexpr int32_t RoundedToTile(int32_t n) { return (n + 7) / 8 * 8; }
-
-bool IsMonochromeChoice(SaveDialogButton button) {
-  return button == BUTTON_MONO2 || button == BUTTON_GREY3_TRANSPARENT || button == BUTTON_GREY4;
-}
 
 void SetEnabled(SaveDialogState& state, SaveDialogButton button, bool enabled) {
   state.buttons[button].enabled = enabled;
@@ -37,8 +29,8 @@ void SetChannelsEnabled(SaveDialogState& state, bool enabled) {
 
 // The packed box belongs to the colour formats, R, G and B to the monochrome ones. Disabling
 // keeps a check mark, so an earlier choice returns with its format.
-void EnableForChoice(SaveDialogState& state, SaveDialogButton choice) {
-  const bool monochrome = IsMonochromeChoice(choice);
+void EnableForChoice(SaveDialogState& state, const SaveModeChoice& choice) {
+  const bool monochrome = !TraitsOf(choice.mode).hasColourPalette;
   SetEnabled(state, BUTTON_PACKED, !monochrome);
   SetChannelsEnabled(state, monochrome);
 }
@@ -61,40 +53,17 @@ void FillSizeText(const BitmapInfoHeader& header, SaveDialogState& state, const 
   }
 }
 
-const char* ModeRemark(SaveDialogButton choice) {
-  switch (choice) {
-    case BUTTON_MONO2: return REMARK_MONO2;
-    case BUTTON_GREY3_TRANSPARENT: return REMARK_GREY3_TRANSPARENT;
-    case BUTTON_GREY4: return REMARK_GREY4;
-    case BUTTON_COLOUR15_TRANSPARENT: return REMARK_COLOUR15_TRANSPARENT;
-    default: return REMARK_COLOUR16;
-  }
-}
-
 // OK: the first checked mode choice gives the format; R, G, B only matter for the monochrome
 // formats, so a colour save keeps the grey channel of the last monochrome one.
 void WriteOptions(const SaveDialogState& state, SaveOptions& options) {
   const bool packed = state.buttons[BUTTON_PACKED].checked;
-  if (state.buttons[BUTTON_MONO2].checked) {
-    options.elementKind = ElementKind::Char;
-    options.transparent = 0;
-    options.packed = 0;
-  } else if (state.buttons[BUTTON_GREY3_TRANSPARENT].checked) {
-    options.elementKind = ElementKind::Short;
-    options.transparent = 1;
-    options.packed = 0;
-  } else if (state.buttons[BUTTON_GREY4].checked) {
-    options.elementKind = ElementKind::Short;
-    options.transparent = 0;
-    options.packed = 0;
-  } else if (state.buttons[BUTTON_COLOUR15_TRANSPARENT].checked) {
-    options.elementKind = ElementKind::Long;
-    options.transparent = 1;
-    options.packed = packed;
-  } else if (state.buttons[BUTTON_COLOUR16].checked) {
-    options.elementKind = ElementKind::Long;
-    options.transparent = 0;
-    options.packed = packed;
+  for (const SaveModeChoice& choice : SAVE_MODE_CHOICES) {
+    if (!state.buttons[choice.button].checked) continue;
+    const SaveOptions chosen = OptionsFor(packed ? choice.packedMode : choice.mode);
+    options.elementKind = chosen.elementKind;
+    options.transparent = chosen.transparent;
+    options.packed = chosen.packed;
+    break;
   }
   if (options.elementKind == ElementKind::Char || options.elementKind == ElementKind::Short) {
     options.greyChannel = state.buttons[BUTTON_RED].checked     ? GreyChannel::Red
@@ -121,11 +90,8 @@ SaveDialogStep OpenSaveDialog(const SaveRequest& request, SaveDialogState& state
   for (ButtonState& button : state.buttons) button.enabled = true;
 
   const uint8_t offered = request.offeredKinds;
-  SetEnabled(state, BUTTON_MONO2, offered & OFFER_MONO2);
-  SetEnabled(state, BUTTON_GREY3_TRANSPARENT, offered & OFFER_GREY);
-  SetEnabled(state, BUTTON_GREY4, offered & OFFER_GREY);
-  SetEnabled(state, BUTTON_COLOUR15_TRANSPARENT, offered & OFFER_COLOUR);
-  SetEnabled(state, BUTTON_COLOUR16, offered & OFFER_COLOUR);
+  for (const SaveModeChoice& choice : SAVE_MODE_CHOICES)
+    SetEnabled(state, choice.button, offered & OfferOf(choice.mode));
 
   const char* remark = nullptr;
   FillSizeText(**request.image->bitmapCell, state, remark);
@@ -140,14 +106,12 @@ SaveDialogStep OpenSaveDialog(const SaveRequest& request, SaveDialogState& state
   SetChannelsEnabled(state, false);
 
   const bool transparent = request.image->transparentIndex == 0;
-  SaveDialogButton choice;
-  if (offered & OFFER_MONO2)
-    choice = BUTTON_MONO2;
-  else if (offered & OFFER_GREY)
-    choice = transparent ? BUTTON_GREY3_TRANSPARENT : BUTTON_GREY4;
-  else
-    choice = transparent ? BUTTON_COLOUR15_TRANSPARENT : BUTTON_COLOUR16;
-  state.buttons[choice].checked = true;
+  const FrMode preselected = (offered & OFFER_MONO2) ? FR_MONO2
+                             : (offered & OFFER_GREY)
+                                 ? (transparent ? FR_GREY3_TRANSPARENT : FR_GREY4)
+                                 : (transparent ? FR_COLOUR15_TRANSPARENT_PLANAR : FR_COLOUR16_PLANAR);
+  const SaveModeChoice& choice = *ModeChoiceFor(preselected);
+  state.buttons[choice.button].checked = true;
   EnableForChoice(state, choice);
 
   return Continue(remark, false);
@@ -155,16 +119,11 @@ SaveDialogStep OpenSaveDialog(const SaveRequest& request, SaveDialogState& state
 
 SaveDialogStep SaveDialogCommand(int id, const SaveRequest& request, SaveDialogState& state,
                                  SaveOptions& options) {
+  if (const SaveModeChoice* choice = ModeChoiceWithId(id)) {
+    if (state.buttons[choice->button].checked) EnableForChoice(state, *choice);
+    return Continue(choice->remark);
+  }
   switch (id) {
-    case IDC_MONO2:
-    case IDC_GREY3_TRANSPARENT:
-    case IDC_GREY4:
-    case IDC_COLOUR15_TRANSPARENT:
-    case IDC_COLOUR16: {
-      const auto choice = static_cast<SaveDialogButton>(BUTTON_MONO2 + (id - IDC_MONO2));
-      if (state.buttons[choice].checked) EnableForChoice(state, choice);
-      return Continue(ModeRemark(choice));
-    }
     case IDC_PACKED:
       return Continue(state.buttons[BUTTON_PACKED].checked ? REMARK_PACKED : REMARK_PLANAR);
     case IDC_RED: return Continue(REMARK_RED);

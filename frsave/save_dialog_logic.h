@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "encode.h"
+#include "save_dialog_ids.h"
 #include "sjis_path.h"
 
 namespace fr {
@@ -28,7 +29,11 @@ enum SaveDialogButton : uint8_t {
   BUTTON_CSOURCE,
   BUTTON_COUNT
 };
-extern const int SAVE_DIALOG_BUTTON_IDS[BUTTON_COUNT];
+// The control of each button, in the order of SaveDialogButton.
+inline constexpr int SAVE_DIALOG_BUTTON_IDS[BUTTON_COUNT] = {
+    IDC_MONO2, IDC_GREY3_TRANSPARENT, IDC_GREY4, IDC_COLOUR15_TRANSPARENT, IDC_COLOUR16,
+    IDC_PACKED, IDC_RED, IDC_GREEN, IDC_BLUE, IDC_CSOURCE,
+};
 
 struct ButtonState {
   bool enabled;

@@ -13,8 +13,10 @@ namespace fr {
 
 // Only this much of a template is used; the text ends earlier at its first zero byte.
 constexpr size_t TEMPLATE_TEXT_LIMIT = 998;
-// The buffer the template is read into: the text and at least one zero byte after it.
-constexpr size_t TEMPLATE_BUFFER_SIZE = 1000;
+// The cleared buffer the template is read into: the text and two zero bytes after it, so that
+// it always ends inside the buffer.
+constexpr size_t TEMPLATE_BUFFER_SIZE = TEMPLATE_TEXT_LIMIT + 2;
+static_assert(TEMPLATE_BUFFER_SIZE == 1000);
 // Widths and precisions above this are not expanded: one conversion could otherwise write
 // gigabytes into the header.
 constexpr uint32_t TEMPLATE_FIELD_LIMIT = 1024;

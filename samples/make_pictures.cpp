@@ -215,6 +215,196 @@ std::vector<uint8_t> TrueColourBmp() {
   return bytes;
 }
 
+
+// ---- pictures as drawing programs export them, for the converter ------------------------
+// Each stem's files hold the same picture in different forms, so that every form must give
+// the same FR bytes.
+
+std::vector<uint8_t> EncodePng(int32_t width, int32_t height, uint8_t colourType, uint8_t bitDepth,
+                               const std::vector<uint8_t>& rows) {
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_ihdr ihdr{uint32_t(width), uint32_t(height), bitDepth, colourType, 0, 0, 0};
+  int status = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  if (status == 0) status = spng_set_ihdr(ctx, &ihdr);
+  if (status == 0)
+    status = spng_encode_image(ctx, rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  size_t size = 0;
+  void* buffer = status == 0 ? spng_get_png_buffer(ctx, &size, &status) : nullptr;
+  spng_ctx_free(ctx);
+  if (buffer == nullptr) {
+    std::fprintf(stderr, "make_pictures: %s\n", spng_strerror(status));
+    std::exit(1);
+  }
+  std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + size);
+  std::free(buffer);
+  return bytes;
+}
+
+// Red, green, blue, alpha per pixel, row 0 at the top.
+struct RgbaPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+RgbaPicture RgbaOf(const PalettePicture& picture, const std::vector<uint8_t>& alpha = {}) {
+  RgbaPicture out{picture.width, picture.height, {}};
+  for (uint8_t index : picture.indices) {
+    const RgbQuad& c = picture.palette[index];
+    out.rgba.insert(out.rgba.end(),
+                    {c.rgbRed, c.rgbGreen, c.rgbBlue, index < alpha.size() ? alpha[index] : uint8_t(255)});
+  }
+  return out;
+}
+
+// PNG colour type 2 or 6 (RGB, RGBA), or 0 (grey, of `bits` bits) from the red channel.
+std::vector<uint8_t> PngOf(const RgbaPicture& picture, uint8_t colourType, uint8_t bits = 8) {
+  std::vector<uint8_t> rows;
+  const size_t channels = colourType == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ? 4
+                          : colourType == SPNG_COLOR_TYPE_TRUECOLOR     ? 3
+                          : colourType == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ? 2
+                                                                          : 1;
+  for (int32_t y = 0; y < picture.height; ++y) {
+    uint32_t bitBuffer = 0;
+    int bitCount = 0;
+    for (int32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+      if (channels == 3 || channels == 4) {
+        rows.insert(rows.end(), p, p + channels);
+      } else if (channels == 2) {
+        rows.insert(rows.end(), {p[0], p[3]});
+      } else {
+        bitBuffer = bitBuffer << bits | uint32_t(p[0] >> (8 - bits));
+        bitCount += bits;
+        if (bitCount == 8) rows.push_back(uint8_t(bitBuffer)), bitBuffer = 0, bitCount = 0;
+      }
+    }
+    if (bitCount > 0) rows.push_back(uint8_t(bitBuffer << (8 - bitCount)));
+  }
+  return EncodePng(picture.width, picture.height, colourType, channels == 1 ? bits : 8, rows);
+}
+
+void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes[at + k] = uint8_t(value >> (8 * k));
+}
+
+// BITMAPFILEHEADER and BITMAPINFOHEADER; sizes filled in by FinishBmp.
+std::vector<uint8_t> BmpHeader(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                               uint32_t colours) {
+  std::vector<uint8_t> bytes(54, 0);
+  bytes[0] = 'B', bytes[1] = 'M';
+  Put32(bytes, 10, 54 + 4 * colours);
+  Put32(bytes, 14, 40);
+  Put32(bytes, 18, uint32_t(width));
+  Put32(bytes, 22, uint32_t(height));
+  bytes[26] = 1;
+  bytes[28] = uint8_t(bits);
+  Put32(bytes, 30, compression);
+  Put32(bytes, 46, colours);
+  return bytes;
+}
+
+std::vector<uint8_t> FinishBmp(std::vector<uint8_t> bytes, size_t dataStart) {
+  Put32(bytes, 2, uint32_t(bytes.size()));
+  Put32(bytes, 34, uint32_t(bytes.size() - dataStart));
+  return bytes;
+}
+
+// 24 bits (B, G, R) or 32 bits (B, G, R and an unused byte), bottom-up.
+std::vector<uint8_t> TrueColourBmpOf(const RgbaPicture& picture, uint16_t bits) {
+  std::vector<uint8_t> bytes = BmpHeader(picture.width, picture.height, bits, 0, 0);
+  const size_t stride = (size_t(picture.width) * bits / 8 + 3) / 4 * 4;
+  for (int32_t y = picture.height - 1; y >= 0; --y) {
+    std::vector<uint8_t> row(stride, 0);
+    for (int32_t x = 0; x < picture.width; ++x) {
+      const uint8_t* p = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+      uint8_t* out = &row[size_t(x) * bits / 8];
+      out[0] = p[2], out[1] = p[1], out[2] = p[0];
+    }
+    bytes.insert(bytes.end(), row.begin(), row.end());
+  }
+  return FinishBmp(bytes, 54);
+}
+
+// RLE8 (runs of one index) or RLE4 (runs of two pixels alternating), bottom-up.
+std::vector<uint8_t> RleBmpOf(const PalettePicture& picture, uint16_t bits) {
+  std::vector<uint8_t> bytes = BmpHeader(picture.width, picture.height, bits, bits == 8 ? 1 : 2,
+                                         uint32_t(picture.palette.size()));
+  for (const RgbQuad& c : picture.palette) bytes.insert(bytes.end(), {c.rgbBlue, c.rgbGreen, c.rgbRed, 0});
+  const size_t dataStart = bytes.size();
+  for (int32_t y = picture.height - 1; y >= 0; --y) {
+    for (int32_t x = 0; x < picture.width; x += bits == 8 ? 1 : 2) {
+      if (bits == 8)
+        bytes.insert(bytes.end(), {1, picture.At(x, y)});
+      else
+        bytes.insert(bytes.end(), {2, uint8_t(picture.At(x, y) << 4 | picture.At(x + 1, y))});
+    }
+    bytes.insert(bytes.end(), {0, 0});  // end of line
+  }
+  bytes.insert(bytes.end(), {0, 1});  // end of bitmap
+  return FinishBmp(bytes, dataStart);
+}
+
+std::vector<uint8_t> PaletteText(const std::vector<RgbQuad>& colours, bool reversed, bool gimp,
+                                 size_t count) {
+  std::string text = gimp ? "GIMP Palette\nName: reversed\nColumns: 4\n#\n" : "";
+  for (size_t i = 0; i < count; ++i) {
+    const RgbQuad& c = colours[reversed ? colours.size() - 1 - i : i];
+    char line[40];
+    if (gimp)
+      std::snprintf(line, sizeof line, "%3d %3d %3d\tEntry %zu\n", c.rgbRed, c.rgbGreen, c.rgbBlue, i);
+    else
+      std::snprintf(line, sizeof line, "#%02X%02X%02X\n", c.rgbRed, c.rgbGreen, c.rgbBlue);
+    text += line;
+  }
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<OutputFile> ConversionPictures(const PalettePicture& colour) {
+  // Grey levels 255, 170, 85, 0 at (x + y) mod 4: first appearance gives entries 0-3.
+  PalettePicture greys = Blank(8, 8, {Rgb(255, 255, 255), Rgb(170, 170, 170), Rgb(85, 85, 85),
+                                      Rgb(0, 0, 0)});
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) Set(greys, x, y, uint8_t((x + y) % 4));
+  // Red on the diagonal, every other pixel fully transparent.
+  PalettePicture sprite = Blank(8, 8, {Rgb(0, 0, 0), Rgb(255, 0, 0)});
+  for (int i = 0; i < 8; ++i) Set(sprite, i, i, 1);
+  PalettePicture spriteTrns = sprite;
+  spriteTrns.indexZeroTransparent = true;
+  // Black on the diagonal, the rest transparent: a grey picture with transparency.
+  PalettePicture greySprite = Blank(8, 8, {Rgb(0, 0, 0), Rgb(0, 0, 0)});
+  greySprite.indices = sprite.indices;
+  // Five colours: more than a grey mode holds, the fifth first at (4, 0).
+  PalettePicture five = Blank(8, 1, {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255),
+                                     Rgb(255, 255, 0), Rgb(255, 255, 255)});
+  for (int x = 0; x < 8; ++x) Set(five, x, 0, uint8_t(x % 5));
+  // Partly transparent at (2, 1).
+  RgbaPicture partly = RgbaOf(greys);
+  partly.rgba[(1 * 8 + 2) * 4 + 3] = 128;
+
+  return {
+      {"convgrey.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_GRAYSCALE)},
+      {"convgrey-2bit.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_GRAYSCALE, 2)},
+      {"convgrey-rgb.png", PngOf(RgbaOf(greys), SPNG_COLOR_TYPE_TRUECOLOR)},
+      {"convrgb.png", PngOf(RgbaOf(colour), SPNG_COLOR_TYPE_TRUECOLOR)},
+      {"convrgb-rgba.png", PngOf(RgbaOf(colour), SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)},
+      {"convrgb-24.bmp", TrueColourBmpOf(RgbaOf(colour), 24)},
+      {"convrgb-32.bmp", TrueColourBmpOf(RgbaOf(colour), 32)},
+      {"convrgb-rle8.bmp", RleBmpOf(colour, 8)},
+      {"convrgb-rle4.bmp", RleBmpOf(colour, 4)},
+      {"convsprite.png", PngOf(RgbaOf(sprite, {0, 255}), SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)},
+      {"convsprite-trns.png", Png(spriteTrns, 8)},
+      {"convgreysprite.png", PngOf(RgbaOf(greySprite, {0, 255}), SPNG_COLOR_TYPE_GRAYSCALE_ALPHA)},
+      {"convfive.png", PngOf(RgbaOf(five), SPNG_COLOR_TYPE_TRUECOLOR)},
+      {"convpartly.png", PngOf(partly, SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)},
+      // Palettes that fix the order: colour16's entries reversed, as #RRGGBB lines and as a
+      // GIMP palette; one that lacks colour16's last entry.
+      {"palette-reversed.txt", PaletteText(colour.palette, true, false, 16)},
+      {"palette-reversed.gpl", PaletteText(colour.palette, true, true, 16)},
+      {"palette-short.txt", PaletteText(colour.palette, false, false, 15)},
+  };
+}
+
 std::vector<OutputFile> TestPictures() {
   const std::vector<RgbQuad> greys = {Rgb(255, 255, 255), Rgb(170, 170, 170), Rgb(85, 85, 85),
                                       Rgb(0, 0, 0)};
@@ -256,7 +446,7 @@ std::vector<OutputFile> TestPictures() {
   std::vector<uint8_t> cut = Bmp(diag, 8);
   cut.resize(cut.size() - 5);
 
-  return {
+  std::vector<OutputFile> files = {
       {"diag8.bmp", Bmp(diag, 8)},
       {"diag8.png", Png(diag, 8)},
       {"mono8.bmp", Bmp(mono, 8)},
@@ -284,6 +474,8 @@ std::vector<OutputFile> TestPictures() {
       // The C-source template: the six arguments, one space apart.
       {"format", Text("%s %d %s %d %s %s\r\n")},
   };
+  for (OutputFile& file : ConversionPictures(colour)) files.push_back(std::move(file));
+  return files;
 }
 
 bool Matches(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -22,6 +22,9 @@ cmake --preset web >/dev/null
 cmake --build --preset web -j "$jobs"
 echo "== web: the page in headless chromium, against the native frconv"
 step "web tests" node web/test/page.test.mjs
+# The archive and the package as a user gets them; frconv.exe is not built yet.
+echo "== release: build the Windows archive and the Debian package, check what they hold"
+step "release" bash -c 'bash scripts/release.sh --without-frconv-exe && bash tests/release/check-release.sh --without-frconv-exe'
 echo "== fuzz: every target for a bounded time"
 step "fuzzing" bash scripts/fuzz.sh
 echo "suites: $passed passed, $failed failed"

@@ -119,9 +119,7 @@ TEST_F(DecodeFaultTest, EveryCallOfALoadFailsInTurn) {
     DPImage clean{DP_IMAGE_RECORD_SIZE, -7, -8, -9, -10, &cellA, &cellB};
     ASSERT_EQ(DecodeImage(path.c_str(), &clean, countingRemarks, counting), DecodeStatus::Loaded);
     const int32_t transparent = clean.transparentIndex;
-    counting.FreeHostBlock(*clean.bitmapCell);
-    counting.FreeHostBlock(clean.pixelCell);
-    counting.FreeHostBlock(clean.bitmapCell);
+    ReleaseLoadedImage(clean, counting);
     // The calls a load makes: one open, the reads in file order, one length, three host blocks
     // and the tile buffer.
     EXPECT_EQ(counting.CallCount(PlatformCall::OpenRead), 1);
@@ -183,9 +181,7 @@ TEST_F(DecodeFaultTest, APictureWithoutTilesHasNoTileCallsToFail) {
     LoadRemarks quiet;
     DPImage clean{DP_IMAGE_RECORD_SIZE, 0, 0, 0, 0, nullptr, nullptr};
     ASSERT_EQ(DecodeImage(path.c_str(), &clean, quiet, counting), DecodeStatus::Loaded);
-    counting.FreeHostBlock(*clean.bitmapCell);
-    counting.FreeHostBlock(clean.pixelCell);
-    counting.FreeHostBlock(clean.bitmapCell);
+    ReleaseLoadedImage(clean, counting);
     EXPECT_EQ(counting.CallCount(PlatformCall::AllocScratch), 0);
     EXPECT_EQ(counting.CallCount(PlatformCall::Read), TraitsOf(mode).hasColourPalette ? 2 : 1);
     for (int nth = 1; nth <= 3; ++nth) {

@@ -54,23 +54,25 @@ const char* NameOf(PlatformCall call) {
   return "?";
 }
 
+// How the export refuses: the status and the message box, stated as the user reads it.
+struct Refusal {
+  EncodeStatus status;
+  const char* message;
+};
+const Refusal kNoWorkMemory = {EncodeStatus::NoWorkMemory,
+                               "作業用のメモリが確保できませんでし\n保存を中断しました"};
+const Refusal kTemplateMissing = {EncodeStatus::TemplateMissing,
+                                  "format ファイルが保存先フォルダに見つかりません"};
+const Refusal kCannotWrite = {EncodeStatus::CannotWrite, "ファイルが書き込めません"};
+
 // The export's failure tables (FR file and C header), by the call that fails.
-EncodeStatus ExpectedStatus(PlatformCall call) {
+Refusal ExpectedRefusal(PlatformCall call) {
   switch (call) {
-    case PlatformCall::AllocHostBlock: return EncodeStatus::NoWorkMemory;
+    case PlatformCall::AllocHostBlock: return kNoWorkMemory;
     case PlatformCall::OpenRead:
     case PlatformCall::Read:
-    case PlatformCall::Length: return EncodeStatus::TemplateMissing;
-    default: return EncodeStatus::CannotWrite;
-  }
-}
-
-const char* ExpectedMessage(EncodeStatus status) {
-  switch (status) {
-    case EncodeStatus::NoWorkMemory: return FRSAVE_WORK_MEMORY_MESSAGE;
-    case EncodeStatus::TemplateMissing: return FRSAVE_TEMPLATE_MISSING_MESSAGE;
-    case EncodeStatus::CannotWrite: return TEXT_CANNOT_WRITE;
-    default: return nullptr;
+    case PlatformCall::Length: return kTemplateMissing;
+    default: return kCannotWrite;
   }
 }
 
@@ -136,9 +138,9 @@ class EncodeFaultTest : public testing::Test {
     EXPECT_EQ(platform.OpenFiles(), 0);
   }
 
-  void ExpectRefused(EncodeStatus status, EncodeStatus expected) {
-    EXPECT_EQ(status, expected);
-    EXPECT_STREQ(MessageFor(status), ExpectedMessage(expected));
+  void ExpectRefused(EncodeStatus status, const Refusal& expected) {
+    EXPECT_EQ(status, expected.status);
+    EXPECT_STREQ(MessageFor(status), expected.message);
     EXPECT_EQ(Contents(), before);
   }
 
@@ -175,7 +177,7 @@ TEST_F(EncodeFaultTest, EveryCallOfAnExportFailsInTurn) {
         Restore();
         PosixPlatform platform;
         platform.FailNth(call, nth);
-        ExpectRefused(Run(e, platform), ExpectedStatus(call));
+        ExpectRefused(Run(e, platform), ExpectedRefusal(call));
         ExpectNothingLeft(platform);
       }
     }
@@ -194,7 +196,7 @@ TEST_F(EncodeFaultTest, AFullDeviceRefusesEveryExport) {
     PosixPlatform platform;
     // The new file takes the open, then every write fails with ENOSPC as on a full disk.
     platform.writesGoTo = "/dev/full";
-    ExpectRefused(Run(e, platform), EncodeStatus::CannotWrite);
+    ExpectRefused(Run(e, platform), kCannotWrite);
     ExpectNothingLeft(platform);
   }
 }
@@ -240,7 +242,7 @@ TEST_F(EncodeFaultTest, ADiskThatFillsAtAnyLengthLeavesTheEarlierFiles) {
         ASSERT_TRUE(full.ok());
         status = Run(e, platform);
       }
-      ExpectRefused(status, EncodeStatus::CannotWrite);
+      ExpectRefused(status, kCannotWrite);
       ExpectNothingLeft(platform);
     }
     Restore();
@@ -278,7 +280,7 @@ TEST_F(EncodeFaultTest, ASmallFileSystemRunsFull) {
     SCOPED_TRACE(e.what);
     Restore();
     PosixPlatform platform;
-    ExpectRefused(Run(e, platform), EncodeStatus::CannotWrite);
+    ExpectRefused(Run(e, platform), kCannotWrite);
     ExpectNothingLeft(platform);
   }
   // With room again, the export goes through.

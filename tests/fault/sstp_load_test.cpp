@@ -122,9 +122,7 @@ TEST(SstpLoadTest, ImportsInARowAreNeverHeldByTheMascot) {
         EXPECT_LT(MonotonicMs() - start, kBoundMs) << "import " << i;
         EXPECT_EQ(status, load ? DecodeStatus::Loaded : DecodeStatus::WrongLength) << "import " << i;
         if (status == DecodeStatus::Loaded) {
-          platform.FreeHostBlock(*image.bitmapCell);
-          platform.FreeHostBlock(image.pixelCell);
-          platform.FreeHostBlock(image.bitmapCell);
+          ReleaseLoadedImage(image, platform);
         }
         EXPECT_EQ(platform.LiveHostBlocks(), 0);
         EXPECT_EQ(platform.OpenFiles(), 0);

@@ -220,10 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status == DecodeStatus::Loaded) {
     CheckLoadedPicture(file, image, platform);
     // The host's turn: it frees what it was given.
-    void* block = *image.bitmapCell;
-    platform.FreeHostBlock(block);
-    platform.FreeHostBlock(image.pixelCell);
-    platform.FreeHostBlock(image.bitmapCell);
+    fr::ReleaseLoadedImage(image, platform);
   } else if (expected.transparencySet) {
     // Allocation began: whatever it got is released and both cells are cleared.
     FUZZ_CHECK(image.bitmapCell == nullptr && image.pixelCell == nullptr);

@@ -13,9 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t headBytes = size < fr::tools::FR_REPORT_HEAD_BYTES ? size : fr::tools::FR_REPORT_HEAD_BYTES;
-  std::unique_ptr<uint8_t[]> head(new uint8_t[headBytes]);
-  if (headBytes > 0) std::memcpy(head.get(), data, headBytes);
-  const fr::tools::FrReport report = fr::tools::DescribeFr(head.get(), headBytes, size);
+  const fr::fuzz::OwnedInput head(data, headBytes);
+  const fr::tools::FrReport report = fr::tools::DescribeFr(head.data(), headBytes, size);
   FUZZ_CHECK(report.actualLength == size);
   FUZZ_CHECK(report.paletteBytes <= fr::FR_PALETTE_SIZE);
   FUZZ_CHECK(!fr::tools::FormatFrReport(report, "fuzz.fr").empty());
@@ -34,10 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case fr::tools::FrVerdict::WrongLength: FUZZ_CHECK(status == fr::DecodeStatus::WrongLength); break;
   }
   if (status == fr::DecodeStatus::Loaded) {
-    void* block = *image.bitmapCell;
-    platform.FreeHostBlock(block);
-    platform.FreeHostBlock(image.pixelCell);
-    platform.FreeHostBlock(image.bitmapCell);
+    fr::ReleaseLoadedImage(image, platform);
   }
   FUZZ_CHECK(platform.LiveHostBlocks() == 0);
   return 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,24 @@ class FuzzInput {
   const uint8_t* data_;
   size_t size_;
   size_t at_ = 0;
+};
+
+// The input in a block of exactly its size, so that the sanitizer sees every read past its
+// end. An empty input is no block at all, a null pointer with size 0, as real callers may
+// hand over an empty file.
+class OwnedInput {
+ public:
+  OwnedInput(const uint8_t* data, size_t size)
+      : bytes_(size > 0 ? new uint8_t[size] : nullptr), size_(size) {
+    if (size > 0) std::memcpy(bytes_.get(), data, size);
+  }
+  uint8_t* data() { return bytes_.get(); }
+  const uint8_t* data() const { return bytes_.get(); }
+  size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_;
 };
 
 // A broken invariant: says which, then aborts so that libFuzzer (or the replay) reports it.

@@ -9,6 +9,7 @@ top of its source file.
 import os
 import random
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CORPUS = os.path.join(HERE, "corpus")
@@ -196,6 +197,66 @@ def picture_seeds():
     top_down = (b"BM" + struct.pack("<IHHI", 14 + 40 + 8 + 8, 0, 0, 14 + 40 + 8) + info +
                 b"\x00\x00\xff\x00\xff\x00\x00\x00" + bytes([0, 1, 0, 0, 1, 0, 0, 0]))
     write("bmp", "top-down-8bit", top_down)
+
+    # The forms beyond palettes: grey, grey and alpha, RGB, RGBA PNG (with tRNS, interlaced,
+    # 16 bits), and RLE and colour BMP files.
+    for name, data in png_forms():
+        write("png", name, data)
+    for name, data in bmp_forms():
+        write("bmp", name, data)
+
+
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+
+def png_file(width, height, depth, colour, lines, plte=b"", trns=b"", interlace=0):
+    out = b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, colour, 0, 0, interlace))
+    if plte:
+        out += png_chunk(b"PLTE", plte)
+    if trns:
+        out += png_chunk(b"tRNS", trns)
+    return out + png_chunk(b"IDAT", zlib.compress(lines)) + png_chunk(b"IEND", b"")
+
+
+def png_forms():
+    # Lines of filter type 0 (the leading zero byte) holding `row` bytes each.
+    def lines(count, row, seed):
+        rnd = random.Random(seed)
+        return b"".join(b"\x00" + bytes(rnd.randrange(256) for _ in range(row)) for _ in range(count))
+    grey4 = bytes([0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255])
+    yield "grey-1bit", png_file(9, 3, 1, 0, lines(3, 2, 1))
+    yield "grey-2bit-trns", png_file(5, 4, 2, 0, lines(4, 2, 2), trns=b"\x00\x02")
+    yield "grey-4bit", png_file(3, 3, 4, 0, lines(3, 2, 3))
+    yield "grey-8bit-trns", png_file(4, 2, 8, 0, lines(2, 4, 4), trns=b"\x00\x10")
+    yield "grey-alpha", png_file(3, 2, 8, 4, lines(2, 6, 5))
+    yield "rgb-trns", png_file(3, 2, 8, 2, lines(2, 9, 6), trns=b"\x00\x01\x00\x02\x00\x03")
+    yield "rgba", png_file(2, 2, 8, 6, lines(2, 8, 7))
+    yield "rgb-16bit", png_file(1, 1, 16, 2, lines(1, 6, 8))
+    yield "palette-2bit-trns", png_file(5, 2, 2, 3, lines(2, 2, 9), plte=grey4, trns=b"\x00\x80")
+    # Adam7 passes of a 3 x 3 picture of 2 bits: one line each of passes 1, 4, 5 and 7, two
+    # of pass 6; passes 2 and 3 are empty.
+    passes = b"\x00\x40" + b"\x00\x80" + b"\x00\xc0" + b"\x00\x40" * 2 + b"\x00\x50"
+    yield "palette-2bit-interlaced", png_file(3, 3, 2, 3, passes, plte=grey4, interlace=1)
+
+
+def bmp_file(width, height, bits, compression, table, pixels, header_size=40, masks=b""):
+    info = struct.pack("<IiiHHIIiiII", header_size, width, height, 1, bits, compression,
+                       len(pixels), 2835, 2835, len(table) // 4, 0)
+    info = (info + masks).ljust(header_size, b"\x00")
+    offset = 14 + len(info) + len(table)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + table + pixels
+
+
+def bmp_forms():
+    table = b"".join(bytes([i * 16, i * 8, 255 - i * 16, 0]) for i in range(16))
+    yield "rle8", bmp_file(6, 3, 8, 1, table, bytes([2, 5, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 1, 1, 3, 7, 0, 1]))
+    yield "rle4", bmp_file(7, 2, 4, 2, table, bytes([4, 0x12, 0, 3, 0xAB, 0xC0, 0, 0, 0, 1]))
+    yield "rgb24", bmp_file(3, 2, 24, 0, b"", bytes(range(24)))
+    yield "rgb32-top-down", bmp_file(2, -2, 32, 0, b"", bytes(range(16)))
+    yield "rgba32-v5", bmp_file(2, 2, 32, 3, b"", bytes(range(16)), 124,
+                                 struct.pack("<IIII", 0xFF0000, 0xFF00, 0xFF, 0xFF000000))
 
 
 if __name__ == "__main__":

@@ -11,14 +11,45 @@
 
 namespace fr::fuzz {
 
+inline bool SameColour(const RgbQuad& a, const RgbQuad& b) {
+  return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed;
+}
+
 inline bool SamePicture(const tools::PalettePicture& a, const tools::PalettePicture& b) {
   if (a.width != b.width || a.height != b.height || a.indices != b.indices) return false;
   if (a.palette.size() != b.palette.size()) return false;
   for (size_t i = 0; i < a.palette.size(); ++i)
-    if (a.palette[i].rgbBlue != b.palette[i].rgbBlue || a.palette[i].rgbGreen != b.palette[i].rgbGreen ||
-        a.palette[i].rgbRed != b.palette[i].rgbRed)
-      return false;
+    if (!SameColour(a.palette[i], b.palette[i])) return false;
   return true;
+}
+
+// The one form it says it has, filled to the picture's size.
+inline void CheckSourcePicture(const tools::SourcePicture& picture) {
+  FUZZ_CHECK(picture.width > 0 && picture.width <= tools::PICTURE_MAX_EACH_WAY);
+  FUZZ_CHECK(picture.height > 0 && picture.height <= tools::PICTURE_MAX_EACH_WAY);
+  const size_t pixels = size_t(picture.width) * size_t(picture.height);
+  if (picture.hasPalette) {
+    FUZZ_CHECK(!picture.palette.empty() && picture.palette.size() <= tools::PICTURE_MAX_COLOURS);
+    FUZZ_CHECK(picture.paletteAlpha.size() == picture.palette.size());
+    FUZZ_CHECK(picture.indices.size() == pixels);
+    FUZZ_CHECK(picture.rgba.empty());
+    return;
+  }
+  FUZZ_CHECK(picture.palette.empty() && picture.paletteAlpha.empty() && picture.indices.empty());
+  FUZZ_CHECK(picture.rgba.size() == pixels * 4);
+  if (picture.grey)
+    for (size_t i = 0; i < picture.rgba.size(); i += 4)
+      FUZZ_CHECK(picture.rgba[i] == picture.rgba[i + 1] && picture.rgba[i] == picture.rgba[i + 2]);
+}
+
+inline tools::PalettePicture PaletteOf(const tools::SourcePicture& picture) {
+  tools::PalettePicture palette;
+  palette.width = picture.width;
+  palette.height = picture.height;
+  palette.palette = picture.palette;
+  palette.indices = picture.indices;
+  palette.indexZeroTransparent = picture.paletteAlpha[0] == 0;
+  return palette;
 }
 
 inline void CheckAcceptedPicture(const tools::PalettePicture& picture) {
@@ -38,8 +69,7 @@ inline void CheckAcceptedPicture(const tools::PalettePicture& picture) {
   FUZZ_CHECK(back.palette.size() == 256);
   for (size_t i = 0; i < back.palette.size(); ++i) {
     const RgbQuad want = i < picture.palette.size() ? picture.palette[i] : RgbQuad{};
-    FUZZ_CHECK(back.palette[i].rgbBlue == want.rgbBlue && back.palette[i].rgbGreen == want.rgbGreen &&
-               back.palette[i].rgbRed == want.rgbRed);
+    FUZZ_CHECK(SameColour(back.palette[i], want));
   }
 }
 

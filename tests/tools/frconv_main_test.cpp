@@ -41,7 +41,7 @@ TEST(FrconvMainTest, EachCallParsesItsOwnOptions) {
     SCOPED_TRACE(row.arguments[0] + " " + row.arguments[1] + " " + row.arguments[2]);
     EXPECT_EQ(CallFrconvMain(row.arguments), row.status);
   }
-  for (const auto& [name, mode] : {std::pair{"a.fr", 2}, {"b.fr", 1}, {"c.fr", 4}, {"d.fr", 5}})
+  for (const auto& [name, mode] : {std::pair{"a.fr", 2}, {"b.fr", 4}, {"c.fr", 4}, {"d.fr", 5}})
     EXPECT_EQ(test::ReadFileBytes(dir.Path(name)).at(10), mode) << name;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "bmp_codec.h"
 #include "png_codec.h"
@@ -50,6 +51,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncodeTable, testing::ValuesIn(LoadEncodeCases()
                            return name;
                          });
 
+// ---- pictures as drawing programs export them ------------------------------------------
+
+PalettePicture ReadBack(const std::string& path);
+
+class ConvertTable : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertTable, EveryFormGivesTheSameEntriesIndicesAndBytes) {
+  const ConvertCase& c = GetParam();
+  const std::vector<std::string> pictures = PicturesOf(c.stem);
+  ASSERT_FALSE(pictures.empty()) << c.stem;
+  for (const std::string& picture : pictures) {
+    SCOPED_TRACE(picture);
+    TempDir dir;
+    std::vector<std::string> arguments = {"encode", "-v"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {"-o", dir.Path("out.fr"), picture});
+    RunResult run = RunFrconv(arguments, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Hex(ReadFileBytes(dir.Path("out.fr"))), Hex(c.expected));
+    EXPECT_NE(run.err.find(": palette: " + c.palette + "\n"), std::string::npos) << run.err;
+
+    run = RunFrconv({"decode", "-q", "-o", "back.png", "out.fr"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const PalettePicture back = ReadBack(dir.Path("back.png"));
+    const int32_t width = c.indices.size() < 8 * 8 ? int32_t(c.indices.size()) : 8;
+    std::string indices;
+    for (size_t i = 0; i < c.indices.size(); ++i)
+      indices += "0123456789ABCDEF"[back.At(int32_t(i) % width, int32_t(i) / width) & 15];
+    EXPECT_EQ(indices, c.indices);
+    EXPECT_EQ(back.indexZeroTransparent, c.palette.starts_with("transparent"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConvertTable, testing::ValuesIn(LoadConvertCases()),
+                         [](const testing::TestParamInfo<ConvertCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
 TEST(FrconvEncode, SeveralPicturesInOneCallGoToTheOutputFolder) {
   TempDir dir;
   const RunResult run =
@@ -62,13 +104,15 @@ TEST(FrconvEncode, SeveralPicturesInOneCallGoToTheOutputFolder) {
   EXPECT_NE(run.out.find("pad13x10.fr: mode 4"), std::string::npos) << run.out;
 }
 
+// Grey modes only for pictures whose used entries are all grey; ramp4's entries are colours.
 TEST(FrconvEncode, AutoModeIsTheSmallestThatKeepsEveryIndex) {
   struct Row {
     const char* picture;
     uint8_t mode;
   };
   for (const Row& row :
-       {Row{"mono8.bmp", 0}, Row{"ramp4.png", 1}, Row{"colour16.bmp", 4}, Row{"index16.png", 4}}) {
+       {Row{"mono8.bmp", 0}, Row{"diag8.png", 0}, Row{"ramp4.png", 4}, Row{"colour16.bmp", 4},
+        Row{"index16.png", 4}}) {
     TempDir dir;
     const RunResult run =
         RunFrconv({"encode", "-o", "out.fr", PicturesDir() + "/" + row.picture}, dir.path());
@@ -82,7 +126,7 @@ TEST(FrconvEncode, RefusalsNameTheFileAndWriteNothing) {
   struct Row {
     const char* picture;
     std::vector<std::string> options;
-    const char* message;
+    std::string message;
   };
   const Row rows[] = {
       {"index17.bmp", {"-m", "4"}, "uses palette index 17; FR pictures use indices 0 to 16 only"},
@@ -93,8 +137,14 @@ TEST(FrconvEncode, RefusalsNameTheFileAndWriteNothing) {
       {"tall2041.png",
        {"-m", "1"},
        "is 8 x 2041 pixels; FR pictures are at most 2040 pixels (255 tiles) each way"},
-      {"rgb24.bmp", {}, "not a palette picture (24 bits per pixel)"},
-      {"grey8.png", {}, "not a palette picture (PNG colour type 0)"},
+      {"rgb24.bmp",
+       {},
+       "the picture has 64 colours; FR pictures hold at most 16, and the first colour beyond "
+       "them, #D0C9C2, first appears at (0, 2)"},
+      {"grey8.png",
+       {},
+       "the picture has 64 colours; FR pictures hold at most 16, and the first colour beyond "
+       "them, #404040, first appears at (0, 2)"},
       {"cut-short.bmp", {}, "the BMP file is cut short in its pixel rows"},
       {"format", {}, "not a PNG or BMP picture"},
       {"ramp4.bmp",
@@ -104,6 +154,22 @@ TEST(FrconvEncode, RefusalsNameTheFileAndWriteNothing) {
        {"-m", "2"},
        "mode 2 is not offered for a picture using palette indices up to 15"},
       {"diag8.bmp", {"-m", "0", "-C"}, "no \"format\" template in"},
+      {"convpartly.png",
+       {},
+       "the pixel at (2, 1) is partly transparent (alpha 128); FR pixels are opaque or fully "
+       "transparent (make every alpha 0 or 255"},
+      {"convfive.png",
+       {"-m", "1"},
+       "the picture has 5 colours; mode 1 holds 4, and the first colour beyond them, #FFFFFF, "
+       "first appears at (4, 0) (choose a mode of more colours with -m"},
+      {"convgrey.png",
+       {"-m", "2"},
+       "the picture has 5 colours (transparency included); mode 2 holds 4, and the first "
+       "colour beyond them, #000000, first appears at (3, 0)"},
+      {"convrgb.png",
+       {"--palette", PicturesDir() + "/palette-short.txt"},
+       "the colour #FF005A at (7, 4) is not in " + PicturesDir() +
+           "/palette-short.txt (add it there, or leave --palette out)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.picture);
@@ -285,6 +351,293 @@ TEST(FrconvInfo, ExplainsADamagedFileAndExitsWithOne) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')),
             "mode8.fr: not an FR file: mode 8 is not an FR mode (0, 1, 2, 4, 5, 6, 7)");
+}
+
+// ---- palette order, the palette for game code ------------------------------------------
+
+std::string PaletteLineOf(const std::string& err) {
+  const size_t at = err.find(": palette: ");
+  return at == std::string::npos ? "" : err.substr(at + 11, err.find('\n', at) - at - 11);
+}
+
+TEST(FrconvPalette, AGivenPaletteFixesTheOrderFromEveryKindOfFile) {
+  TempDir dir;
+  const std::string rgb = PicturesDir() + "/convrgb.png";
+  // An FR file of mode 6 as a palette: entry 0 transparent, the rest matched on 4 bits.
+  ASSERT_EQ(RunFrconv({"encode", "-q", "-m", "4", "-o", "pal.fr", rgb}, dir.path()).status, 0);
+  const std::string forward =
+      "#00FF5A #11EE5A #22DD5A #33CC5A #44BB5A #55AA5A #66995A #77885A #88775A #99665A #AA555A "
+      "#BB445A #CC335A #DD225A #EE115A #FF005A";
+  const std::string reversed =
+      "#FF005A #EE115A #DD225A #CC335A #BB445A #AA555A #99665A #88775A #77885A #66995A #55AA5A "
+      "#44BB5A #33CC5A #22DD5A #11EE5A #00FF5A";
+  struct Row {
+    std::string picture, palette, entries;
+    uint8_t firstPixel;  // the top-left pixel's index
+  };
+  const Row rows[] = {
+      {rgb, "", forward, 0},
+      {rgb, PicturesDir() + "/palette-reversed.txt", reversed, 15},
+      {rgb, PicturesDir() + "/palette-reversed.gpl", reversed, 15},
+      {rgb, PicturesDir() + "/colour16.png", forward, 0},
+      // An FR file keeps 4 bits of each component: its entries are those colours.
+      {rgb, dir.Path("pal.fr"),
+       "#00FF55 #11EE55 #22DD55 #33CC55 #44BB55 #55AA55 #669955 #778855 #887755 #996655 "
+       "#AA5555 #BB4455 #CC3355 #DD2255 #EE1155 #FF0055",
+       0},
+      // A palette picture takes a given order by its colours, not its indices.
+      {PicturesDir() + "/colour16.bmp", PicturesDir() + "/palette-reversed.txt", reversed, 15},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.palette);
+    std::vector<std::string> arguments = {"encode", "-v", "-m", "4", "-o", "out.fr"};
+    if (!row.palette.empty()) arguments.insert(arguments.end(), {"--palette", row.palette});
+    arguments.push_back(row.picture);
+    const RunResult run = RunFrconv(arguments, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PaletteLineOf(run.err), row.entries);
+    const std::vector<uint8_t> fr = ReadFileBytes(dir.Path("out.fr"));
+    // Mode 4 bit planes: the top-left pixel is bit 7 of each plane's first byte.
+    uint8_t first = 0;
+    for (int plane = 0; plane < 4; ++plane) first |= uint8_t((fr.at(48 + plane) >> 7) << plane);
+    EXPECT_EQ(first, row.firstPixel);
+  }
+}
+
+TEST(FrconvPalette, ThePaletteForGameCodeIsWhatTheFrFileHolds) {
+  struct Row {
+    const char* picture;
+    const char* mode;
+    const char* out;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"convrgb.png", "4", "pal.h",
+       "/* out: mode 4, 16 colours 0x0RGB */\r\nconst unsigned short out_palette[16] = {\r\n"
+       "\t0x00F5, 0x01E5, 0x02D5, 0x03C5, 0x04B5, 0x05A5, 0x0695, 0x0785,\r\n"
+       "\t0x0875, 0x0965, 0x0A55, 0x0B45, 0x0C35, 0x0D25, 0x0E15, 0x0F05,\r\n};\r\n"},
+      {"convrgb.png", "5", "pal.bin",
+       std::string("\xF5\x00\xE5\x01\xD5\x02\xC5\x03\xB5\x04\xA5\x05\x95\x06\x85\x07"
+                   "\x75\x08\x65\x09\x55\x0A\x45\x0B\x35\x0C\x25\x0D\x15\x0E\x05\x0F",
+                   32)},
+      {"convgrey.png", "1", "pal.h",
+       "/* out: mode 1, 4 shades */\r\nconst unsigned char out_palette[4] = {\r\n"
+       "\t0x00, 0x55, 0xAA, 0xFF,\r\n};\r\n"},
+      {"convgrey.png", "auto", "pal.bin", std::string("\x00\x55\xAA\xFF", 4)},
+      {"convgreysprite.png", "2", "pal.bin", std::string("\xFF\xFF\xFF\xFF", 4)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.picture) + " " + row.out);
+    TempDir dir;
+    RunResult run = RunFrconv({"encode", "-q", "-m", row.mode, "-o", "out.fr", "--palette-out",
+                               row.out, PicturesDir() + "/" + row.picture},
+                              dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<uint8_t> written = ReadFileBytes(dir.Path(row.out));
+    EXPECT_EQ(std::string(written.begin(), written.end()), row.expected);
+    // The palette command reads the same out of the FR file, to a file and to standard output.
+    run = RunFrconv({"palette", "-q", "-o", std::string("again.") + (row.out + 4), "out.fr"},
+                    dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.Path(std::string("again.") + (row.out + 4))), written);
+    if (std::string(row.out).ends_with(".h")) {
+      run = RunFrconv({"palette", "out.fr"}, dir.path());
+      EXPECT_EQ(run.out, row.expected);
+    }
+  }
+}
+
+// ---- standard streams, paths, output options -------------------------------------------
+
+TEST(FrconvStreams, StandardInputAndOutputCarryTheSameBytesAsFiles) {
+  TempDir dir;
+  const std::string picture = PicturesDir() + "/convsprite.png";
+  ASSERT_EQ(RunFrconv({"encode", "-q", "-o", "file.fr", picture}, dir.path()).status, 0);
+  const std::vector<uint8_t> fr = ReadFileBytes(dir.Path("file.fr"));
+  ASSERT_EQ(RunFrconv({"decode", "-q", "-o", "file.png", "file.fr"}, dir.path()).status, 0);
+  const std::vector<uint8_t> png = ReadFileBytes(dir.Path("file.png"));
+  struct Row {
+    std::vector<std::string> arguments;
+    std::vector<uint8_t> input;
+    std::vector<uint8_t> out;  // standard output, or the file out.* when `file` is set
+    const char* file;
+  };
+  const Row rows[] = {
+      {{"encode", "-o", "-", picture}, {}, fr, nullptr},
+      {{"encode", "-q", "-o", "out.fr", "-"}, ReadFileBytes(picture), fr, "out.fr"},
+      {{"encode", "-o", "-", "-"}, ReadFileBytes(picture), fr, nullptr},
+      {{"decode", "-o", "-", "file.fr"}, {}, png, nullptr},
+      {{"decode", "-q", "-o", "out.png", "-"}, fr, png, "out.png"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments[0] + " " + row.arguments[2] + " " + row.arguments[3] + " " +
+                 row.arguments.back());
+    std::filesystem::remove(dir.Path("out.fr"));
+    std::filesystem::remove(dir.Path("out.png"));
+    const RunResult run = RunFrconv(row.arguments, dir.path(), row.input);
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (row.file == nullptr) {
+      EXPECT_EQ(Hex(std::vector<uint8_t>(run.out.begin(), run.out.end())), Hex(row.out));
+    } else {
+      EXPECT_EQ(Hex(ReadFileBytes(dir.Path(row.file))), Hex(row.out));
+    }
+  }
+  std::filesystem::remove(dir.Path("out.png"));
+  // info and palette read standard input too; nothing is left behind in the folder.
+  RunResult run = RunFrconv({"info", "-"}, dir.path(), fr);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("(standard input): valid FR file\n", 0), 0u) << run.out;
+  run = RunFrconv({"palette", "-o", "-", "-"}, dir.path(), fr);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("picture_palette[16]"), std::string::npos) << run.out;
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"file.fr", "file.png"}));
+}
+
+// What is printed is what was written: native paths are bytes, split at '/' alone.
+TEST(FrconvPaths, Utf8NamesAndDotNamesArePlacedAndReportedAsWritten) {
+  const std::string test = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";  // UTF-8 of a Cyrillic word
+  struct Row {
+    std::vector<std::string> arguments;  // after "encode -C -m 0"
+    std::string written;                 // the header, in the working folder
+    std::string names;                   // the base name the template receives
+  };
+  const Row rows[] = {
+      {{test + ".bmp"}, test + ".h", test},
+      {{"-o", test + "/pic.fr", test + ".bmp"}, test + "/pic.h", "pic"},
+      {{"-o", "dir/.fr", test + ".bmp"}, "dir/.fr.h", ".fr"},
+      {{"-o", "dir/a.b.fr", test + ".bmp"}, "dir/a.b.h", "a.b"},
+      {{"-d", test, test + ".bmp"}, test + "/" + test + ".h", test},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.written);
+    TempDir dir;
+    std::filesystem::copy_file(PicturesDir() + "/diag8.bmp", dir.Path(test + ".bmp"));
+    std::filesystem::create_directories(dir.Path(test));
+    std::filesystem::create_directories(dir.Path("dir"));
+    // Only the folder that the header goes to has the template.
+    const std::string folder = row.written.substr(0, row.written.find_last_of('/') + 1);
+    std::filesystem::copy_file(PicturesDir() + "/format", dir.Path(folder + "format"));
+    std::vector<std::string> arguments = {"encode", "-C", "-m", "0"};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    const RunResult run = RunFrconv(arguments, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_TRUE(FileExists(dir.Path(row.written)));
+    const std::vector<uint8_t> header = ReadFileBytes(dir.Path(row.written));
+    EXPECT_EQ(std::string(header.begin(), header.end()).substr(0, row.names.size() + 3),
+              row.names + " 1 ");
+    EXPECT_EQ(run.out, test + ".bmp -> " + row.written +
+                           ": C source of mode 0 (two levels, black and white), 8 x 8 pixels, " +
+                           std::to_string(header.size()) + " bytes\n");
+  }
+}
+
+TEST(FrconvOutputs, OutputFolderIsMadeAndConflictsAreUsageErrors) {
+  TempDir dir;
+  const std::string picture = PicturesDir() + "/diag8.bmp";
+  RunResult run = RunFrconv({"encode", "-q", "-m", "0", "-d", "new/deeper", picture}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(FileExists(dir.Path("new/deeper/diag8.fr")));
+  run = RunFrconv({"decode", "-q", "-d", "back", "new/deeper/diag8.fr"}, dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(FileExists(dir.Path("back/diag8.png")));
+  // A folder that cannot be made: named, with the reason.
+  WriteFileBytes(dir.Path("plain"), {1});
+  run = RunFrconv({"encode", "-q", "-m", "0", "-d", "plain/sub", picture}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("frconv: plain/sub: cannot make the output folder: ", 0), 0u) << run.err;
+
+  struct Row {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Row rows[] = {
+      {{"encode", "-o", "x.fr", "-d", "out", picture},
+       "frconv: encode: --output and --output-dir exclude each other\n"},
+      {{"decode", "-o", "x.png", "-d", "out", "a.fr"},
+       "frconv: decode: --output and --output-dir exclude each other\n"},
+      {{"decode", "-o", "x.png", "a.fr", "b.fr"}, "frconv: decode: --output takes one file only\n"},
+      {{"decode", "-f", "bmp", "-o", "x.png", "a.fr"},
+       "frconv: decode: --output x.png is no bmp file, as -f bmp asks\n"},
+      {{"decode", "-o", "x.gif", "a.fr"},
+       "frconv: decode: cannot tell the format from 'x.gif' (name it .png or .bmp, or give -f)\n"},
+      {{"encode", picture, "-"}, "frconv: encode: standard input (-) can only be the one input\n"},
+      {{"encode", "-"},
+       "frconv: encode: reading standard input needs --output (a file, or - for standard "
+       "output)\n"},
+      {{"encode", "-C", "-o", "-", picture},
+       "frconv: encode: C source needs a file for --output (its names and its \"format\" "
+       "template come from there)\n"},
+      {{"encode", "--palette-out", "pal.txt", picture},
+       "frconv: encode: --palette-out pal.txt: name it .h (a C array) or .bin (raw bytes), or - "
+       "for standard output\n"},
+      {{"palette", "-o", "pal.txt", "a.fr"},
+       "frconv: palette: --output pal.txt: name it .h (a C array) or .bin (raw bytes), or - for "
+       "standard output\n"},
+  };
+  for (const Row& row : rows) {
+    run = RunFrconv(row.arguments, dir.path());
+    EXPECT_EQ(run.status, 2) << row.message;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
+  }
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"back", "new", "plain"}));
+}
+
+TEST(FrconvOutputs, VerboseSaysWhatEachStepDidAndInfoQuietOnlySetsTheStatus) {
+  TempDir dir;
+  RunResult run = RunFrconv(
+      {"encode", "-v", "-o", "x.fr", PicturesDir() + "/convsprite.png"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string name = "frconv: " + PicturesDir() + "/convsprite.png: ";
+  EXPECT_EQ(run.err,
+            name + "read 8 x 8 pixels, a colour per pixel\n" + name +
+                "2 palette entries used, entry 0 transparent; order: transparent first, then in "
+                "order of first appearance\n" +
+                name + "palette: transparent #FF0000\n" + name +
+                "mode 6 (15 colours and transparent, bit planes): entry 0 is transparent and the "
+                "picture has colours\n");
+  WriteFileBytes(dir.Path("bad.fr"), {'F', 'R'});
+  for (const auto& [file, status] : {std::pair{"x.fr", 0}, {"bad.fr", 1}, {"missing.fr", 1}}) {
+    run = RunFrconv({"info", "-q", file}, dir.path());
+    EXPECT_EQ(run.status, status) << file;
+    EXPECT_EQ(run.out + run.err, "") << file;
+  }
+}
+
+// Every option in --help is in the manual page and every option of the manual page in --help.
+TEST(FrconvManual, TheManualPageAndHelpNameTheSameOptions) {
+  const std::vector<uint8_t> page = ReadFileBytes(ToolsTestDir() + "/../../tools/frconv/frconv.1");
+  ASSERT_FALSE(page.empty());
+  // In roff a minus sign is written \-, and \fB, \fI, \fR switch the font.
+  std::string manual(page.begin(), page.end());
+  for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
+  for (size_t at; (at = manual.find("\\f")) != std::string::npos;) manual.replace(at, 3, " ");
+  const std::string help = RunFrconv({"--help"}, ".").out;
+  const auto optionsOf = [](const std::string& text) {
+    std::set<std::string> options;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+      const bool starts = text[i] == '-' && (i == 0 || !isalnum(static_cast<unsigned char>(text[i - 1])));
+      if (!starts) continue;
+      size_t end = i + 1;
+      if (text[end] == '-') ++end;
+      const size_t nameStart = end;
+      while (end < text.size() && (isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-'))
+        ++end;
+      if (end == nameStart) continue;
+      const std::string option = text.substr(i, end - i);
+      // Short options are one letter; long ones a word.
+      if ((end - nameStart == 1 && nameStart == i + 1) || (nameStart == i + 2 && end - nameStart > 1))
+        options.insert(option);
+      i = end - 1;
+    }
+    return options;
+  };
+  const std::set<std::string> inManual = optionsOf(manual), inHelp = optionsOf(help);
+  for (const std::string& option : inHelp)
+    EXPECT_TRUE(inManual.count(option)) << option << " is in --help but not in frconv.1";
+  for (const std::string& option : inManual)
+    EXPECT_TRUE(inHelp.count(option)) << option << " is in frconv.1 but not in --help";
+  for (const char* option : {"--palette", "--palette-out", "--verbose", "-v", "--output-dir"})
+    EXPECT_TRUE(inHelp.count(option)) << option;
 }
 
 // ---- the command line ------------------------------------------------------------------

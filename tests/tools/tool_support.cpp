@@ -58,10 +58,11 @@ std::vector<uint8_t> ParseText(const std::string& escaped) {
 namespace {
 
 int Spawn(const std::vector<std::string>& arguments, const std::string& workingDir,
-          const std::string& outPath, const std::string& errPath) {
+          const std::string& outPath, const std::string& errPath,
+          const std::string& inPath = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -89,10 +90,13 @@ std::string CaptureFolder() {
 
 }  // namespace
 
-RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir) {
+RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir,
+                    const std::vector<uint8_t>& input) {
   test::TempDir capture;
   const std::string outPath = capture.Path("out"), errPath = capture.Path("err");
-  const int child = Spawn(arguments, workingDir, outPath, errPath);
+  const std::string inPath = capture.Path("in");
+  test::WriteFileBytes(inPath, input);
+  const int child = Spawn(arguments, workingDir, outPath, errPath, inPath);
   int status = 0;
   waitpid(child, &status, 0);
   return RunResult{ExitStatusOf(status), Slurp(outPath), Slurp(errPath)};
@@ -150,6 +154,32 @@ std::vector<EncodeCase> LoadEncodeCases() {
     } else {
       throw std::runtime_error("bad line in encode_cases.txt: " + line);
     }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+std::vector<ConvertCase> LoadConvertCases() {
+  std::ifstream in(ToolsTestDir() + "/convert_cases.txt");
+  if (!in) throw std::runtime_error("cannot read convert_cases.txt");
+  std::vector<ConvertCase> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> fields;
+    std::istringstream columns(line);
+    for (std::string field; std::getline(columns, field, '|');) {
+      const size_t start = field.find_first_not_of(' ');
+      const size_t end = field.find_last_not_of(' ');
+      fields.push_back(start == std::string::npos ? "" : field.substr(start, end - start + 1));
+    }
+    if (fields.size() != 6) throw std::runtime_error("bad line in convert_cases.txt: " + line);
+    ConvertCase c{fields[0], fields[1], {}, fields[3], fields[4], {}};
+    std::istringstream options(fields[2]);
+    for (std::string option; options >> option;)
+      if (option != "-") c.options.push_back(option);
+    std::istringstream hex(fields[5]);
+    c.expected = ParseHex(hex);
     cases.push_back(c);
   }
   return cases;

@@ -15,8 +15,9 @@ struct RunResult {
   std::string err;
 };
 
-// Runs frconv with `arguments` in the folder `workingDir`, standard input empty.
-RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir);
+// Runs frconv with `arguments` in the folder `workingDir`, standard input holding `input`.
+RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir,
+                    const std::vector<uint8_t>& input = {});
 
 // frconv running beside the test, such as `frconv listen`.
 class BackgroundFrconv {
@@ -43,9 +44,22 @@ struct EncodeCase {
 // Test output names a case by its name alone.
 inline void PrintTo(const EncodeCase& c, std::ostream* out) { *out << c.name; }
 
+// A picture as drawing programs export it, and what frconv makes of it (convert_cases.txt).
+struct ConvertCase {
+  std::string name;
+  std::string stem;
+  std::vector<std::string> options;
+  std::string palette;  // as -v lists the entries
+  std::string indices;  // one hex digit per pixel
+  std::vector<uint8_t> expected;
+};
+
+inline void PrintTo(const ConvertCase& c, std::ostream* out) { *out << c.name; }
+
 std::string ToolsTestDir();  // tests/tools in the source tree
 std::string PicturesDir();
 std::vector<EncodeCase> LoadEncodeCases();
+std::vector<ConvertCase> LoadConvertCases();
 // Every picture file of a stem.
 std::vector<std::string> PicturesOf(const std::string& stem);
 

@@ -1,6 +1,8 @@
 #include "csource.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,14 +342,16 @@ TEST_F(CSourceTest, UnwritableFolderWithATemplate) {
   ExpectNothingLeftOver();
 }
 
-// WriteCSource on its own frees the work buffer on every path.
-TEST_F(CSourceTest, WorkBufferIsFreedOnEveryPath) {
+// WriteCSource on its own leaves the work buffer to its caller on every path, and reads it only.
+TEST_F(CSourceTest, TheWorkBufferStaysTheCallersOnEveryPath) {
   auto run = [&](const std::string& destination) {
     auto* work = static_cast<uint8_t*>(platform.AllocHostBlock(32));
     EXPECT_EQ(platform.LiveHostBlocks(), 1);
     const EncodeStatus status =
         WriteCSource(destination.c_str(), work, 8, 8, ElementKind::Long, platform);
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
+    EXPECT_EQ(platform.LiveHostBlocks(), 1);
+    EXPECT_TRUE(std::all_of(work, work + 32, [](uint8_t byte) { return byte == 0; }));
+    platform.FreeHostBlock(work);
     return status;
   };
   EXPECT_EQ(run(dir.Path(std::string(300, 'p'))), EncodeStatus::PathTooLong);

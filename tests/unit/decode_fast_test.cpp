@@ -1,12 +1,13 @@
-// The word-wide tile decoding against the UnpackRow walk it replaces.
+// The import's fast walks, each path by name, against the UnpackRow walk they replace.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
 #include <random>
-#include <utility>
+#include <string>
 #include <vector>
 
+#include "cpu_features.h"
 #include "decode.h"
 #include "fr_format.h"
 
@@ -17,24 +18,20 @@ int allocations = 0;
 
 }  // namespace
 
-void* operator new(size_t bytes) {
+// Kept out of line: where the malloc and the free show through, the compiler takes them for a
+// mismatch with the new and the delete.
+[[gnu::noinline]] void* operator new(size_t bytes) {
   ++allocations;
   if (void* block = std::malloc(bytes == 0 ? 1 : bytes)) return block;
   throw std::bad_alloc();
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
+[[gnu::noinline]] void operator delete(void* block, size_t) noexcept { std::free(block); }
 
 namespace fr {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-using Walk = void (*)(FrMode, const uint8_t*, uint32_t, uint32_t, uint8_t*);
-// DecodeTiles takes the vector path where the processor has one; the word path is what the
-// others run, so both are held to the reference here.
-const std::pair<Walk, const char*> kFastWalks[] = {{DecodeTiles, "DecodeTiles"},
-                                                   {DecodeTilesWords, "DecodeTilesWords"}};
 
 // Bytes on either side of the pixel area that neither walk may touch.
 constexpr size_t kGuard = 64;
@@ -46,11 +43,10 @@ struct Decoded {
   size_t pixelBytes;
 };
 
-template <typename Walk>
-Decoded Decode(Walk walk, FrMode mode, const Bytes& tiles, uint32_t across, uint32_t down) {
+Decoded Decode(WalkPath path, FrMode mode, const Bytes& tiles, uint32_t across, uint32_t down) {
   const size_t pixelBytes = size_t{across} * down * FR_TILE_SIZE * FR_TILE_SIZE;
   Decoded decoded{Bytes(kGuard + pixelBytes + kGuard, kUnwritten), pixelBytes};
-  walk(mode, tiles.data(), across, down, decoded.area.data() + kGuard);
+  DecodeTilesBy(path, mode, tiles.data(), across, down, decoded.area.data() + kGuard);
   return decoded;
 }
 
@@ -61,26 +57,36 @@ Bytes RandomTiles(FrMode mode, uint32_t across, uint32_t down, std::mt19937& ran
   return tiles;
 }
 
-TEST(DecodeTilesTest, FastWalkGivesTheReferenceBytes) {
+// Each fast path by name; one the processor lacks is skipped, and says so.
+class DecodeWalkTest : public testing::TestWithParam<WalkPath> {
+ protected:
+  void SetUp() override {
+    if (!ProcessorRuns(GetParam()))
+      GTEST_SKIP() << "this processor has no " << WalkPathName(GetParam()) << " instructions";
+  }
+};
+
+TEST_P(DecodeWalkTest, GivesTheReferenceBytesAndWritesNothingElse) {
+  const char* name = WalkPathName(GetParam());
   std::mt19937 random(11);
   const struct {
     uint32_t across, down;
-  } sizes[] = {{0, 0},  {0, 7},  {9, 0},    {1, 1},   {8, 1},   {1, 8},    {8, 8},  {9, 13},
-               {13, 9}, {2, 255}, {255, 1}, {255, 9}, {1, 255}, {255, 255}};
+  } sizes[] = {{0, 0}, {0, 7},  {9, 0},   {1, 1},    {2, 1},    {3, 2},   {4, 1},   {5, 3},
+               {6, 1}, {7, 2},  {8, 1},   {1, 8},    {8, 8},    {9, 13},  {13, 9},  {2, 255},
+               {255, 1}, {255, 9}, {1, 255}, {255, 255}};
   for (const auto& size : sizes) {
     for (FrMode mode : FR_ALL_MODES) {
       const Bytes tiles = RandomTiles(mode, size.across, size.down, random);
-      const Decoded reference = Decode(DecodeTilesReference, mode, tiles, size.across, size.down);
-      for (const auto& [walk, name] : kFastWalks) {
-        const Decoded fast = Decode(walk, mode, tiles, size.across, size.down);
-        ASSERT_EQ(fast.area, reference.area)
-            << name << ", " << size.across << " x " << size.down << " tiles, mode " << int{mode};
-        // Every pixel written, and nothing on either side of the area.
-        for (size_t i = 0; i < fast.area.size(); ++i) {
-          const bool inside = i >= kGuard && i < kGuard + fast.pixelBytes;
-          ASSERT_EQ(fast.area[i] == kUnwritten, !inside) << name << ", byte " << i << " of "
-              << size.across << " x " << size.down << ", mode " << int{mode};
-        }
+      const Decoded reference =
+          Decode(WalkPath::Reference, mode, tiles, size.across, size.down);
+      const Decoded fast = Decode(GetParam(), mode, tiles, size.across, size.down);
+      ASSERT_EQ(fast.area, reference.area)
+          << name << ", " << size.across << " x " << size.down << " tiles, mode " << int{mode};
+      // Every pixel written, and nothing on either side of the area.
+      for (size_t i = 0; i < fast.area.size(); ++i) {
+        const bool inside = i >= kGuard && i < kGuard + fast.pixelBytes;
+        ASSERT_EQ(fast.area[i] == kUnwritten, !inside) << name << ", byte " << i << " of "
+            << size.across << " x " << size.down << ", mode " << int{mode};
       }
     }
   }
@@ -88,7 +94,7 @@ TEST(DecodeTilesTest, FastWalkGivesTheReferenceBytes) {
 
 // Every value of every byte of a tile row, in every position along a picture row and in
 // every row of a tile, whatever the neighbouring bytes hold.
-TEST(DecodeTilesTest, EveryRowByteValueDecodesAsTheReference) {
+TEST_P(DecodeWalkTest, EveryRowByteValueDecodesAsTheReference) {
   for (FrMode mode : FR_ALL_MODES) {
     const size_t rowBytes = TraitsOf(mode).bytesPerTileRow;
     for (size_t position = 0; position < rowBytes; ++position) {
@@ -99,26 +105,29 @@ TEST(DecodeTilesTest, EveryRowByteValueDecodesAsTheReference) {
           for (size_t k = 0; k < rowBytes; ++k)
             tiles[tile * BytesPerTile(mode) + y * rowBytes + k] = static_cast<uint8_t>(
                 k == position ? tile + y : (tile * 37 + y * 11 + k * 101) >> 1);
-      for (const auto& [walk, name] : kFastWalks)
-        EXPECT_EQ(Decode(walk, mode, tiles, across, 1).area,
-                  Decode(DecodeTilesReference, mode, tiles, across, 1).area)
-            << name << ", mode " << int{mode} << ", byte " << position;
+      EXPECT_EQ(Decode(GetParam(), mode, tiles, across, 1).area,
+                Decode(WalkPath::Reference, mode, tiles, across, 1).area)
+          << WalkPathName(GetParam()) << ", mode " << int{mode} << ", byte " << position;
     }
   }
 }
 
-TEST(DecodeTilesTest, TheLargestPictureIsDecodedWithoutAllocating) {
+TEST_P(DecodeWalkTest, TheLargestPictureIsDecodedWithoutAllocating) {
   std::mt19937 random(3);
   for (FrMode mode : FR_ALL_MODES) {
     const Bytes tiles = RandomTiles(mode, 255, 255, random);
     Bytes pixels(size_t{2040} * 2040);
-    for (const auto& [walk, name] : kFastWalks) {
-      const int before = allocations;
-      walk(mode, tiles.data(), 255, 255, pixels.data());
-      EXPECT_EQ(allocations, before) << name << ", mode " << int{mode};
-    }
+    const int before = allocations;
+    DecodeTilesBy(GetParam(), mode, tiles.data(), 255, 255, pixels.data());
+    EXPECT_EQ(allocations, before) << WalkPathName(GetParam()) << ", mode " << int{mode};
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, DecodeWalkTest,
+                         testing::Values(WalkPath::Words, WalkPath::Sse2, WalkPath::Avx2),
+                         [](const testing::TestParamInfo<WalkPath>& info) {
+                           return std::string(WalkPathName(info.param));
+                         });
 
 }  // namespace
 }  // namespace fr

@@ -70,9 +70,7 @@ struct Attempt {
   }
   // What the host does with the blocks it was handed.
   void Release() {
-    platform.FreeHostBlock(*image.bitmapCell);
-    platform.FreeHostBlock(image.pixelCell);
-    platform.FreeHostBlock(image.bitmapCell);
+    ReleaseLoadedImage(image, platform);
     status = DecodeStatus::NotFr;
   }
   const BitmapInfoHeader& Info() const { return **image.bitmapCell; }

@@ -3,14 +3,19 @@
 #include "load_remarks.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "decode.h"
 #include "expected_remarks.h"
+#include "platform_posix.h"
 #include "sstp.h"
 #include "sstp_test_listener.h"
+#include "test_support.h"
 
 namespace fr {
 namespace {
@@ -216,11 +221,58 @@ TEST(SstpLoadRemarksTest, RemarksGoToTheMascotInTheImportsName) {
   EXPECT_EQ(seen[2].received, request(kMode7Sjis));
 }
 
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+// No harm without a mascot: each remark returns within the remark's budget and leaves no
+// socket open, and an import comes out as it does without remarks.
 TEST(SstpLoadRemarksTest, NoMascotNoHarm) {
+  const int descriptors = OpenDescriptors();
   SstpLoadRemarks remarks;
-  remarks.SendLoadRemark(2, 2, FR_MONO2);
-  remarks.SendBrokenFileRemark("C:\\a.fr");
-  SUCCEED();  // returned, silently
+  // <chrono> does not build with the tests' Shift-JIS execution charset.
+  const auto nowMs = [] {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1000000;
+  };
+  const auto returnsWithinTheBudget = [&](auto&& send) {
+    const int64_t start = nowMs();
+    send();
+    return nowMs() - start < SSTP_REMARK_BUDGET_MS;
+  };
+  EXPECT_TRUE(returnsWithinTheBudget([&] { remarks.SendLoadRemark(2, 2, FR_MONO2); }));
+  EXPECT_TRUE(returnsWithinTheBudget([&] { remarks.SendBrokenFileRemark("C:\\a.fr"); }));
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+
+  test::TempDir dir;
+  const FrHead head{1, 1, FR_GREY4, {0, 85, 170, 255}, {}};
+  std::vector<uint8_t> file(FrFileLength(FR_GREY4, 1, 1));
+  WriteFrHeader(head, file.data());
+  for (size_t i = FR_HEADER_SIZE; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 37);
+  test::WriteFileBytes(dir.Path("good.fr"), file);
+  file.pop_back();
+  test::WriteFileBytes(dir.Path("short.fr"), file);
+  for (const char* name : {"good.fr", "short.fr"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Path(name);
+    DPImage silent{}, told{};
+    silent.recordSize = told.recordSize = DP_IMAGE_RECORD_SIZE;
+    PosixPlatform platform;
+    LoadRemarks none;
+    const DecodeStatus expected = DecodeImage(path.c_str(), &silent, none, platform);
+    EXPECT_EQ(DecodeImage(path.c_str(), &told, remarks, platform), expected);
+    if (expected == DecodeStatus::Loaded) {
+      const size_t bytes = DECODE_PIXEL_OFFSET + 8 * 8;
+      EXPECT_EQ(std::memcmp(*told.bitmapCell, *silent.bitmapCell, bytes), 0);
+      ReleaseLoadedImage(silent, platform);
+      ReleaseLoadedImage(told, platform);
+    }
+  }
+  EXPECT_EQ(OpenDescriptors(), descriptors);
 }
 
 }  // namespace

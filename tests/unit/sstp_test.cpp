@@ -50,7 +50,7 @@ class FakeSocket : public SstpSocket {
   std::vector<std::string> calls;
   std::vector<int> waits;
   std::string sent;
-  bool replyBufferClear = false;
+  bool byteAfterTheRoomClear = false;
 
   bool Startup() override { return Note("Startup", Startup_); }
   bool Resolve(uint8_t (&address)[4]) override {
@@ -74,7 +74,9 @@ class FakeSocket : public SstpSocket {
   void Receive(char* buffer, size_t room, int waitMs) override {
     Wait(waitMs);
     calls.push_back("Receive " + std::to_string(room));
-    replyBufferClear = std::all_of(buffer, buffer + SSTP_REPLY_BUFFER_SIZE, [](char c) { return c == 0; });
+    // A reply that fills every byte of the room, as a real receive may.
+    std::fill(buffer, buffer + room, 'r');
+    byteAfterTheRoomClear = buffer[room] == 0;
   }
   void Close() override { calls.push_back("Close"); }
   void Cleanup() override { calls.push_back("Cleanup"); }
@@ -117,10 +119,13 @@ TEST(SstpSequenceTest, EachFailureLeavesByItsOwnWay) {
   }
 }
 
-TEST(SstpSequenceTest, ReplyBufferIsClearedBeforeTheReceive) {
+// The receive's room lies inside the reply buffer with a cleared byte after it, so that even
+// the longest reply stays a terminated text there (the sanitizers see any write beyond it).
+TEST(SstpSequenceTest, TheLongestReplyStaysInsideTheBuffer) {
   FakeSocket socket;
   SstpNotifyThrough(socket, "s", "");
-  EXPECT_TRUE(socket.replyBufferClear);
+  EXPECT_EQ(socket.calls.at(socket.calls.size() - 3), "Receive 255");
+  EXPECT_TRUE(socket.byteAfterTheRoomClear);
 }
 
 TEST(SstpSequenceTest, StallingStepsShareOneBudgetAndEverySendIsStillMade) {

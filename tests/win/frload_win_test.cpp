@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "fr_format.h"
-#include "save_dialog_ids.h"
+#include "save_mode_choices.h"
 #include "test_picture.h"
 #include "win_support.h"
 
@@ -323,11 +323,7 @@ Plugin SaveAndLoadTest::frsave;
 Plugin SaveAndLoadTest::frload;
 
 void ChooseMode(HWND dialog, FrMode mode) {
-  const int button = mode == FR_MONO2               ? IDC_MONO2
-                     : mode == FR_GREY3_TRANSPARENT ? IDC_GREY3_TRANSPARENT
-                     : mode == FR_GREY4             ? IDC_GREY4
-                     : TraitsOf(mode).transparentIndex0 ? IDC_COLOUR15_TRANSPARENT
-                                                        : IDC_COLOUR16;
+  const int button = ModeChoiceFor(mode)->controlId;
   SendMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
   if (TraitsOf(mode).hasColourPalette &&
       (IsDlgButtonChecked(dialog, IDC_PACKED) == BST_CHECKED) != TraitsOf(mode).packed)

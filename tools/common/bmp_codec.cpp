@@ -37,6 +37,7 @@ struct BmpHeader {
   uint32_t coloursUsed = 0;
   bool core = false;
   size_t tableOffset = 0;  // the colour table, or where it would be
+  size_t tableEnd = 0;     // where the pixels may begin
   uint32_t pixelOffset = 0;
   // Red, green, blue and alpha of 32-bit pixels; a zero alpha mask means opaque.
   uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
@@ -67,6 +68,7 @@ bool ReadHeader(const uint8_t* bytes, size_t size, BmpHeader& header, std::strin
   }
   const uint8_t* h = bytes + FILE_HEADER_SIZE;
   header.tableOffset = FILE_HEADER_SIZE + headerSize;
+  header.tableEnd = header.tableOffset;
   if (header.core) {
     header.width = ReadLe16(h + 4);
     header.height = ReadLe16(h + 6);
@@ -91,6 +93,10 @@ bool ReadHeader(const uint8_t* bytes, size_t size, BmpHeader& header, std::strin
         return false;
       }
       header.tableOffset += BITFIELDS_SIZE;
+      header.tableEnd = header.tableOffset;
+    } else if (headerSize < INFO_HEADER_SIZE + BITFIELDS_SIZE) {
+      error = "unknown BMP header (" + std::to_string(headerSize) + " bytes) with bit fields";
+      return false;
     }
     for (int i = 0; i < 3; ++i) header.masks[i] = ReadLe32(masks + 4 * i);
   }
@@ -205,7 +211,7 @@ bool DecodeRle(const uint8_t* data, size_t length, uint32_t bits, uint32_t width
   }
 }
 
-bool ReadColourTable(const uint8_t* bytes, size_t size, const BmpHeader& header,
+bool ReadColourTable(const uint8_t* bytes, size_t size, BmpHeader& header,
                      SourcePicture& picture, std::string& error) {
   uint32_t colours = header.coloursUsed == 0 ? 1u << header.bits : header.coloursUsed;
   if (colours > PICTURE_MAX_COLOURS) {
@@ -217,6 +223,7 @@ bool ReadColourTable(const uint8_t* bytes, size_t size, const BmpHeader& header,
     error = "the BMP file is cut short in its colour table";
     return false;
   }
+  header.tableEnd = header.tableOffset + colours * entrySize;
   picture.hasPalette = true;
   picture.palette.resize(colours);
   picture.paletteAlpha.assign(colours, 255);
@@ -251,7 +258,11 @@ bool ReadPixels(const uint8_t* bytes, size_t size, const BmpHeader& header,
   const auto width = static_cast<uint32_t>(header.width);
   const auto height = static_cast<uint32_t>(header.height);
   const size_t pixels = size_t(width) * height;
-  if (header.pixelOffset < header.tableOffset || header.pixelOffset > size) {
+  if (header.pixelOffset < header.tableEnd) {
+    error = "damaged BMP file: its pixel rows would begin inside its header or colour table";
+    return false;
+  }
+  if (header.pixelOffset > size) {
     error = "the BMP file is cut short in its pixel rows";
     return false;
   }

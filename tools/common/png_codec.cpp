@@ -18,6 +18,8 @@ uint32_t Be32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
 
+bool IsLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
 bool ChunkIs(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
 std::string ChunkName(const uint8_t* type) {
@@ -38,18 +40,25 @@ struct PngHeader {
 // the picture is judged before the decoder allocates anything for it.
 bool ScanChunks(const uint8_t* bytes, size_t size, PngHeader& header, std::string& error) {
   size_t at = sizeof PNG_SIGNATURE;
+  int palettes = 0;
   for (bool first = true;; first = false) {
-    if (size - at < CHUNK_OVERHEAD) {
+    if (size - at < 8) {
       error = "the PNG file is cut short (it ends before its IEND chunk)";
       return false;
     }
     const uint32_t length = Be32(bytes + at);
     const uint8_t* type = bytes + at + 4;
-    if (length > PNG_LENGTH_MAX || length > size - at - CHUNK_OVERHEAD) {
+    const size_t follow = size - at - 8;  // the chunk's data and checksum, if whole
+    if (length > PNG_LENGTH_MAX || follow < 4 || length > follow - 4) {
       error = "the PNG file is cut short: its " + ChunkName(type) + " chunk declares " +
-              std::to_string(length) + " bytes, but only " +
-              std::to_string(size - at - CHUNK_OVERHEAD) + " follow";
+              std::to_string(length) + " bytes, but only " + std::to_string(follow) + " follow";
       return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+      if (!IsLetter(type[i])) {
+        error = "damaged PNG file: a chunk's type (" + ChunkName(type) + ") is not four letters";
+        return false;
+      }
     }
     if (first && (!ChunkIs(type, "IHDR") || length != 13)) {
       error = "damaged PNG file: it does not begin with its IHDR chunk";
@@ -59,6 +68,10 @@ bool ScanChunks(const uint8_t* bytes, size_t size, PngHeader& header, std::strin
       error = "the PNG file's " + ChunkName(type) + " chunk holds " + std::to_string(length) +
               " bytes, more than the " + std::to_string(PNG_CHUNK_MAX) +
               " a picture's chunk may hold here";
+      return false;
+    }
+    if (ChunkIs(type, "PLTE") && ++palettes > 1) {
+      error = "damaged PNG file: it has more than one PLTE chunk";
       return false;
     }
     if (first) {
@@ -78,6 +91,15 @@ using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
 std::string DecoderError(int status) {
   if (status == SPNG_EMEM) return "out of memory";
   return std::string("damaged PNG file (") + spng_strerror(status) + ")";
+}
+
+int ChannelCount(uint8_t colourType) {
+  switch (colourType) {
+    case SPNG_COLOR_TYPE_TRUECOLOR: return 3;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: return 2;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: return 4;
+    default: return 1;
+  }
 }
 
 uint8_t ScaleGrey(uint32_t value, int bitDepth) {
@@ -113,6 +135,8 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
     }
     return;
   }
+  // tRNS values take two bytes whatever the depth; only the depth's low bits count.
+  const uint32_t sampleMask = (1u << depth) - 1;
   picture.grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
                  ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
   for (uint32_t y = 0; y < height; ++y) {
@@ -123,7 +147,7 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
         case SPNG_COLOR_TYPE_GRAYSCALE: {
           const uint32_t value = SampleAt(row, x, depth);
           out[0] = out[1] = out[2] = ScaleGrey(value, depth);
-          out[3] = trns != nullptr && value == trns->gray ? 0 : 255;
+          out[3] = trns != nullptr && value == (trns->gray & sampleMask) ? 0 : 255;
           break;
         }
         case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
@@ -135,7 +159,8 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
           out[0] = p[0];
           out[1] = p[1];
           out[2] = p[2];
-          out[3] = trns != nullptr && p[0] == trns->red && p[1] == trns->green && p[2] == trns->blue
+          out[3] = trns != nullptr && p[0] == (trns->red & 0xFF) && p[1] == (trns->green & 0xFF) &&
+                           p[2] == (trns->blue & 0xFF)
                        ? 0
                        : 255;
           break;
@@ -145,6 +170,33 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
           break;
       }
     }
+  }
+}
+
+// Where the lines of each interlacing pass lie: first column and row, then the steps.
+constexpr uint32_t ADAM7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+// One decoded line of `pass` (0 when not interlaced) into its place among the file's rows.
+void PlaceLine(const uint8_t* line, const spng_ihdr& ihdr, int pass, uint32_t index,
+               uint8_t* raw, size_t rawStride) {
+  const uint32_t bitsPerPixel = uint32_t(ihdr.bit_depth) * uint32_t(ChannelCount(ihdr.color_type));
+  if (ihdr.interlace_method == SPNG_INTERLACE_NONE) {
+    std::memcpy(raw + index * rawStride, line, rawStride);
+    return;
+  }
+  const uint32_t* geometry = ADAM7[pass];
+  uint8_t* row = raw + size_t(geometry[1] + index * geometry[3]) * rawStride;
+  for (uint32_t x = geometry[0], i = 0; x < ihdr.width; x += geometry[2], ++i) {
+    if (bitsPerPixel >= 8) {
+      std::memcpy(row + x * (bitsPerPixel / 8), line + i * (bitsPerPixel / 8), bitsPerPixel / 8);
+      continue;
+    }
+    const uint32_t value = SampleAt(line, i, int(bitsPerPixel));
+    const uint32_t shift = 8 - bitsPerPixel - x * bitsPerPixel % 8;
+    const uint32_t mask = (1u << bitsPerPixel) - 1;
+    uint8_t& byte = row[x * bitsPerPixel / 8];
+    byte = uint8_t((byte & ~(mask << shift)) | value << shift);
   }
 }
 
@@ -173,6 +225,9 @@ bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::stri
       return false;
     }
   }
+  // Asked before the rows: afterwards the decoder would read on past the image data for it.
+  spng_trns trns{};
+  const bool hasTrns = spng_get_trns(ctx, &trns) == 0;
   size_t rawSize = 0;
   status = spng_decoded_image_size(ctx, SPNG_FMT_PNG, &rawSize);
   if (status != 0) {
@@ -185,14 +240,21 @@ bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::stri
     error = "out of memory";
     return false;
   }
-  // Deinterlaced by the decoder; decoding ends with the last row, whatever data follows.
-  status = spng_decode_image(ctx, raw.get(), rawSize, SPNG_FMT_PNG, 0);
-  if (status != 0) {
+  // Line by line, placed here: the decoder's own deinterlacing mislays pixels of fewer
+  // than 8 bits. Decoding ends with the last line, whatever data follow it.
+  status = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_DECODE_PROGRESSIVE);
+  std::vector<uint8_t> line(rawStride);
+  while (status == 0) {
+    spng_row_info row{};
+    status = spng_get_row_info(ctx, &row);
+    if (status == 0) status = spng_decode_scanline(ctx, line.data(), line.size());
+    if (status == 0 || status == SPNG_EOI)
+      PlaceLine(line.data(), ihdr, row.pass, row.scanline_idx, raw.get(), rawStride);
+  }
+  if (status != SPNG_EOI) {
     error = DecoderError(status);
     return false;
   }
-  spng_trns trns{};
-  const bool hasTrns = spng_get_trns(ctx, &trns) == 0;
 
   picture.width = static_cast<int32_t>(ihdr.width);
   picture.height = static_cast<int32_t>(ihdr.height);

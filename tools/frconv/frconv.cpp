@@ -5,10 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,9 +25,13 @@
 #include "frconv.h"
 #include "host_picture.h"
 #include "load_remarks.h"
+#include "palette_files.h"
+#include "palette_mapping.h"
+#include "palette_out.h"
 #include "platform_posix.h"
 #include "png_codec.h"
 #include "sstp_listener.h"
+#include "tool_files.h"
 
 #ifndef FR_VERSION
 #define FR_VERSION "unknown"
@@ -33,38 +42,59 @@ namespace {
 
 constexpr int EXIT_FAILED = 1;  // a file was refused or could not be made
 constexpr int EXIT_USAGE = 2;
-constexpr size_t INPUT_LIMIT = size_t{256} << 20;
 
 const char USAGE[] =
-    "Usage: frconv encode [OPTIONS] PICTURE...   palette PNG or BMP to FR (or a C header)\n"
+    "Usage: frconv encode [OPTIONS] PICTURE...   a PNG or BMP picture to FR (or a C header)\n"
     "       frconv decode [OPTIONS] FILE.fr...   FR to a 256-colour PNG or BMP\n"
-    "       frconv info FILE.fr...               an FR file's header and whether it is valid\n"
+    "       frconv info [-q] FILE.fr...          an FR file's header and whether it is valid\n"
+    "       frconv palette [OPTIONS] FILE.fr...  an FR file's palette for game code\n"
     "       frconv listen [OPTIONS]              show mascot remarks sent to port 11000\n"
     "       frconv --help | --version\n";
 
 const char HELP[] =
     "\n"
-    "encode: each PICTURE (a palette PNG or BMP of 1, 2, 4 or 8 bits per pixel, palette\n"
-    "indices 0 to 16, at most 2040 x 2040 pixels) is written as PICTURE.fr beside it.\n"
+    "encode: each PICTURE (a palette, grey, RGB or RGBA PNG, or a BMP of 1 to 32 bits per\n"
+    "pixel, RLE included; at most 2040 x 2040 pixels) is written as PICTURE.fr beside it.\n"
+    "Each distinct colour becomes one palette entry, exactly; fully transparent pixels all\n"
+    "become entry 0, then the colours follow in order of first appearance. Palette pictures\n"
+    "keep their own indices (0 to 16).\n"
     "  -m, --mode MODE      FR mode: 0 two levels, 1 four greys, 2 three greys and\n"
     "                       transparent, 4 16 colours, 5 16 colours packed, 6 15 colours\n"
-    "                       and transparent, 7 the same packed; or auto (default): the\n"
-    "                       smallest mode that keeps every index (0, 1 or 4)\n"
+    "                       and transparent, 7 the same packed; or auto (default): grey\n"
+    "                       modes only when every colour is grey, transparent modes when\n"
+    "                       entry 0 is transparent, else the smallest that keeps the colours\n"
     "  -c, --channel R|G|B  colour component that gives the grey levels (modes 0-2;\n"
     "                       default R)\n"
     "  -C, --c-source       write a C header (.h) instead, laid out by the template file\n"
     "                       \"format\" that must stand in the output folder\n"
-    "  -o, --output FILE    the output file (one PICTURE only)\n"
-    "  -d, --output-dir DIR write the outputs into DIR\n"
+    "      --palette FILE   fix the order of the entries: a palette PNG, a GIMP palette\n"
+    "                       (.gpl), an FR file of modes 4-7, or a text of #RRGGBB lines\n"
+    "      --palette-out FILE  also write the palette for game code: FILE.h a C array,\n"
+    "                       FILE.bin the raw little-endian bytes, - a C array to stdout\n"
+    "  -o, --output FILE    the output file (one PICTURE only); - for standard output\n"
+    "  -d, --output-dir DIR write the outputs into DIR, made if missing\n"
     "  -q, --quiet          say nothing on success\n"
+    "  -v, --verbose        say what each step did: colours found, palette order, the mode\n"
+    "                       chosen and why\n"
     "\n"
     "decode: each FILE.fr becomes FILE.png beside it, as frload.dll loads it: a 256-entry\n"
-    "palette (entry 0 green in mode 2), the size rounded up to whole 8 x 8 tiles.\n"
+    "palette (entry 0 green and transparent in mode 2, transparent in modes 6 and 7), the\n"
+    "size rounded up to whole 8 x 8 tiles.\n"
     "  -f, --format png|bmp output format (default: from --output's extension, else png)\n"
-    "  -o, --output FILE    -d, --output-dir DIR    -q, --quiet    as for encode\n"
+    "  -o, --output FILE    -d, --output-dir DIR    -q, --quiet    -v, --verbose    as for\n"
+    "                       encode\n"
+    "      --force          replace a picture that already exists (never an input)\n"
     "\n"
     "info: prints every header field, the expected and the actual length, and the verdict\n"
     "of the import. Exits with 1 when a file is not a valid FR file.\n"
+    "  -q, --quiet          print nothing; only the exit status tells\n"
+    "\n"
+    "palette: the 16 colour words 0x0RGB (modes 4-7) or the four shade bytes (modes 0-2)\n"
+    "of each FILE.fr, as a C array on standard output.\n"
+    "  -o, --output FILE    FILE.h a C array, FILE.bin the raw little-endian bytes\n"
+    "  -q, --quiet          -v, --verbose    as for encode\n"
+    "\n"
+    "A FILE or PICTURE of - is standard input (one input only, with --output).\n"
     "\n"
     "listen: answers every SSTP request on 127.0.0.1 with \"SSTP/1.0 200 OK\" and shows the\n"
     "remark in UTF-8, until interrupted. Exits with 3 when the port is taken.\n"
@@ -85,58 +115,6 @@ int UsageError(const std::string& reason) {
   return EXIT_USAGE;
 }
 
-// The whole file, refusing anything that is not a regular file of sensible size.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("cannot open: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    error = "not a regular file";
-    return false;
-  }
-  if (uint64_t(info.st_size) > INPUT_LIMIT) {
-    close(fd);
-    error = "the file is too large (" + std::to_string(info.st_size) + " bytes)";
-    return false;
-  }
-  bytes.resize(size_t(info.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += size_t(got);
-  }
-  close(fd);
-  bytes.resize(done);
-  return true;
-}
-
-bool ReadPicture(const std::vector<uint8_t>& bytes, PalettePicture& picture, std::string& error) {
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
-    return ReadBmp(bytes.data(), bytes.size(), picture, error);
-  if (bytes.size() >= sizeof PNG_SIGNATURE &&
-      std::memcmp(bytes.data(), PNG_SIGNATURE, sizeof PNG_SIGNATURE) == 0)
-    return ReadPng(bytes.data(), bytes.size(), picture, error);
-  error = "not a PNG or BMP picture";
-  return false;
-}
-
-// Writes through a temporary file beside `path`, so that a failure leaves no part behind.
-bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
-  PlatformFile* file = platform.CreateBeside(path.c_str());
-  if (file == nullptr) return false;
-  if (!platform.Write(file, bytes.data(), bytes.size())) {
-    platform.Discard(file);
-    return false;
-  }
-  return platform.Commit(file, path.c_str());
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -147,9 +125,11 @@ std::string OutputPath(const std::string& input, const std::string& extension,
                        const std::string& outputDir) {
   std::string name = input;
   if (!outputDir.empty()) name = outputDir + "/" + input.substr(FolderOf(input).size());
-  const size_t slash = name.find_last_of('/');
+  // As the core splits native paths: dots that begin the name belong to it.
+  size_t nameStart = FolderOf(name).size();
+  while (nameStart < name.size() && name[nameStart] == '.') ++nameStart;
   const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) name.erase(dot);
+  if (dot != std::string::npos && dot > nameStart) name.erase(dot);
   return name + extension;
 }
 
@@ -157,21 +137,144 @@ struct Common {
   std::string output;
   std::string outputDir;
   bool quiet = false;
+  bool verbose = false;
+  bool force = false;  // decode: replace an existing picture
 };
+
+const char STANDARD_STREAM[] = "-";
+const char STANDARD_INPUT_NAME[] = "(standard input)";
+
+std::string ShownName(const std::string& input) {
+  return input == STANDARD_STREAM ? STANDARD_INPUT_NAME : input;
+}
+
+// What -v says, on standard error so that it never mixes with output sent to standard output.
+void Note(const Common& common, const std::string& name, const std::string& text) {
+  if (common.verbose) std::fprintf(stderr, "frconv: %s: %s\n", name.c_str(), text.c_str());
+}
+
+void Warn(const std::string& name, const std::string& text) {
+  std::fprintf(stderr, "frconv: %s: warning: %s\n", name.c_str(), text.c_str());
+}
+
+// The summary of a file made: on standard output, unless that carries the file itself.
+void Report(const Common& common, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Report(const Common& common, const char* format, ...) {
+  if (common.quiet) return;
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(common.output == STANDARD_STREAM ? stderr : stdout, format, arguments);
+  va_end(arguments);
+}
+
+bool ReadStandardInput(std::vector<uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  uint8_t block[65536];
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = std::string("cannot read standard input: ") + std::strerror(errno);
+      return false;
+    }
+    if (got == 0) return true;
+    if (bytes.size() + size_t(got) > PICTURE_FILE_LIMIT) {
+      error = "standard input holds more than " + std::to_string(PICTURE_FILE_LIMIT) + " bytes";
+      return false;
+    }
+    bytes.insert(bytes.end(), block, block + got);
+  }
+}
+
+bool ReadInput(const std::string& input, std::vector<uint8_t>& bytes, std::string& error) {
+  return input == STANDARD_STREAM ? ReadStandardInput(bytes, error)
+                                  : ReadWholeFile(input, PICTURE_FILE_LIMIT, bytes, error);
+}
+
+bool WriteStandardOutput(const std::vector<uint8_t>& bytes) {
+  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+         std::fflush(stdout) == 0;
+}
+
+bool WriteResult(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
+  return path == STANDARD_STREAM ? WriteStandardOutput(bytes) : WriteOutput(platform, path, bytes);
+}
+
+// A private folder for a file that goes to or comes from a standard stream, since the core
+// reads and writes named files; removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                          "/frconv-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  bool ok() const { return !path_.empty(); }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// -d DIR is made when missing, with the folders above it.
+bool MakeOutputDir(const std::string& dir) {
+  if (dir.empty()) return true;
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "frconv: %s: cannot make the output folder: %s\n", dir.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  return true;
+}
+
+// The usage errors that the output options share; empty when there is none.
+std::string OutputConflict(const std::string& command, const char* inputNoun,
+                           const Common& common, int inputs,
+                           const std::vector<std::string>& names) {
+  if (!common.output.empty() && !common.outputDir.empty())
+    return command + ": --output and --output-dir exclude each other";
+  if (!common.output.empty() && inputs > 1)
+    return command + ": --output takes one " + inputNoun + " only";
+  int fromStandardInput = 0;
+  for (const std::string& name : names) fromStandardInput += name == STANDARD_STREAM;
+  if (fromStandardInput > 0 && inputs > 1)
+    return command + ": standard input (-) can only be the one input";
+  if (fromStandardInput > 0 && common.output.empty() && command != "info" && command != "palette")
+    return command + ": reading standard input needs --output (a file, or - for standard output)";
+  return "";
+}
+
+long long FileSize(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
+// The file name without folder and extension, as the C header's names are made.
+std::string BaseNameOf(const std::string& path) {
+  PathParts parts;
+  if (path == STANDARD_STREAM || !SplitPath(path.c_str(), parts, PathRules::PosixBytes))
+    return "picture";
+  return parts.base;
+}
 
 // ---- encode ----------------------------------------------------------------------------
 
 struct EncodeChoice {
-  int mode = -1;  // -1: auto
+  int mode = MODE_AUTO;
   GreyChannel channel = GreyChannel::Red;
   bool cSource = false;
+  std::string paletteFile;
+  std::string paletteOut;
 };
-
-FrMode AutoMode(uint8_t highest) {
-  if (highest <= 1) return FR_MONO2;
-  if (highest <= 3) return FR_GREY4;
-  return FR_COLOUR16_PLANAR;
-}
 
 std::string OfferedModes(uint8_t offered) {
   std::string modes;
@@ -191,13 +294,17 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
     case EncodeStatus::IndexTooHigh:
       return "the picture uses palette index " + std::to_string(picture.HighestIndex()) +
              "; FR pictures use indices 0 to 16 only (move the colours in use to the start "
-             "of the palette)";
+             "of the palette, or give --palette)";
     case EncodeStatus::NoWorkMemory: return "out of memory";
     case EncodeStatus::CannotWrite: return "cannot write " + output;
-    case EncodeStatus::TemplateMissing:
+    case EncodeStatus::TemplateMissing: {
+      CSourcePaths paths{};
+      ComposeCSourcePaths(output.c_str(), paths, PathRules::PosixBytes);
+      const std::string folder = FolderOf(paths.templatePath);
       return "no \"format\" template in " +
-             (FolderOf(output).empty() ? std::string("the current folder") : FolderOf(output)) +
+             (folder.empty() ? std::string("the current folder") : folder) +
              " (C source is laid out by the \"format\" file beside the output)";
+    }
     case EncodeStatus::PathTooLong: return "the output path is longer than 259 bytes";
     case EncodeStatus::BadRecordSize: return "internal error: bad record size";
     case EncodeStatus::Cancelled: return "cancelled";
@@ -206,61 +313,177 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
   return "failed";
 }
 
-bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Common& common) {
+ElementKind NeededKind(FrMode mode) { return ElementKindOf(mode); }
+
+// Decides the mode from what the core found in the picture (its highest index and the
+// kinds it offers), as the plug-in's dialog does; refuses what the dialog would not offer.
+class ConverterChoice : public SaveOptionsSource {
+ public:
+  ConverterChoice(const EncodeChoice& choice, const MappedPicture& mapped)
+      : choice_(choice), mapped_(mapped) {}
+
+  bool Choose(const SaveRequest& request, SaveOptions& options) override {
+    if (!ChooseMode(choice_.mode, mapped_, request.highestIndex, choice_.channel, mode, refusal))
+      return false;
+    const ElementKind kind = NeededKind(mode.mode);
+    const uint8_t needed = kind == ElementKind::Char    ? OFFER_MONO2
+                           : kind == ElementKind::Short ? OFFER_GREY
+                                                        : OFFER_COLOUR;
+    if ((request.offeredKinds & needed) == 0) {
+      refusal = "mode " + std::to_string(int(mode.mode)) +
+                " is not offered for a picture using palette indices up to " +
+                std::to_string(request.highestIndex) + " (modes offered: " +
+                OfferedModes(request.offeredKinds) + ")";
+      return false;
+    }
+    const unsigned bits = TraitsOf(mode.mode).bitsPerPixel;
+    if (request.highestIndex >= (1u << bits))
+      mode.warnings.push_back("mode " + std::to_string(int(mode.mode)) + " keeps the low " +
+                              std::to_string(bits) + (bits == 1 ? " bit" : " bits") +
+                              " of each index; index " + std::to_string(request.highestIndex) +
+                              " and others above " + std::to_string((1u << bits) - 1) +
+                              " change");
+    options = OptionsFor(mode.mode, choice_.channel, choice_.cSource);
+    return true;
+  }
+
+  ModeChoice mode;
+  std::string refusal;
+
+ private:
+  const EncodeChoice& choice_;
+  const MappedPicture& mapped_;
+};
+
+std::string PaletteList(const MappedPicture& mapped) {
+  std::string list;
+  for (size_t i = 0; i < mapped.picture.palette.size() && i < FR_ENTRIES_MAX; ++i) {
+    if (!list.empty()) list += " ";
+    list += i == 0 && mapped.transparent ? "transparent" : ColourText(mapped.picture.palette[i]);
+  }
+  return list;
+}
+
+bool WritePaletteOut(const std::string& name, const EncodeChoice& choice,
+                     const MappedPicture& mapped, FrMode mode, const std::string& destination,
+                     const Common& common) {
+  GamePaletteForm form;
+  GamePaletteFormOf(choice.paletteOut, form);
+  const GamePalette palette = GamePaletteOf(mapped.picture, mode, choice.channel);
+  const std::vector<uint8_t> bytes = FormatGamePalette(palette, form, BaseNameOf(destination));
+  PosixPlatform platform;
+  if (!WriteResult(platform, choice.paletteOut, bytes)) {
+    Fail(name, "cannot write " + choice.paletteOut);
+    return false;
+  }
+  Note(common, name, "palette for game code written to " + choice.paletteOut);
+  return true;
+}
+
+bool EncodeOne(const std::string& input, const EncodeChoice& choice, const PaletteOrder* order,
+               const Common& common) {
+  const std::string name = ShownName(input);
   std::vector<uint8_t> bytes;
   std::string error;
-  PalettePicture picture;
-  if (!ReadWholeFile(input, bytes, error) || !ReadPicture(bytes, picture, error)) {
-    Fail(input, error);
+  SourcePicture source;
+  if (!ReadInput(input, bytes, error) ||
+      !ReadSourcePicture(bytes.data(), bytes.size(), source, error)) {
+    Fail(name, error);
     return false;
   }
   bytes = {};
-  const uint8_t highest = picture.HighestIndex();
-  const FrMode mode = choice.mode < 0 ? AutoMode(highest) : static_cast<FrMode>(choice.mode);
-  // Only what the plug-in's dialog would offer for this picture; indices of 17 and above are
-  // refused by the core itself.
-  if (highest < FIRST_REFUSED_INDEX) {
-    const uint8_t offered = OfferedKindsFor(highest);
-    const uint8_t needed = ElementKindOf(mode) == ElementKind::Char    ? OFFER_MONO2
-                           : ElementKindOf(mode) == ElementKind::Short ? OFFER_GREY
-                                                                       : OFFER_COLOUR;
-    if ((offered & needed) == 0) {
-      Fail(input, "mode " + std::to_string(int(mode)) + " is not offered for a picture using " +
-                      "palette indices up to " + std::to_string(highest) +
-                      " (modes offered: " + OfferedModes(offered) + ")");
-      return false;
-    }
-    const unsigned bits = TraitsOf(mode).bitsPerPixel;
-    if (highest >= (1u << bits))
-      std::fprintf(stderr,
-                   "frconv: %s: warning: mode %d keeps the low %u bit%s of each index; "
-                   "index %u and others above %u change\n",
-                   input.c_str(), int(mode), bits, bits == 1 ? "" : "s", unsigned(highest),
-                   (1u << bits) - 1);
-  }
+  Note(common, name,
+       "read " + std::to_string(source.width) + " x " + std::to_string(source.height) +
+           " pixels, " +
+           (source.hasPalette ? "a palette of " + std::to_string(source.palette.size()) + " colours"
+            : source.grey     ? std::string("grey levels")
+                              : std::string("a colour per pixel")));
 
-  const std::string destination =
-      common.output.empty() ? OutputPath(input, ".fr", common.outputDir) : common.output;
-  HostPicture host(picture);
-  SaveOptions options = OptionsFor(mode, choice.channel, choice.cSource);
-  FixedSaveOptions source(options);
-  PosixPlatform platform;
-  const EncodeStatus status =
-      EncodeImage(destination.c_str(), &host.image, source, options, platform, PathRules::PosixBytes);
-  if (status != EncodeStatus::Written) {
-    Fail(input, EncodeFailure(status, picture, destination));
+  const bool transparentMode = choice.mode != MODE_AUTO &&
+                               TraitsOf(static_cast<FrMode>(choice.mode)).transparentIndex0;
+  MappedPicture mapped;
+  if (!MapColours(source, order, transparentMode, mapped, error)) {
+    Fail(name, error);
     return false;
   }
-  if (!common.quiet) {
-    CSourcePaths paths{};
-    ComposeCSourcePaths(destination.c_str(), paths, PathRules::PosixBytes);
-    const std::string written = choice.cSource ? paths.outputPath : destination;
-    struct stat info {};
-    stat(written.c_str(), &info);
-    std::printf("%s -> %s: %s%d (%s), %d x %d pixels, %lld bytes\n", input.c_str(), written.c_str(),
-                choice.cSource ? "C source of mode " : "mode ", int(mode), FrModeName(mode),
-                picture.width, picture.height, static_cast<long long>(info.st_size));
+  source = {};
+  Note(common, name,
+       std::to_string(mapped.entriesUsed) + " palette entries used" +
+           (mapped.transparent ? ", entry 0 transparent" : "") +
+           (mapped.allGrey ? ", all grey" : "") + "; order: " + mapped.order);
+  Note(common, name, "palette: " + PaletteList(mapped));
+
+  ScratchFolder scratch;
+  const bool toStandardOutput = common.output == STANDARD_STREAM;
+  if (toStandardOutput && !scratch.ok()) {
+    Fail(name, "cannot make a temporary folder");
+    return false;
   }
+  const std::string destination = toStandardOutput ? scratch.Path(BaseNameOf(input) + ".fr")
+                                  : common.output.empty()
+                                      ? OutputPath(input, ".fr", common.outputDir)
+                                      : common.output;
+  CSourcePaths paths{};
+  ComposeCSourcePaths(destination.c_str(), paths, PathRules::PosixBytes);
+  std::string written = choice.cSource ? paths.outputPath : destination;
+  std::vector<std::string> inputs;
+  if (input != STANDARD_STREAM) inputs.push_back(input);
+  if (choice.cSource) {
+    // The template is an input too, and must not block the run if it is a pipe.
+    const std::string templatePath = paths.templatePath;
+    struct stat templateInfo;
+    if (lstat(templatePath.c_str(), &templateInfo) == 0 && !CheckInputFile(templatePath, error)) {
+      Fail(templatePath, error);
+      return false;
+    }
+    inputs.push_back(templatePath);
+  }
+  std::string warning;
+  if (!CheckDestination(written, inputs, true, error, warning)) {
+    Fail(name, error);
+    return false;
+  }
+  if (!warning.empty()) Warn(name, warning);
+
+  HostPicture host(mapped.picture);
+  SaveOptions options = OptionsFor(FR_COLOUR16_PLANAR);
+  ConverterChoice converter(choice, mapped);
+  PosixPlatform platform;
+  const EncodeStatus status = EncodeImage(destination.c_str(), &host.image, converter, options,
+                                          platform, PathRules::PosixBytes);
+  if (status == EncodeStatus::Cancelled) {
+    Fail(name, converter.refusal);
+    return false;
+  }
+  if (status != EncodeStatus::Written) {
+    std::string reason = EncodeFailure(status, mapped.picture, written);
+    if (status == EncodeStatus::CannotWrite && !platform.lastError.empty())
+      reason += ": " + platform.lastError;
+    Fail(name, reason);
+    return false;
+  }
+  for (const std::string& warning : converter.mode.warnings) Warn(name, warning);
+  const FrMode mode = converter.mode.mode;
+  Note(common, name,
+       "mode " + std::to_string(int(mode)) + " (" + FrModeName(mode) + "): " +
+           converter.mode.why);
+
+  const long long size = FileSize(written);
+  if (toStandardOutput) {
+    std::vector<uint8_t> fr;
+    if (!ReadWholeFile(written, PICTURE_FILE_LIMIT, fr, error) || !WriteStandardOutput(fr)) {
+      Fail(name, "cannot write standard output");
+      return false;
+    }
+    written = STANDARD_STREAM;
+  }
+  if (!choice.paletteOut.empty() &&
+      !WritePaletteOut(name, choice, mapped, mode, toStandardOutput ? input : destination,
+                       common))
+    return false;
+  Report(common, "%s -> %s: %s%d (%s), %d x %d pixels, %lld bytes\n", name.c_str(),
+         written.c_str(), choice.cSource ? "C source of mode " : "mode ", int(mode),
+         FrModeName(mode), mapped.picture.width, mapped.picture.height, size);
   return true;
 }
 
@@ -280,7 +503,7 @@ bool ParseChannel(const char* text, GreyChannel& channel) {
 bool ParseMode(const char* text, int& mode) {
   const std::string value = text;
   if (value == "auto") {
-    mode = -1;
+    mode = MODE_AUTO;
     return true;
   }
   if (value.size() == 1 && value[0] >= '0' && value[0] <= '7' &&
@@ -299,11 +522,13 @@ std::string DecodeFailure(DecodeStatus status, const std::string& input) {
     case DecodeStatus::NotFr:
     case DecodeStatus::BadMode:
     case DecodeStatus::WrongLength: {
-      std::vector<uint8_t> bytes;
+      // From the header and the length alone: a damaged file may be of any size.
+      uint8_t head[FR_REPORT_HEAD_BYTES];
+      size_t got = 0;
+      uint64_t length = 0;
       std::string error;
-      if (!ReadWholeFile(input, bytes, error)) return error;
-      const size_t head = bytes.size() < FR_REPORT_HEAD_BYTES ? bytes.size() : FR_REPORT_HEAD_BYTES;
-      return SummariseFrReport(DescribeFr(bytes.data(), head, bytes.size()));
+      if (!ReadFileHead(input, head, sizeof head, got, length, error)) return error;
+      return SummariseFrReport(DescribeFr(head, got, length));
     }
     case DecodeStatus::NoMemory:
     case DecodeStatus::NoTileMemory: return "out of memory";
@@ -314,95 +539,178 @@ std::string DecodeFailure(DecodeStatus status, const std::string& input) {
   return "failed";
 }
 
-bool DecodeOne(const std::string& input, const std::string& format, const Common& common) {
-  std::string destination = common.output;
-  std::string kind = format;
-  if (destination.empty()) {
-    if (kind.empty()) kind = "png";
-    destination = OutputPath(input, "." + kind, common.outputDir);
-  } else if (kind.empty()) {
-    const size_t dot = destination.find_last_of('.');
-    const std::string extension = dot == std::string::npos ? "" : destination.substr(dot + 1);
-    kind = strcasecmp(extension.c_str(), "bmp") == 0 ? "bmp" : "png";
+// The picture format that -f and the --output name ask for; empty after a usage error.
+std::string DecodeKind(const std::string& format, const std::string& output, std::string& error) {
+  if (output.empty() || output == STANDARD_STREAM) return format.empty() ? "png" : format;
+  PathParts parts;
+  std::string extension;
+  if (SplitPath(output.c_str(), parts, PathRules::PosixBytes) && parts.extension[0] == '.')
+    extension = parts.extension + 1;
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != "png" && extension != "bmp") {
+    if (!format.empty()) return format;
+    error = "decode: cannot tell the format from '" + output + "' (name it .png or .bmp, or give -f)";
+    return "";
+  }
+  if (!format.empty() && format != extension) {
+    error = "decode: --output " + output + " is no " + format + " file, as -f " + format + " asks";
+    return "";
+  }
+  return extension;
+}
+
+bool DecodeOne(const std::string& input, const std::string& kind, const Common& common) {
+  const std::string name = ShownName(input);
+  std::string source = input;
+  ScratchFolder scratch;
+  if (input == STANDARD_STREAM) {
+    // The import reads a named file: standard input is kept in one first.
+    std::vector<uint8_t> bytes;
+    std::string error;
+    PosixPlatform platform;
+    if (!scratch.ok() || !ReadStandardInput(bytes, error) ||
+        !WriteOutput(platform, scratch.Path("input.fr"), bytes)) {
+      Fail(name, error.empty() ? "cannot keep standard input in a temporary file" : error);
+      return false;
+    }
+    source = scratch.Path("input.fr");
+  }
+  const std::string destination =
+      common.output.empty() ? OutputPath(input, "." + kind, common.outputDir) : common.output;
+  if (destination != STANDARD_STREAM) {
+    std::string error, warning;
+    // A file that is not there is the import's to report, as the plug-in reports it.
+    const bool inputExists = access(source.c_str(), F_OK) == 0;
+    std::vector<std::string> inputs;
+    if (input != STANDARD_STREAM) inputs.push_back(input);
+    if (inputExists && (!CheckInputFile(source, error) ||
+                        !CheckDestination(destination, inputs, common.force, error, warning))) {
+      Fail(name, error);
+      return false;
+    }
+    if (!warning.empty()) Warn(name, warning);
   }
 
   PosixPlatform platform;
   LoadRemarks silent;
   DPImage image{};
   image.recordSize = DP_IMAGE_RECORD_SIZE;
-  const DecodeStatus status = DecodeImage(input.c_str(), &image, silent, platform);
+  const DecodeStatus status = DecodeImage(source.c_str(), &image, silent, platform);
   if (status != DecodeStatus::Loaded) {
-    Fail(input, DecodeFailure(status, input));
+    Fail(name, DecodeFailure(status, source));
     return false;
   }
   PalettePicture picture;
   std::string error;
   const bool received = PictureFromHostImage(image, picture, error);
   // The three blocks are the host's now: the bitmap block, and the two cells.
-  platform.FreeHostBlock(*image.bitmapCell);
-  platform.FreeHostBlock(image.bitmapCell);
-  platform.FreeHostBlock(image.pixelCell);
+  ReleaseLoadedImage(image, platform);
   if (!received) {
-    Fail(input, "internal error: " + error);
+    Fail(name, "internal error: " + error);
     return false;
   }
+  // Modes 2, 6 and 7: entry 0 is transparent, and the PNG says so.
+  picture.indexZeroTransparent = image.transparentIndex == 0;
 
   std::vector<uint8_t> bytes;
   if (kind == "bmp") {
     bytes = WriteBmp(picture);
   } else if (!WritePng(picture, 8, bytes, error)) {
-    Fail(input, error);
+    Fail(name, error);
     return false;
   }
-  if (!WriteOutput(platform, destination, bytes)) {
-    Fail(input, "cannot write " + destination);
+  if (!WriteResult(platform, destination, bytes)) {
+    Fail(name, "cannot write " + destination +
+                   (platform.lastError.empty() ? "" : ": " + platform.lastError));
     return false;
   }
-  if (!common.quiet)
-    std::printf("%s -> %s: %d x %d pixels, 256 colours, transparent index %s\n", input.c_str(),
-                destination.c_str(), picture.width, picture.height,
-                image.transparentIndex == 0 ? "0" : "none");
+  Note(common, name,
+       std::string("entry 0 is ") + (picture.indexZeroTransparent ? "transparent" : "opaque") +
+           (picture.indexZeroTransparent && kind == "bmp" ? " (a BMP cannot say so)" : ""));
+  Report(common, "%s -> %s: %d x %d pixels, 256 colours, transparent index %s\n", name.c_str(),
+         destination.c_str(), picture.width, picture.height,
+         image.transparentIndex == 0 ? "0" : "none");
   return true;
 }
 
 // ---- info ------------------------------------------------------------------------------
 
-bool InfoOne(const std::string& input) {
-  const int fd = open(input.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat info;
-  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    Fail(input,
-         fd < 0 ? std::string("cannot open: ") + std::strerror(errno) : "not a regular file");
-    if (fd >= 0) close(fd);
+bool InfoOne(const std::string& input, bool quiet) {
+  const std::string name = ShownName(input);
+  std::vector<uint8_t> head;
+  uint64_t length = 0;
+  if (input == STANDARD_STREAM) {
+    std::string error;
+    if (!ReadStandardInput(head, error)) {
+      if (!quiet) Fail(name, error);
+      return false;
+    }
+    length = head.size();
+  } else {
+    head.resize(FR_REPORT_HEAD_BYTES);
+    size_t got = 0;
+    std::string error;
+    if (!ReadFileHead(input, head.data(), head.size(), got, length, error)) {
+      if (!quiet) Fail(name, error);
+      return false;
+    }
+    head.resize(got);
+  }
+  const size_t described = head.size() < FR_REPORT_HEAD_BYTES ? head.size() : FR_REPORT_HEAD_BYTES;
+  const FrReport report = DescribeFr(head.data(), described, length);
+  if (!quiet) std::fputs(FormatFrReport(report, name).c_str(), stdout);
+  return report.verdict == FrVerdict::Valid;
+}
+
+// ---- palette ---------------------------------------------------------------------------
+
+bool PaletteOne(const std::string& input, const std::string& output, const Common& common) {
+  const std::string name = ShownName(input);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  GamePalette palette;
+  if (!ReadInput(input, bytes, error) ||
+      !GamePaletteOfFr(bytes.data(), bytes.size(), palette, error)) {
+    Fail(name, error);
     return false;
   }
-  uint8_t head[FR_REPORT_HEAD_BYTES];
-  size_t got = 0;
-  while (got < sizeof head) {
-    const ssize_t n = read(fd, head + got, sizeof head - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
+  GamePaletteForm form;
+  GamePaletteFormOf(output, form);
+  PosixPlatform platform;
+  if (!WriteResult(platform, output, FormatGamePalette(palette, form, BaseNameOf(input)))) {
+    Fail(name, "cannot write " + output);
+    return false;
   }
-  close(fd);
-  const FrReport report = DescribeFr(head, got, uint64_t(info.st_size));
-  std::fputs(FormatFrReport(report, input).c_str(), stdout);
-  return report.verdict == FrVerdict::Valid;
+  Note(common, name,
+       "mode " + std::to_string(int(palette.mode)) +
+           (TraitsOf(palette.mode).hasColourPalette ? ": 16 colour words" : ": 4 shade bytes"));
+  if (output != STANDARD_STREAM)
+    Report(common, "%s -> %s: palette of mode %d\n", name.c_str(), output.c_str(),
+           int(palette.mode));
+  return true;
 }
 
 // ---- commands --------------------------------------------------------------------------
 
+std::vector<std::string> InputsOf(int argc, char** argv) {
+  return std::vector<std::string>(argv + optind, argv + argc);
+}
+
 int RunEncode(int argc, char** argv) {
+  enum { PALETTE = 256, PALETTE_OUT };
   static const option LONG[] = {{"mode", required_argument, nullptr, 'm'},
                                 {"channel", required_argument, nullptr, 'c'},
                                 {"c-source", no_argument, nullptr, 'C'},
+                                {"palette", required_argument, nullptr, PALETTE},
+                                {"palette-out", required_argument, nullptr, PALETTE_OUT},
                                 {"output", required_argument, nullptr, 'o'},
                                 {"output-dir", required_argument, nullptr, 'd'},
                                 {"quiet", no_argument, nullptr, 'q'},
+                                {"verbose", no_argument, nullptr, 'v'},
                                 {nullptr, 0, nullptr, 0}};
   EncodeChoice choice;
   Common common;
-  for (int c; (c = getopt_long(argc, argv, "m:c:Co:d:q", LONG, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "m:c:Co:d:qv", LONG, nullptr)) != -1;) {
     switch (c) {
       case 'm':
         if (!ParseMode(optarg, choice.mode))
@@ -414,31 +722,62 @@ int RunEncode(int argc, char** argv) {
           return UsageError(std::string("unknown channel '") + optarg + "' (R, G or B)");
         break;
       case 'C': choice.cSource = true; break;
+      case PALETTE: choice.paletteFile = optarg; break;
+      case PALETTE_OUT: choice.paletteOut = optarg; break;
       case 'o': common.output = optarg; break;
       case 'd': common.outputDir = optarg; break;
       case 'q': common.quiet = true; break;
+      case 'v': common.verbose = true; break;
       default:
         return UsageError(std::string("encode: unknown option or missing value: ") +
                           argv[optind - 1]);
     }
   }
   if (optind >= argc) return UsageError("encode: no picture given");
-  if (!common.output.empty() && argc - optind > 1)
-    return UsageError("encode: --output takes one picture only");
+  const std::vector<std::string> inputs = InputsOf(argc, argv);
+  const std::string conflict = OutputConflict("encode", "picture", common, argc - optind, inputs);
+  if (!conflict.empty()) return UsageError(conflict);
+  if (choice.cSource && common.output == STANDARD_STREAM)
+    return UsageError("encode: C source needs a file for --output (its names and its \"format\" "
+                      "template come from there)");
+  GamePaletteForm form;
+  if (!choice.paletteOut.empty() && !GamePaletteFormOf(choice.paletteOut, form))
+    return UsageError("encode: --palette-out " + choice.paletteOut +
+                      ": name it .h (a C array) or .bin (raw bytes), or - for standard output");
+  if (!choice.paletteOut.empty() && argc - optind > 1)
+    return UsageError("encode: --palette-out takes one picture only");
+  if (choice.paletteOut == STANDARD_STREAM && common.output == STANDARD_STREAM)
+    return UsageError("encode: --output and --palette-out cannot both be standard output");
+
+  PaletteOrder order;
+  if (!choice.paletteFile.empty()) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadInput(choice.paletteFile, bytes, error) ||
+        !ReadPaletteFile(choice.paletteFile, bytes.data(), bytes.size(), order, error)) {
+      Fail(choice.paletteFile, error);
+      return EXIT_FAILED;
+    }
+  }
+  if (!MakeOutputDir(common.outputDir)) return EXIT_FAILED;
   bool ok = true;
-  for (int i = optind; i < argc; ++i) ok = EncodeOne(argv[i], choice, common) && ok;
+  for (const std::string& input : inputs)
+    ok = EncodeOne(input, choice, choice.paletteFile.empty() ? nullptr : &order, common) && ok;
   return ok ? 0 : EXIT_FAILED;
 }
 
 int RunDecode(int argc, char** argv) {
+  enum { FORCE = 256 };
   static const option LONG[] = {{"format", required_argument, nullptr, 'f'},
                                 {"output", required_argument, nullptr, 'o'},
                                 {"output-dir", required_argument, nullptr, 'd'},
                                 {"quiet", no_argument, nullptr, 'q'},
+                                {"verbose", no_argument, nullptr, 'v'},
+                                {"force", no_argument, nullptr, FORCE},
                                 {nullptr, 0, nullptr, 0}};
   std::string format;
   Common common;
-  for (int c; (c = getopt_long(argc, argv, "f:o:d:q", LONG, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv, "f:o:d:qv", LONG, nullptr)) != -1;) {
     switch (c) {
       case 'f':
         format = optarg;
@@ -448,29 +787,72 @@ int RunDecode(int argc, char** argv) {
       case 'o': common.output = optarg; break;
       case 'd': common.outputDir = optarg; break;
       case 'q': common.quiet = true; break;
+      case 'v': common.verbose = true; break;
+      case FORCE: common.force = true; break;
       default:
         return UsageError(std::string("decode: unknown option or missing value: ") +
                           argv[optind - 1]);
     }
   }
   if (optind >= argc) return UsageError("decode: no FR file given");
-  if (!common.output.empty() && argc - optind > 1)
-    return UsageError("decode: --output takes one file only");
+  const std::vector<std::string> inputs = InputsOf(argc, argv);
+  const std::string conflict = OutputConflict("decode", "file", common, argc - optind, inputs);
+  if (!conflict.empty()) return UsageError(conflict);
+  std::string error;
+  const std::string kind = DecodeKind(format, common.output, error);
+  if (kind.empty()) return UsageError(error);
+  if (!MakeOutputDir(common.outputDir)) return EXIT_FAILED;
   bool ok = true;
-  for (int i = optind; i < argc; ++i) ok = DecodeOne(argv[i], format, common) && ok;
+  for (const std::string& input : inputs) ok = DecodeOne(input, kind, common) && ok;
   return ok ? 0 : EXIT_FAILED;
 }
 
 int RunInfo(int argc, char** argv) {
-  static const option LONG[] = {{nullptr, 0, nullptr, 0}};
-  if (getopt_long(argc, argv, "", LONG, nullptr) != -1)
-    return UsageError(std::string("info: unknown option: ") + argv[optind - 1]);
-  if (optind >= argc) return UsageError("info: no FR file given");
-  bool ok = true;
-  for (int i = optind; i < argc; ++i) {
-    if (i > optind) std::printf("\n");
-    ok = InfoOne(argv[i]) && ok;
+  static const option LONG[] = {{"quiet", no_argument, nullptr, 'q'}, {nullptr, 0, nullptr, 0}};
+  bool quiet = false;
+  for (int c; (c = getopt_long(argc, argv, "q", LONG, nullptr)) != -1;) {
+    if (c != 'q') return UsageError(std::string("info: unknown option: ") + argv[optind - 1]);
+    quiet = true;
   }
+  if (optind >= argc) return UsageError("info: no FR file given");
+  const std::vector<std::string> inputs = InputsOf(argc, argv);
+  const std::string conflict = OutputConflict("info", "file", Common{}, argc - optind, inputs);
+  if (!conflict.empty()) return UsageError(conflict);
+  bool ok = true;
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (i > 0 && !quiet) std::printf("\n");
+    ok = InfoOne(inputs[i], quiet) && ok;
+  }
+  return ok ? 0 : EXIT_FAILED;
+}
+
+int RunPalette(int argc, char** argv) {
+  static const option LONG[] = {{"output", required_argument, nullptr, 'o'},
+                                {"quiet", no_argument, nullptr, 'q'},
+                                {"verbose", no_argument, nullptr, 'v'},
+                                {nullptr, 0, nullptr, 0}};
+  Common common;
+  for (int c; (c = getopt_long(argc, argv, "o:qv", LONG, nullptr)) != -1;) {
+    switch (c) {
+      case 'o': common.output = optarg; break;
+      case 'q': common.quiet = true; break;
+      case 'v': common.verbose = true; break;
+      default:
+        return UsageError(std::string("palette: unknown option or missing value: ") +
+                          argv[optind - 1]);
+    }
+  }
+  if (optind >= argc) return UsageError("palette: no FR file given");
+  const std::vector<std::string> inputs = InputsOf(argc, argv);
+  const std::string conflict = OutputConflict("palette", "file", common, argc - optind, inputs);
+  if (!conflict.empty()) return UsageError(conflict);
+  const std::string output = common.output.empty() ? STANDARD_STREAM : common.output;
+  GamePaletteForm form;
+  if (!GamePaletteFormOf(output, form))
+    return UsageError("palette: --output " + output +
+                      ": name it .h (a C array) or .bin (raw bytes), or - for standard output");
+  bool ok = true;
+  for (const std::string& input : inputs) ok = PaletteOne(input, output, common) && ok;
   return ok ? 0 : EXIT_FAILED;
 }
 
@@ -535,16 +917,30 @@ int FrconvMain(int argc, char** argv) {
   }
   // The command's own options follow it; getopt starts from the command as argv[0].
   int status = EXIT_USAGE;
-  if (command == "encode")
-    status = RunEncode(argc - 1, argv + 1);
-  else if (command == "decode")
-    status = RunDecode(argc - 1, argv + 1);
-  else if (command == "info")
-    status = RunInfo(argc - 1, argv + 1);
-  else if (command == "listen")
-    status = RunListen(argc - 1, argv + 1);
-  else
-    return UsageError("unknown command '" + command + "'");
+  // Running out of memory, or any other failure below, ends the command with a message.
+  try {
+    if (command == "encode")
+      status = RunEncode(argc - 1, argv + 1);
+    else if (command == "decode")
+      status = RunDecode(argc - 1, argv + 1);
+    else if (command == "info")
+      status = RunInfo(argc - 1, argv + 1);
+    else if (command == "palette")
+      status = RunPalette(argc - 1, argv + 1);
+    else if (command == "listen")
+      status = RunListen(argc - 1, argv + 1);
+    else
+      return UsageError("unknown command '" + command + "'");
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "frconv: out of memory\n");
+    status = EXIT_FAILED;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "frconv: internal error: %s\n", failure.what());
+    status = EXIT_FAILED;
+  } catch (...) {
+    std::fprintf(stderr, "frconv: internal error\n");
+    status = EXIT_FAILED;
+  }
   std::fflush(stdout);
   return status;
 }

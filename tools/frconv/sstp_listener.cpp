@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace fr::tools {
 
@@ -50,43 +52,62 @@ bool ContainsEnd(const std::string& bytes) {
   return bytes.find("\r\n\r\n") != std::string::npos || bytes.find("\n\n") != std::string::npos;
 }
 
-// What came on one connection, until the empty line, the peer's close, the limit or the wait.
-std::string ReceiveRequest(int fd) {
-  std::string bytes;
-  const long long deadline = NowMs() + CONNECTION_WAIT_MS;
-  char chunk[4096];
-  while (bytes.size() < REQUEST_LIMIT && !ContainsEnd(bytes)) {
-    const long long left = deadline - NowMs();
-    if (left <= 0) break;
-    pollfd entry{fd, POLLIN, 0};
-    const int ready = poll(&entry, 1, int(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(chunk, size_t(got));
-  }
-  return bytes;
-}
-
+// The answer fits a new socket's buffer; a client that reads nothing cannot make it wait.
 void SendAll(int fd, const char* text) {
   size_t done = 0, length = std::strlen(text);
   while (done < length) {
-    const ssize_t put = send(fd, text + done, length - done, MSG_NOSIGNAL);
+    const ssize_t put = send(fd, text + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return;
     done += size_t(put);
   }
 }
 
+// Control characters (C0, DEL and C1) as \xNN, so that what a client sends cannot drive the
+// terminal; line feeds stay where the rendering put them.
+std::string EscapeControls(const std::string& text, bool keepLineFeeds) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    unsigned control = 0x100;  // none
+    if ((byte < 0x20 && !(keepLineFeeds && byte == '\n')) || byte == 0x7f) {
+      control = byte;
+    } else if (byte == 0xc2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      control = static_cast<unsigned char>(text[++i]);  // U+0080 to U+009F in UTF-8
+    }
+    if (control == 0x100) {
+      out += text[i];
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", control);
+    out += escaped;
+  }
+  return out;
+}
+
+struct Connection {
+  int fd = -1;
+  long long deadline = 0;
+  std::string bytes;
+};
+
+// Room for this many clients at once; each is served by its deadline at the latest, so
+// none holds up the others for longer than that.
+constexpr size_t CONNECTION_LIMIT = 32;
+
 void ShowRemark(const SstpMessage& message, bool raw, FILE* out) {
-  const std::string sender = ToUtf8(message.sender, message.charset);
+  const std::string sender = EscapeControls(ToUtf8(message.sender, message.charset), false);
   const std::string script = ToUtf8(message.script, message.charset);
   if (raw) {
-    std::fprintf(out, "[remark from %s] %s\n", sender.c_str(), script.c_str());
+    std::fprintf(out, "[remark from %s] %s\n", sender.c_str(),
+                 EscapeControls(script, false).c_str());
   } else {
-    std::fprintf(out, "[remark from %s]\n%s", sender.c_str(), RenderSakuraScript(script).c_str());
+    std::fprintf(out, "[remark from %s]\n%s", sender.c_str(),
+                 EscapeControls(RenderSakuraScript(script), true).c_str());
   }
   if (!message.complete) std::fprintf(out, "  (the request was not ended by its empty line)\n");
   std::fflush(out);
@@ -249,28 +270,60 @@ int RunListener(const ListenOptions& options, FILE* out) {
   }
 
   long remarks = 0;
-  while (!stopRequested && (options.count == 0 || remarks < options.count)) {
-    pollfd entry{server, POLLIN, 0};
-    const int ready = poll(&entry, 1, 200);
-    if (ready <= 0) continue;
-    const int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    const std::string request = ReceiveRequest(client);
+  std::vector<Connection> connections;
+  // A request is answered once it is complete, its client has closed, it reached the limit
+  // or its time ran out; shown before the answer, which the plug-in waits for, so that the
+  // remark comes out in step with what the plug-in does next.
+  auto serve = [&](Connection& connection) {
     SstpMessage message;
-    const bool parsed = ParseSstpRequest(request.data(), request.size(), message);
-    // Shown before the answer, which the plug-in waits for: the remark then comes out in
-    // step with what the plug-in does next.
+    const bool parsed =
+        ParseSstpRequest(connection.bytes.data(), connection.bytes.size(), message);
     if (parsed) {
       ShowRemark(message, options.raw, out);
       ++remarks;
-    } else if (!request.empty()) {
+    } else if (!connection.bytes.empty()) {
       std::fprintf(stderr,
                    "frconv: listen: a connection sent %zu bytes that are not an SSTP request\n",
-                   request.size());
+                   connection.bytes.size());
     }
-    SendAll(client, parsed ? REPLY_OK : REPLY_BAD);
-    close(client);
+    SendAll(connection.fd, parsed ? REPLY_OK : REPLY_BAD);
+    close(connection.fd);
+    connection.fd = -1;
+  };
+  while (!stopRequested && (options.count == 0 || remarks < options.count)) {
+    std::vector<pollfd> entries;
+    const bool room = connections.size() < CONNECTION_LIMIT;
+    if (room) entries.push_back({server, POLLIN, 0});
+    long long wait = 200;
+    const long long now = NowMs();
+    for (const Connection& connection : connections) {
+      entries.push_back({connection.fd, POLLIN, 0});
+      if (connection.deadline - now < wait) wait = connection.deadline - now;
+    }
+    const int ready = poll(entries.data(), entries.size(), int(wait < 0 ? 0 : wait));
+    if (ready < 0 && errno != EINTR) break;
+    size_t at = room ? 1 : 0;
+    char chunk[4096];
+    for (Connection& connection : connections) {
+      const pollfd& entry = entries[at++];
+      bool done = NowMs() >= connection.deadline;
+      if (!done && ready > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        const ssize_t got = recv(connection.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0)
+          connection.bytes.append(chunk, size_t(got));
+        else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+          done = true;
+        done = done || connection.bytes.size() >= REQUEST_LIMIT || ContainsEnd(connection.bytes);
+      }
+      if (done && (options.count == 0 || remarks < options.count)) serve(connection);
+    }
+    std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
+    if (room && ready > 0 && (entries[0].revents & POLLIN) != 0) {
+      const int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (client >= 0) connections.push_back({client, NowMs() + CONNECTION_WAIT_MS, {}});
+    }
   }
+  for (const Connection& connection : connections) close(connection.fd);
   close(server);
   return 0;
 }

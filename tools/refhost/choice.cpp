@@ -1,5 +1,7 @@
 #include "choice.h"
 
+#include "save_mode_choices.h"
+
 namespace fr::tools {
 
 bool ParseChoice(const std::string& text, HostChoice& choice, std::string& error) {
@@ -38,30 +40,26 @@ bool ParseChoice(const std::string& text, HostChoice& choice, std::string& error
     }
     if (comma == std::string::npos) break;
   }
-  if (choice.mode == 5 || choice.mode == 7) choice.packed = true;
-  if (choice.packed && choice.mode < 4) {
+  const SaveModeChoice& button = *ModeChoiceFor(static_cast<unsigned>(choice.mode));
+  if (TraitsOf(static_cast<FrMode>(choice.mode)).packed) choice.packed = true;
+  if (choice.packed && !PackingApplies(button)) {
     error = "packed applies to the colour modes 4 to 7 only";
     return false;
   }
-  if (choice.packed) choice.mode |= 1;
-  if (choice.channel != 0 && choice.mode >= 4) {
+  if (choice.packed) choice.mode = button.packedMode;
+  if (choice.channel != 0 && !IsMonochrome(choice)) {
     error = "channel= applies to the monochrome modes 0, 1 and 2 only";
     return false;
   }
   return true;
 }
 
-bool IsMonochrome(const HostChoice& choice) { return choice.mode < 4; }
+bool IsMonochrome(const HostChoice& choice) {
+  return !TraitsOf(static_cast<FrMode>(choice.mode)).hasColourPalette;
+}
 
 int ModeButtonOf(const HostChoice& choice) {
-  switch (choice.mode) {
-    case 0: return IDC_MONO2;
-    case 1: return IDC_GREY4;
-    case 2: return IDC_GREY3_TRANSPARENT;
-    case 4:
-    case 5: return IDC_COLOUR16;
-    default: return IDC_COLOUR15_TRANSPARENT;
-  }
+  return ModeChoiceFor(static_cast<unsigned>(choice.mode))->controlId;
 }
 
 int ChannelButtonOf(const HostChoice& choice) {

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The performance table of the README and docs/performance.md, measured on this machine:
+# fr_bench run several times in a row, pinned to one processor, and each walk's ratio to memcpy
+# given as the range over the runs of the fastest of its 5 repetitions, and in brackets the
+# range of the median repetitions.
+#
+#   bench/perf_table.sh [BUILD_DIR] [RUNS]    (default build/native and 3 runs)
+#   FR_BENCH_CPU=N bench/perf_table.sh        pin to processor N (default: the last one)
+#
+# Other work on the machine moves the figures: the medians show how far. Each run of fr_bench
+# takes about two minutes.
+set -euo pipefail
+build=${1:-build/native}
+runs=${2:-3}
+bench=$build/bench/fr_bench
+[ -x "$bench" ] || { echo "missing $bench: cmake --build --preset native --target fr_bench" >&2; exit 2; }
+cpu=${FR_BENCH_CPU:-$(($(nproc) - 1))}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for run in $(seq "$runs"); do
+  echo "run $run of $runs on processor $cpu ..." >&2
+  taskset -c "$cpu" "$bench" --benchmark_filter='^(memcpy|read|write|avx2|sse2|words)/' \
+    --ratio_file="$work/run$run.txt" >"$work/run$run.log" 2>&1 ||
+    { cat "$work/run$run.log" >&2; exit 1; }
+done
+
+model=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo | head -1)
+echo "Processor: ${model:-unknown} ($(nproc) processors), fr_bench pinned to processor $cpu"
+echo "Command: bench/perf_table.sh $build $runs ($(date -u '+%Y-%m-%d %H:%M UTC'))"
+echo "Cells: the range over $runs runs of the fastest of 5 repetitions (the range of the medians)."
+cat "$work"/run*.txt | awk '
+  { key = $2; value = $3 + 0
+    if (!((key, $1, "lo") in range) || value < range[key, $1, "lo"]) range[key, $1, "lo"] = value
+    if (!((key, $1, "hi") in range) || value > range[key, $1, "hi"]) range[key, $1, "hi"] = value
+    seen[key] = 1 }
+  function span(key, which,   lo, hi) {
+    lo = range[key, which, "lo"]; hi = range[key, which, "hi"]
+    return sprintf(lo == hi ? "%.2f" : "%.2f-%.2f", lo, hi)
+  }
+  function cell(key) {
+    if (!(key in seen)) return "-"
+    return span(key, "fastest") " (" span(key, "median") ")"
+  }
+  END {
+    split("avx2 sse2 words", paths, " ")
+    split("0 1 2 4 5 6 7", modes, " ")
+    for (p = 1; p <= 3; ++p) {
+      if (!((paths[p] "/encode/0/2040") in seen)) { printf "\n%s: not run on this processor\n", paths[p]; continue }
+      printf "\n%s path\n\n| mode | encode 2040 | decode 2040 | encode 256 | decode 256 |\n|---|---|---|---|---|\n", paths[p]
+      for (m = 1; m <= 7; ++m) {
+        printf "| %s |", modes[m]
+        for (s = 0; s < 4; ++s) {
+          kind = s % 2 == 0 ? "encode" : "decode"; size = s < 2 ? 2040 : 256
+          printf " %s |", cell(paths[p] "/" kind "/" modes[m] "/" size)
+        }
+        printf "\n"
+      }
+      if (p == 1) {
+        split("0 1 4", floors, " "); split("1 bit|2 bits|4 bits", bits, "|")
+        for (f = 1; f <= 3; ++f) {
+          printf "| floor, %s |", bits[f]
+          for (s = 0; s < 4; ++s) {
+            kind = s % 2 == 0 ? "encode" : "decode"; size = s < 2 ? 2040 : 256
+            printf " %s |", cell("floor/" kind "/" floors[f] "/" size)
+          }
+          printf "\n"
+        }
+      }
+    }
+  }'

@@ -1,0 +1,188 @@
+// The import's walk with AVX2 kernels: two or four tiles at a time, each picture row of them
+// written in 16- or 32-byte stores.
+#include "bit_blocks_x86.h"
+#include "cpu_features.h"
+#include "decode_walk.h"
+
+#if FR_X86_KERNELS
+#include <immintrin.h>
+
+namespace fr::decode_walk {
+
+namespace {
+
+// The bits of each 32-bit lane under `mask` trade places with those `Shift` above them.
+template <int Shift>
+FR_TARGET_AVX2 inline __m256i SwapBits32(__m256i lanes, __m256i mask) {
+  const __m256i t =
+      _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi32(lanes, Shift), lanes), mask);
+  return _mm256_xor_si256(_mm256_xor_si256(lanes, t), _mm256_slli_epi32(t, Shift));
+}
+
+// Eight tile rows of four bit planes, one row in each 32-bit lane, to the packed layout of the
+// same pixels. Bit c of plane byte k (pixel 7 - c) goes to bit k of the pixel's half byte:
+// three swaps of bit positions and one of bytes.
+FR_TARGET_AVX2 inline __m256i PlanarToPacked(__m256i rows) {
+  rows = SwapBits32<7>(rows, _mm256_set1_epi32(0x00AA00AA));
+  rows = SwapBits32<14>(rows, _mm256_set1_epi32(0x0000CCCC));
+  rows = SwapBits32<4>(rows, _mm256_set1_epi32(0x00F000F0));
+  const __m256i outerBytesSwapped = _mm256_setr_epi8(
+      3, 1, 2, 0, 7, 5, 6, 4, 11, 9, 10, 8, 15, 13, 14, 12,
+      3, 1, 2, 0, 7, 5, 6, 4, 11, 9, 10, 8, 15, 13, 14, 12);
+  return _mm256_shuffle_epi8(rows, outerBytesSwapped);
+}
+
+// The two halves of each byte to two pixels, the high half first: of the four packed rows in
+// each 128-bit lane, the first two come out in `low` and the last two in `high`.
+FR_TARGET_AVX2 inline void PackedToPixels(__m256i packed, __m256i& low, __m256i& high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i even = _mm256_and_si256(_mm256_srli_epi16(packed, 4), nibble);
+  const __m256i odd = _mm256_and_si256(packed, nibble);
+  low = _mm256_unpacklo_epi8(even, odd);
+  high = _mm256_unpackhi_epi8(even, odd);
+}
+
+// 16 or 32 bytes of pixels to picture row `row` below `top`; rows go down the picture and so
+// backwards in the bottom-up pixel area.
+FR_TARGET_AVX2 inline void Store16(uint8_t* top, size_t width, size_t row, __m128i pixels) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), pixels);
+}
+FR_TARGET_AVX2 inline void Store32(uint8_t* top, size_t width, size_t row, __m256i pixels) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(top - row * width), pixels);
+}
+
+// Two tiles of packed pairs, one row in each 32-bit lane: each picture row gets 16 bytes, the
+// row of the left tile beside that of the right.
+FR_TARGET_AVX2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top, size_t width) {
+  __m256i left01, left23, right01, right23;
+  PackedToPixels(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)), left01, left23);
+  PackedToPixels(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32)), right01,
+                 right23);
+  const __m256i rows04 = _mm256_unpacklo_epi64(left01, right01);
+  const __m256i rows15 = _mm256_unpackhi_epi64(left01, right01);
+  const __m256i rows26 = _mm256_unpacklo_epi64(left23, right23);
+  const __m256i rows37 = _mm256_unpackhi_epi64(left23, right23);
+  Store16(top, width, 0, _mm256_castsi256_si128(rows04));
+  Store16(top, width, 4, _mm256_extracti128_si256(rows04, 1));
+  Store16(top, width, 1, _mm256_castsi256_si128(rows15));
+  Store16(top, width, 5, _mm256_extracti128_si256(rows15, 1));
+  Store16(top, width, 2, _mm256_castsi256_si128(rows26));
+  Store16(top, width, 6, _mm256_extracti128_si256(rows26, 1));
+  Store16(top, width, 3, _mm256_castsi256_si128(rows37));
+  Store16(top, width, 7, _mm256_extracti128_si256(rows37, 1));
+}
+
+// Rows `row` and `row` + 1 of four tiles from their plane bytes, eight to a tile.
+FR_TARGET_AVX2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
+                                        __m256i planeBytes) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i both = bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
+  Store32(top, width, row, _mm256_and_si256(both, nibble));
+  Store32(top, width, row + 1, _mm256_and_si256(_mm256_srli_epi16(both, 4), nibble));
+}
+
+// Four tiles of four bit planes. Rows 2j and 2j + 1 of a tile are eight plane bytes, an 8 x 8
+// bit block whose transpose holds each pixel of the upper row in the low half of a byte and of
+// the lower row in the high half (the pixels backwards, since a plane byte holds pixel 0 in
+// bit 7). The four tiles' blocks are first gathered by row pair: each picture row then gets
+// 32 bytes, the four tiles side by side.
+FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
+                                                       size_t width) {
+  const __m256i tile0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i tile1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
+  const __m256i tile2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 64));
+  const __m256i tile3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96));
+  const __m256i pairs02Of01 = _mm256_unpacklo_epi64(tile0, tile1);  // row pairs 0 and 2
+  const __m256i pairs13Of01 = _mm256_unpackhi_epi64(tile0, tile1);
+  const __m256i pairs02Of23 = _mm256_unpacklo_epi64(tile2, tile3);
+  const __m256i pairs13Of23 = _mm256_unpackhi_epi64(tile2, tile3);
+  StoreRowPair(top, width, 0, _mm256_permute2x128_si256(pairs02Of01, pairs02Of23, 0x20));
+  StoreRowPair(top, width, 2, _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x20));
+  StoreRowPair(top, width, 4, _mm256_permute2x128_si256(pairs02Of01, pairs02Of23, 0x31));
+  StoreRowPair(top, width, 6, _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x31));
+}
+
+// The low half of `pixels` to row `row`, the high half to row `row` + 2.
+FR_TARGET_AVX2 inline void StoreRowsTwoApart(uint8_t* top, size_t width, size_t row, __m256i pixels) {
+  Store16(top, width, row, _mm256_castsi256_si128(pixels));
+  Store16(top, width, row + 2, _mm256_extracti128_si256(pixels, 1));
+}
+
+// Two tiles of two bit planes, read as one vector: each 32-bit lane holds two rows of a tile,
+// which PlanarToPacked treats as the low and high planes of one row. The nibble of a pixel
+// then holds the upper row's value in its low two bits and the lower row's in its high two.
+FR_TARGET_AVX2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top, size_t width) {
+  const __m256i both = PlanarToPacked(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+  const __m256i crumbs = _mm256_set1_epi8(0x33);
+  // Lane 0 holds rows 0, 2, 4, 6 (upper) and 1, 3, 5, 7 (lower) of the left tile, lane 1 those
+  // of the right one.
+  const __m256i upper = _mm256_and_si256(both, crumbs);
+  const __m256i lower = _mm256_and_si256(_mm256_srli_epi16(both, 2), crumbs);
+  __m256i rows02, rows46, rows13, rows57;
+  PackedToPixels(upper, rows02, rows46);
+  PackedToPixels(lower, rows13, rows57);
+  // Left and right tile side by side: rows y and y + 2 of both.
+  StoreRowsTwoApart(top, width, 0, _mm256_permute4x64_epi64(rows02, 0xD8));
+  StoreRowsTwoApart(top, width, 1, _mm256_permute4x64_epi64(rows13, 0xD8));
+  StoreRowsTwoApart(top, width, 4, _mm256_permute4x64_epi64(rows46, 0xD8));
+  StoreRowsTwoApart(top, width, 5, _mm256_permute4x64_epi64(rows57, 0xD8));
+}
+
+// Rows j and 4 + j of four tiles, packed: of tiles 0 and 2 in `first`, of tiles 1 and 3 in
+// `second` once turned to pixels.
+template <size_t J>
+FR_TARGET_AVX2 inline void StoreRowsFourApart(uint8_t* top, size_t width, __m256i packed) {
+  __m256i first, second;
+  PackedToPixels(packed, first, second);
+  Store32(top, width, J, _mm256_unpacklo_epi64(first, second));
+  Store32(top, width, J + 4, _mm256_unpackhi_epi64(first, second));
+}
+
+// Four tiles of one bit plane, read as one vector: each 32-bit lane holds four rows of a tile
+// as the four planes of one row, so the pixel's nibble holds bit j for row 4i + j. Each
+// picture row gets 32 bytes, the four tiles side by side.
+FR_TARGET_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top, size_t width) {
+  const __m256i all = PlanarToPacked(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+  const __m256i ones = _mm256_set1_epi8(0x11);
+  StoreRowsFourApart<0>(top, width, _mm256_and_si256(all, ones));
+  StoreRowsFourApart<1>(top, width, _mm256_and_si256(_mm256_srli_epi16(all, 1), ones));
+  StoreRowsFourApart<2>(top, width, _mm256_and_si256(_mm256_srli_epi16(all, 2), ones));
+  StoreRowsFourApart<3>(top, width, _mm256_and_si256(_mm256_srli_epi16(all, 3), ones));
+}
+
+struct Avx2Kernel {
+  template <int RowBytes, bool Packed>
+  static constexpr uint32_t GROUP = RowBytes == 2 || Packed ? 2 : 4;
+
+  template <int RowBytes, bool Packed>
+  FR_TARGET_AVX2 static uint32_t DecodeGroups(const uint8_t* in, uint32_t tiles, uint8_t* top,
+                                              size_t width) {
+    constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
+    constexpr uint32_t group = GROUP<RowBytes, Packed>;
+    uint32_t tile = 0;
+    for (; tile + group <= tiles; tile += group, in += group * tileBytes,
+                                    top += group * FR_TILE_SIZE) {
+      if constexpr (RowBytes == 1) {
+        DecodeFourTilesOfOnePlane(in, top, width);
+      } else if constexpr (RowBytes == 2) {
+        DecodeTwoTilesOfTwoPlanes(in, top, width);
+      } else if constexpr (Packed) {
+        DecodeTwoPackedTiles(in, top, width);
+      } else {
+        DecodeFourTilesOfFourPlanes(in, top, width);
+      }
+    }
+    return tile;
+  }
+};
+
+}  // namespace
+
+FR_TARGET_AVX2 void DecodeTilesAvx2(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
+                                    uint32_t tilesDown, uint8_t* pixels) {
+  DecodeBandsOf<Avx2Kernel>(mode, tiles, tilesAcross, tilesDown, pixels);
+}
+
+}  // namespace fr::decode_walk
+
+#endif

@@ -1,0 +1,124 @@
+// The import's walk with SSE2 kernels, for processors without AVX2: two tiles at a time, each
+// picture row of them written in one 16-byte store. The planar layouts go through the 8 x 8
+// bit transpose of bit_blocks_x86.h: a tile's plane bytes, read as a block, come out as its
+// pixels' bits side by side.
+#include "bit_blocks_x86.h"
+#include "cpu_features.h"
+#include "decode_walk.h"
+
+#if FR_X86_KERNELS
+#include <emmintrin.h>
+
+namespace fr::decode_walk {
+
+namespace {
+
+FR_TARGET_SSE2 inline __m128i Load(const uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// 16 bytes of pixels to picture row `row` below `top`; rows go down the picture and so
+// backwards in the bottom-up pixel area.
+FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m128i pixels) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), pixels);
+}
+
+// Blocks of plane bytes, one in each 64-bit lane, to blocks whose byte x holds the bits of
+// pixel x: bit k of pixel x of plane byte m lands in bit m of byte x.
+FR_TARGET_SSE2 inline __m128i PixelBits(__m128i planeBytes) {
+  return bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
+}
+
+// Picture rows `first` to `first` + `count` - 1 from `bits`, whose byte x holds `Bits` bits of
+// pixel x for each of the rows in turn, the first row in the lowest bits.
+template <int Bits, int Count>
+FR_TARGET_SSE2 inline void StoreRowsOf(uint8_t* top, size_t width, size_t first, __m128i bits) {
+  const __m128i mask = _mm_set1_epi8((1 << Bits) - 1);
+  for (int r = 0; r < Count; ++r)
+    StoreRow(top, width, first + r,
+             _mm_and_si128(_mm_srl_epi16(bits, _mm_cvtsi32_si128(Bits * r)), mask));
+}
+
+// Two tiles of one plane: both tiles' eight plane bytes are one block each, whose transpose
+// holds row r in bit r of each pixel's byte.
+FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* top,
+                                                    size_t width) {
+  StoreRowsOf<1, 8>(top, width, 0, PixelBits(Load(in)));
+}
+
+// Two tiles of two planes: rows 0-3 and rows 4-7 of a tile are a block each.
+FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top,
+                                                     size_t width) {
+  const __m128i left = Load(in), right = Load(in + 16);
+  StoreRowsOf<2, 4>(top, width, 0, PixelBits(_mm_unpacklo_epi64(left, right)));
+  StoreRowsOf<2, 4>(top, width, 4, PixelBits(_mm_unpackhi_epi64(left, right)));
+}
+
+// Two tiles of four planes: each pair of rows of a tile is a block.
+FR_TARGET_SSE2 inline void DecodeTwoTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
+                                                      size_t width) {
+  const __m128i leftTop = Load(in), leftBottom = Load(in + 16);
+  const __m128i rightTop = Load(in + 32), rightBottom = Load(in + 48);
+  StoreRowsOf<4, 2>(top, width, 0, PixelBits(_mm_unpacklo_epi64(leftTop, rightTop)));
+  StoreRowsOf<4, 2>(top, width, 2, PixelBits(_mm_unpackhi_epi64(leftTop, rightTop)));
+  StoreRowsOf<4, 2>(top, width, 4, PixelBits(_mm_unpacklo_epi64(leftBottom, rightBottom)));
+  StoreRowsOf<4, 2>(top, width, 6, PixelBits(_mm_unpackhi_epi64(leftBottom, rightBottom)));
+}
+
+// Four packed rows of a tile, four bytes each, to their pixels: the high half of each byte
+// first. Rows 0 and 1 come out in `upper`, rows 2 and 3 in `lower`.
+FR_TARGET_SSE2 inline void PackedToPixels(__m128i packed, __m128i& upper, __m128i& lower) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i even = _mm_and_si128(_mm_srli_epi16(packed, 4), nibble);
+  const __m128i odd = _mm_and_si128(packed, nibble);
+  upper = _mm_unpacklo_epi8(even, odd);
+  lower = _mm_unpackhi_epi8(even, odd);
+}
+
+// Two packed tiles, four rows of each at a time, the left tile's row beside the right's.
+FR_TARGET_SSE2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top, size_t width) {
+  for (size_t half = 0; half < 2; ++half) {
+    __m128i left01, left23, right01, right23;
+    PackedToPixels(Load(in + 16 * half), left01, left23);
+    PackedToPixels(Load(in + 32 + 16 * half), right01, right23);
+    StoreRow(top, width, 4 * half + 0, _mm_unpacklo_epi64(left01, right01));
+    StoreRow(top, width, 4 * half + 1, _mm_unpackhi_epi64(left01, right01));
+    StoreRow(top, width, 4 * half + 2, _mm_unpacklo_epi64(left23, right23));
+    StoreRow(top, width, 4 * half + 3, _mm_unpackhi_epi64(left23, right23));
+  }
+}
+
+struct Sse2Kernel {
+  template <int RowBytes, bool Packed>
+  static constexpr uint32_t GROUP = 2;
+
+  template <int RowBytes, bool Packed>
+  FR_TARGET_SSE2 static uint32_t DecodeGroups(const uint8_t* in, uint32_t tiles, uint8_t* top,
+                                              size_t width) {
+    constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
+    uint32_t tile = 0;
+    for (; tile + 2 <= tiles; tile += 2, in += 2 * tileBytes, top += 2 * FR_TILE_SIZE) {
+      if constexpr (RowBytes == 1) {
+        DecodeTwoTilesOfOnePlane(in, top, width);
+      } else if constexpr (RowBytes == 2) {
+        DecodeTwoTilesOfTwoPlanes(in, top, width);
+      } else if constexpr (Packed) {
+        DecodeTwoPackedTiles(in, top, width);
+      } else {
+        DecodeTwoTilesOfFourPlanes(in, top, width);
+      }
+    }
+    return tile;
+  }
+};
+
+}  // namespace
+
+FR_TARGET_SSE2 void DecodeTilesSse2(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
+                                    uint32_t tilesDown, uint8_t* pixels) {
+  DecodeBandsOf<Sse2Kernel>(mode, tiles, tilesAcross, tilesDown, pixels);
+}
+
+}  // namespace fr::decode_walk
+
+#endif

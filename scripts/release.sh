@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the release from the checkout into build/release/: the Windows archive
+# frplugins-VERSION-windows.zip (the two plug-ins, the "format" template, the guides in English
+# and Japanese, the licence, SHA256SUMS) and the Debian package frconv_VERSION_ARCH.deb.
+#
+#   bash scripts/release.sh                       the archive also holds frconv.exe
+#   bash scripts/release.sh --without-frconv-exe  the archive without frconv.exe, which this
+#                                                 tree cannot build yet
+set -euo pipefail
+cd "$(dirname "$0")/.."
+with_frconv_exe=1
+for arg in "$@"; do
+  case $arg in
+    --without-frconv-exe) with_frconv_exe=0 ;;
+    *) echo "usage: $0 [--without-frconv-exe]" >&2; exit 2 ;;
+  esac
+done
+
+bash scripts/setup.sh
+jobs=${FR_JOBS:-$(nproc)}
+out=build/release
+version=$(sed -n 's/^project(frplugins VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
+rm -rf "$out/stage" "$out"/*.zip "$out"/*.deb
+mkdir -p "$out"
+
+echo "== release $version: the plug-ins (Windows, i686)"
+cmake -S . -B "$out/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" >/dev/null
+windows_targets=(frsave frload)
+if [ "$with_frconv_exe" -eq 1 ]; then
+  if ! ninja -C "$out/windows" -t targets all | grep -q '^frconv\.exe:'; then
+    echo "release: this tree has no Windows build of frconv; run with --without-frconv-exe" >&2
+    exit 1
+  fi
+  windows_targets+=(frconv)
+fi
+cmake --build "$out/windows" -j "$jobs" --target "${windows_targets[@]}"
+
+echo "== release $version: frconv and its Debian package (Linux)"
+cmake -S . -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DFR_PLUGIN_DIR="$PWD/$out/windows" >/dev/null
+cmake --build "$out/linux" -j "$jobs" --target frconv
+(cd "$out/linux" && cpack -G DEB >/dev/null)
+mv "$out"/linux/frconv_*.deb "$out/"
+
+echo "== release $version: the Windows archive"
+name=frplugins-$version
+stage=$out/stage/$name
+mkdir -p "$stage"
+cp "$out/windows/frsave.dll" "$out/windows/frload.dll" samples/format "$stage/"
+if [ "$with_frconv_exe" -eq 1 ]; then cp "$out/windows/frconv.exe" "$stage/"; fi
+# Notepad shows a text file right on every Japanese Windows from XP on when it is UTF-8 with a
+# byte-order mark and CR LF line ends. CP932 would lose characters of the guides (the en dash,
+# the minus sign), and the older Notepads show LF-only text as one long line.
+notepad_text() { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$1"; }
+notepad_text docs/guide.md >"$stage/guide-en.txt"
+notepad_text docs/ja/guide.md >"$stage/guide-ja.txt"
+notepad_text LICENSE >"$stage/LICENSE.txt"
+(cd "$stage" && sha256sum -- * >SHA256SUMS)
+# The same bytes from the same commit: fixed times, no extra fields, a fixed order.
+epoch=$(git log -1 --format=%ct 2>/dev/null || echo 946684800)
+find "$out/stage" -exec touch -h -d "@$epoch" {} +
+(cd "$out/stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -q -@ "../$name-windows.zip")
+rm -rf "$out/stage"
+
+echo "== release $version:"
+(cd "$out" && ls -l -- *.zip *.deb && sha256sum -- *.zip *.deb)

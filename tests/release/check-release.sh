@@ -1,0 +1,200 @@
+#!/usr/bin/env bash
+# Checks what scripts/release.sh made, taken out of the archive and the package as a user gets
+# them, not the build trees: the archive's file list and checksums, the plug-ins' tables, sizes
+# and Wine save and load cases, the guides' form and what they say, and the Debian package's
+# frconv, man page and files.
+# Usage: check-release.sh [--without-frconv-exe]   (after scripts/release.sh with the same switch)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+with_frconv_exe=1
+[ "${1:-}" = --without-frconv-exe ] && with_frconv_exe=0
+version=$(sed -n 's/^project(frplugins VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+release=$root/build/release
+cross=${FR_CROSS_BUILD:-$root/build/cross}   # the Windows test programs run from here
+status=0
+ok() { echo "ok: $*"; }
+fail() { echo "FAIL: $*"; status=1; }
+expect_eq() {  # expect_eq WHAT GOT WANT
+  if [ "$2" = "$3" ]; then ok "$1"; else fail "$1: got '$2', want '$3'"; fi
+}
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# --- the Windows archive ---------------------------------------------------------------------
+zip=$release/frplugins-$version-windows.zip
+[ -f "$zip" ] || { fail "no $zip"; exit 1; }
+unzip -q "$zip" -d "$scratch/zip"
+top=$scratch/zip/frplugins-$version
+want_files="LICENSE.txt SHA256SUMS format frload.dll frsave.dll guide-en.txt guide-ja.txt"
+[ "$with_frconv_exe" -eq 1 ] && want_files="LICENSE.txt SHA256SUMS format frconv.exe frload.dll frsave.dll guide-en.txt guide-ja.txt"
+expect_eq "archive file list" "$(cd "$scratch/zip" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" \
+  "$(for f in $want_files; do printf 'frplugins-%s/%s ' "$version" "$f"; done)"
+if (cd "$top" && sha256sum --quiet -c SHA256SUMS); then ok "archive checksums"; else fail "archive checksums"; fi
+expect_eq "SHA256SUMS covers every other file" "$(awk '{print $2}' "$top/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" \
+  "$(for f in $want_files; do [ "$f" = SHA256SUMS ] || printf '%s ' "$f"; done)"
+cmp -s "$top/format" samples/format && ok "archive: the sample format" || fail "archive: format differs from samples/format"
+
+# The texts open right in Notepad: UTF-8 with a byte-order mark, every line ending in CR LF,
+# and otherwise the guides and the licence of the tree.
+for pair in guide-en.txt:docs/guide.md guide-ja.txt:docs/ja/guide.md LICENSE.txt:LICENSE; do
+  text=$top/${pair%%:*} source=${pair#*:}
+  if [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' ')" != efbbbf ]; then fail "${pair%%:*}: no byte-order mark"; continue; fi
+  if tail -c +4 "$text" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 &&
+     [ "$(tail -c +4 "$text" | grep -c $'[^\r]$\|^$')" -eq 0 ] &&
+     tail -c +4 "$text" | tr -d '\r' | cmp -s - "$source"; then
+    ok "${pair%%:*}: UTF-8 with BOM and CR LF, the text of $source"
+  else
+    fail "${pair%%:*}: not the text of $source in UTF-8 with CR LF line ends"
+  fi
+done
+
+# The licence is the rights notice the plug-ins report.
+notice=$(sed -n 's/^inline constexpr char TEXT_NOTICE\[\] = "\(.*\)";$/\1/p' common/shared_texts.h)
+expect_eq "LICENSE is the plug-ins' rights notice" "$(cat LICENSE)" "$notice"
+
+# --- the plug-ins out of the archive ---------------------------------------------------------
+objdump=i686-w64-mingw32-objdump cc=i686-w64-mingw32-gcc
+if bash tests/win/check-dll-tables.sh "$objdump" "$cc" "$top/frsave.dll" "$top/frload.dll"; then
+  ok "archive DLLs: exports, imports (Windows XP), sizes"
+else
+  fail "archive DLLs: tables"
+fi
+# What they report to the host, through frhost in the prefix that scripts/frhost-wine.sh makes
+# as a user's would be: code page 932 and the stand-in for the dialog's font.
+mkdir -p "$scratch/host"
+cp "$top/frsave.dll" "$top/frload.dll" "$cross/frhost.exe" "$scratch/host/"
+prefix=$scratch/prefix
+for dll in frsave.dll frload.dll; do
+  info=$(cd "$scratch/host" && FR_WINEPREFIX=$prefix FRHOST=$scratch/host/frhost.exe \
+    xvfb-run -a bash "$root/scripts/frhost-wine.sh" info "$dll" 2>&1)
+  if grep -qx "  version     $version" <<<"$info"; then ok "$dll reports version $version"
+  else fail "$dll does not report version $version:"; echo "$info"; fi
+  # Its Shift-JIS texts read right only under code page 932.
+  if grep -qF "  notice      $(cat LICENSE)" <<<"$info"; then ok "frhost-wine.sh: $dll's notice reads in code page 932"
+  else fail "frhost-wine.sh: $dll's notice does not read right:"; echo "$info"; fi
+done
+grep -q 'IPAPGothic' "$prefix/system.reg" && ok "frhost-wine.sh: the prefix maps the dialog's font" ||
+  fail "frhost-wine.sh: no font substitute in the prefix"
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+
+# The Wine suite's save and load cases, with the archive's DLLs beside the test programs.
+mkdir -p "$scratch/wine"
+cp "$top/frsave.dll" "$top/frload.dll" "$scratch/wine/"
+for test in frsave_win_test frload_win_test csource_win_test; do
+  if [ ! -f "$cross/$test.exe" ]; then fail "$test: no $cross/$test.exe (build the cross preset)"; continue; fi
+  cp "$cross/$test.exe" "$scratch/wine/"
+  if FR_BUILD_DIR=$cross flock -o /tmp/fr-sstp-port-11000.lock \
+      tests/win/wine-run.sh "$scratch/wine/$test.exe" >"$scratch/$test.log" 2>&1; then
+    ok "$test with the archive's DLLs ($(grep -o '\[  PASSED  \] [0-9]* tests' "$scratch/$test.log"))"
+  else
+    fail "$test with the archive's DLLs:"; tail -30 "$scratch/$test.log"
+  fi
+done
+FR_BUILD_DIR=$cross bash tests/win/wine-session.sh stop || true
+
+# --- the Debian package ----------------------------------------------------------------------
+deb=$(ls "$release"/frconv_"$version"_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || { fail "no frconv_${version}_*.deb in $release"; exit 1; }
+deb_root=$scratch/deb
+dpkg-deb -x "$deb" "$deb_root"
+frconv=$deb_root/usr/bin/frconv
+expect_eq "package version" "$(dpkg-deb -f "$deb" Version)" "$version"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libspng0 libc6 libstdc++6; do
+  [[ "$depends" == *"$lib"* ]] && ok "package depends on $lib" || fail "package does not depend on $lib: $depends"
+done
+expect_eq "frconv --version" "$("$frconv" --version | head -1 | cut -d' ' -f1-2)" "frconv $version"
+for file in usr/share/frplugins/frsave.dll usr/share/frplugins/frload.dll usr/share/frplugins/format \
+    usr/share/bash-completion/completions/frconv usr/share/doc/frconv/copyright \
+    usr/share/doc/frconv/guide.md usr/share/doc/frconv/ja/guide.md; do
+  [ -f "$deb_root/$file" ] && ok "package holds /$file" || fail "package lacks /$file"
+done
+cmp -s "$deb_root/usr/share/frplugins/frsave.dll" "$top/frsave.dll" && ok "package and archive: the same frsave.dll" ||
+  fail "package and archive hold different frsave.dll"
+if [ -f tools/frconv/frconv.1 ]; then
+  page=$(ls "$deb_root"/usr/share/man/man1/frconv.1* 2>/dev/null | head -1)
+  if [ -n "$page" ] && MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'frconv'; then ok "man -l $(basename "$page")"
+  else fail "the package's man page does not show with man -l"; fi
+else
+  echo "note: the tree has no tools/frconv/frconv.1 yet; the package has no man page"
+fi
+
+# cmake --install puts the same files in the same places as the package.
+cmake --install "$release/linux" --prefix "$scratch/installed/usr" >/dev/null
+expect_eq "cmake --install installs what the package holds" \
+  "$(cd "$scratch/installed" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" \
+  "$(cd "$deb_root" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+# apt-get would install it here: its dependencies resolve (simulated, nothing changes).
+if apt-get install -s "$deb" >"$scratch/apt.log" 2>&1; then ok "apt-get install ./$(basename "$deb") resolves (simulated)"
+else fail "apt-get install ./$(basename "$deb"):"; cat "$scratch/apt.log"; fi
+
+# The completion offers the commands and every option of frconv --help.
+help=$("$frconv" --help)
+# Whether frconv --help lists OPTION, as a word of its own (-c is not --c-source).
+in_help() { grep -qE -- "(^|[ ,|])$1([ ,=]|\$)" <<<"$help"; }
+completion=$deb_root/usr/share/bash-completion/completions/frconv
+complete_words() {  # complete_words WORD...: what the completion offers after them
+  bash -c 'source "$1"; shift; COMP_WORDS=(frconv "$@"); COMP_CWORD=$#; _frconv; printf "%s " "${COMPREPLY[@]}"' \
+    _ "$completion" "$@"
+}
+expect_eq "completion: the commands" "$(complete_words '')" "encode decode info listen --help --version "
+expect_eq "completion: encode's modes" "$(complete_words encode -m '')" "auto 0 1 2 4 5 6 7 "
+for command in encode decode listen; do
+  for option in $(complete_words "$command" -); do
+    in_help "$option" || fail "completion offers $option, which frconv --help does not list"
+  done
+done
+ok "completion: every option it offers is in frconv --help"
+
+# --- what the guides say ---------------------------------------------------------------------
+for guide in docs/guide.md docs/ja/guide.md; do
+  # Every frconv option the guide names exists.
+  for option in $(grep -o '`[^`]*`' "$guide" | grep -oE '(^|[ `(])--?[a-zA-Z][-a-zA-Z]*' | sed 's/^[ `(]//' | sort -u); do
+    in_help "$option" || fail "$guide names $option, which frconv --help does not list"
+  done
+  # The version is the project's, and only that one.
+  versions=$(grep -oE '\b[0-9]+\.[0-9]{2}\b' "$guide" | sort -u | tr '\n' ' ')
+  expect_eq "$guide: its version" "$versions" "$version "
+  for command in encode decode info listen; do
+    grep -q "frconv $command" "$guide" || fail "$guide does not show frconv $command"
+  done
+
+  # The C header example is what the converter writes.
+  example() { awk -v marker="<!-- example: $2 -->" '$0 == marker {f = 1; next} f && /^```/ {if (p) exit; p = 1; next} p' "$1"; }
+  work=$scratch/guide-$(basename "$(dirname "$guide")")
+  mkdir -p "$work"
+  cp tests/tools/pictures/ramp4.bmp samples/format "$work/"
+  "$frconv" encode -q -C -m 1 "$work/ramp4.bmp"
+  if example "$guide" 'frconv encode -C -m 1 ramp4.bmp' | cmp -s - <(tr -d '\r' <"$work/ramp4.h"); then
+    ok "$guide: the C header example is frconv's output"
+  else
+    fail "$guide: the C header example differs from frconv's output"
+  fi
+
+  # The C example reads every pixel of the same picture right in every mode it can take, and
+  # prints what the guide says.
+  example "$guide" fr_pixel.c >"$work/fr_pixel.c"
+  if ! cc -std=c99 -Wall -Wextra -Werror -o "$work/fr_pixel" "$work/fr_pixel.c"; then
+    fail "$guide: the C example does not compile"; continue
+  fi
+  wrong=""
+  for mode in 1 2 4 5 6 7; do
+    "$frconv" encode -q -m "$mode" -o "$work/ramp4-$mode.fr" "$work/ramp4.bmp"
+    for y in 0 1 2 3 4 5 6 7; do
+      for x in 0 1 2 3 4 5 6 7; do
+        got=$("$work/fr_pixel" "$work/ramp4-$mode.fr" "$x" "$y" | cut -d' ' -f2)
+        [ "$got" = $(((x + y) % 4)) ] || wrong+=" mode $mode ($x, $y): $got"
+      done
+    done
+  done
+  [ -z "$wrong" ] && ok "$guide: the C example reads every pixel in modes 1 2 4 5 6 7" || fail "$guide: the C example:$wrong"
+  "$frconv" encode -q -m 1 -o "$work/ramp4.fr" "$work/ramp4.bmp"
+  said=$("$work/fr_pixel" "$work/ramp4.fr" 3 2)
+  grep -qF "\`$said\`" "$guide" && ok "$guide: fr_pixel ramp4.fr 3 2 prints $said" ||
+    fail "$guide: fr_pixel ramp4.fr 3 2 prints '$said', which the guide does not show"
+done
+
+echo "release checks: $([ $status -eq 0 ] && echo passed || echo FAILED)"
+exit $status

@@ -1,0 +1,557 @@
+// frconv against hostile inputs, destinations and interruptions, run as a user runs it: each
+// case checks the exit, the message, the child's peak memory and every file in its folder
+// afterwards (inputs byte for byte, destinations old or new, modes, links, no temporary file).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bmp_codec.h"
+#include "png_codec.h"
+#include "test_support.h"
+#include "tool_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's shadow memory makes peak memory and address-space limits meaningless.
+constexpr bool MEMORY_MEASURABLE = false;
+#else
+constexpr bool MEMORY_MEASURABLE = true;
+#endif
+
+namespace fr::tooltest {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+constexpr long PEAK_MEMORY_LIMIT_KB = 64 * 1024;
+constexpr double HANG_SECONDS = 30;
+constexpr off_t HUGE_FILE = off_t{250} << 20;
+
+struct Child {
+  bool exited = false;
+  int status = -1;  // the exit status when `exited`
+  int signal = 0;   // the signal that ended it otherwise
+  bool hung = false;
+  std::string out, err;
+  long peakKb = 0;  // ru_maxrss of the child
+};
+
+struct Limits {
+  mode_t umask = 022;
+  rlim_t addressSpace = 0;  // bytes, 0 for none
+};
+
+std::string Slurp(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+pid_t StartFrconv(const std::vector<std::string>& arguments, const std::string& dir,
+                  const std::string& logs, const Limits& limits) {
+  std::vector<std::string> all = {FRCONV_PATH};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string outPath = logs + "/out", errPath = logs + "/err";
+  const pid_t child = fork();
+  if (child != 0) return child;
+  // Only calls that are safe after fork in a program that may have threads.
+  const int in = open("/dev/null", O_RDONLY);
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+      chdir(dir.c_str()) != 0)
+    _exit(126);
+  umask(limits.umask);
+  if (limits.addressSpace != 0) {
+    const rlimit limit{limits.addressSpace, limits.addressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  execv(FRCONV_PATH, argv.data());
+  _exit(127);
+}
+
+double Seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Waits for the child, killing it once it has run `hangSeconds`.
+Child Reap(pid_t pid, const std::string& logs, double hangSeconds) {
+  Child child;
+  const double start = Seconds();
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, WNOHANG, &usage) == 0) {
+    if (Seconds() - start > hangSeconds) {
+      child.hung = true;
+      kill(pid, SIGKILL);
+      wait4(pid, &status, 0, &usage);
+      break;
+    }
+    usleep(2000);
+  }
+  child.exited = WIFEXITED(status);
+  child.status = child.exited ? WEXITSTATUS(status) : -1;
+  child.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  child.peakKb = usage.ru_maxrss;
+  // A child killed at once may not have made its logs yet.
+  if (test::FileExists(logs + "/out")) child.out = Slurp(logs + "/out");
+  if (test::FileExists(logs + "/err")) child.err = Slurp(logs + "/err");
+  return child;
+}
+
+Child RunChild(const std::vector<std::string>& arguments, const std::string& dir,
+          const Limits& limits = {}) {
+  TempDir logs;
+  return Reap(StartFrconv(arguments, dir, logs.path(), limits), logs.path(), HANG_SECONDS);
+}
+
+// One entry of a folder as lstat sees it, with the content of a regular file (the huge
+// sparse ones are known by size and inode alone).
+struct Entry {
+  struct stat info {};
+  std::string content;
+  std::string linkTarget;
+};
+
+std::map<std::string, Entry> Snapshot(const std::string& dir) {
+  std::map<std::string, Entry> entries;
+  for (const auto& item : std::filesystem::directory_iterator(dir)) {
+    Entry entry;
+    const std::string path = item.path().string();
+    lstat(path.c_str(), &entry.info);
+    if (S_ISREG(entry.info.st_mode) && entry.info.st_size < (off_t{16} << 20))
+      entry.content = Slurp(path);
+    if (S_ISLNK(entry.info.st_mode))
+      entry.linkTarget = std::filesystem::read_symlink(item.path()).string();
+    entries[item.path().filename().string()] = entry;
+  }
+  return entries;
+}
+
+// Every file of the folder for a case, made before the run.
+struct Folder {
+  std::string dir;
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  void Copy(const std::string& picture, const std::string& name) const {
+    WriteFileBytes(Path(name), ReadFileBytes(PicturesDir() + "/" + picture));
+  }
+  void Text(const std::string& name, const std::string& text, mode_t mode = 0644) const {
+    WriteFileBytes(Path(name), std::vector<uint8_t>(text.begin(), text.end()));
+    chmod(Path(name).c_str(), mode);
+  }
+  void Frconv(const std::vector<std::string>& arguments) const {
+    const Child made = RunChild(arguments, dir);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
+  void Fifo(const std::string& name) const { ASSERT_EQ(mkfifo(Path(name).c_str(), 0644), 0); }
+  void Link(const std::string& existing, const std::string& name) const {
+    ASSERT_EQ(link(Path(existing).c_str(), Path(name).c_str()), 0);
+  }
+  void Symlink(const std::string& target, const std::string& name) const {
+    ASSERT_EQ(symlink(target.c_str(), Path(name).c_str()), 0);
+  }
+  // A sparse file of HUGE_FILE bytes that begins with the bytes of `head`.
+  void Huge(const std::string& head, const std::string& name) const {
+    const std::string path = Path(name);
+    if (head != name) std::filesystem::copy_file(Path(head), path);
+    ASSERT_EQ(truncate(path.c_str(), HUGE_FILE), 0);
+  }
+};
+
+// A 2040 x 2040 picture of 16 colours, the largest an FR file holds, as an 8-bit BMP.
+std::vector<uint8_t> LargestPicture() {
+  tools::PalettePicture picture;
+  picture.width = picture.height = 2040;
+  for (int i = 0; i < 16; ++i)
+    picture.palette.push_back(RgbQuad{uint8_t(i * 16), uint8_t(255 - i * 16), uint8_t(i), 0});
+  picture.indices.resize(size_t(2040) * 2040);
+  for (size_t i = 0; i < picture.indices.size(); ++i)
+    picture.indices[i] = uint8_t((i * 7 + i / 2040) % 16);
+  return tools::WriteBmp(picture);
+}
+
+// A 4096 x 4096 PNG of two colours: a small file for a picture of 16 M pixels.
+std::vector<uint8_t> HugeSmallPng() {
+  tools::PalettePicture picture;
+  picture.width = picture.height = 4096;
+  picture.palette = {RgbQuad{0, 0, 0, 0}, RgbQuad{255, 255, 255, 0}};
+  picture.indices.assign(size_t(4096) * 4096, 0);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!tools::WritePng(picture, 1, bytes, error)) ADD_FAILURE() << error;
+  return bytes;
+}
+
+// A file that the run makes or replaces: its mode afterwards and how its content begins.
+struct Written {
+  std::string name;
+  mode_t mode;
+  std::string signature;
+};
+
+struct HostileCase {
+  std::string name;
+  std::function<void(const Folder&)> make;
+  std::vector<std::string> arguments;
+  int status;
+  std::string message;  // a line (or the part of one) that standard error must hold
+  std::vector<Written> written;
+  Limits limits;
+  // A check of its own beyond the folder's, such as a device that must stay one.
+  std::function<void(const Folder&)> check;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string FR = "FR";
+const std::string PNG = "\x89PNG";
+
+// Rows leave out the limits and the check that they do not need.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+std::vector<HostileCase> HostileCases() {
+  auto png = [](const Folder& f) { f.Copy("ramp4.png", "art.png"); };
+  auto pngAndFr = [](const Folder& f) {
+    f.Copy("ramp4.png", "art.png");
+    f.Frconv({"encode", "-q", "-m", "4", "art.png"});
+  };
+  auto stillADevice = [](const std::string& path) {
+    return [path](const Folder&) {
+      struct stat info {};
+      ASSERT_EQ(stat(path.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISCHR(info.st_mode)) << path << " is no longer a device";
+    };
+  };
+  std::vector<HostileCase> cases = {
+      // ---- no command writes over one of its inputs
+      {"EncodeOntoItsOwnPicture", png, {"encode", "-o", "art.png", "art.png"}, 1,
+       "art.png is the input itself; frconv never writes over its inputs", {}},
+      {"DecodeOntoItsOwnFrFile", pngAndFr, {"decode", "-f", "png", "-o", "art.fr", "art.fr"}, 1,
+       "art.fr is the input itself", {}},
+      {"DecodeOntoItsOwnFrFileForced", pngAndFr, {"decode", "-f", "png", "--force", "-o", "art.fr", "art.fr"},
+       1, "art.fr is the input itself", {}},
+      {"DecodeAfterEncodeKeepsTheArtwork", pngAndFr, {"decode", "art.fr"}, 1,
+       "art.png already exists (--force replaces it)", {}},
+      {"DecodeForcedReplacesAnEarlierPicture",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Frconv({"encode", "-q", "-m", "4", "art.png"});
+         f.Text("old.png", "an earlier picture", 0640);
+       },
+       {"decode", "-q", "--force", "-o", "old.png", "art.fr"}, 0, "", {{"old.png", 0640, PNG}}},
+      {"DestinationIsAHardLinkOfThePicture",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Link("art.png", "alias.fr");
+       },
+       {"encode", "-o", "alias.fr", "art.png"}, 1, "alias.fr is the same file as art.png", {}},
+      {"DestinationIsASymbolicLinkToThePicture",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Symlink("art.png", "alias.fr");
+       },
+       {"encode", "-o", "alias.fr", "art.png"}, 1, "alias.fr is the same file as art.png", {}},
+      {"HeaderIsTheTemplate",
+       [](const Folder& f) {
+         f.Copy("ramp4.bmp", "art.bmp");
+         f.Copy("format", "format");
+         f.Link("format", "art.h");
+       },
+       {"encode", "-C", "art.bmp"}, 1, "art.h is the same file as format", {}},
+      // ---- destinations that are not regular files, refused before anything is written
+      {"DevNullAsDestination", png, {"encode", "-o", "/dev/null", "art.png"}, 1,
+       "cannot write /dev/null: it is not a regular file but a device; nothing written", {}, {},
+       stillADevice("/dev/null")},
+      {"DevFullAsDestination", pngAndFr, {"decode", "-f", "png", "-o", "/dev/full", "art.fr"}, 1,
+       "cannot write /dev/full: it is not a regular file but a device; nothing written", {}, {},
+       stillADevice("/dev/full")},
+      {"FolderAsDestination",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         std::filesystem::create_directory(f.Path("art.fr"));
+       },
+       {"encode", "art.png"}, 1, "cannot write art.fr: it is not a regular file but a folder", {}},
+      {"FifoAsDestination",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Fifo("art.fr");
+       },
+       {"encode", "art.png"}, 1, "cannot write art.fr: it is not a regular file but a named pipe",
+       {}},
+      // ---- inputs that are not regular files, refused without blocking
+      {"FifoAsPicture", [](const Folder& f) { f.Fifo("pipe.png"); }, {"encode", "pipe.png"}, 1,
+       "frconv: pipe.png: not a regular file but a named pipe", {}},
+      {"FifoAsFrFileToDecode", [](const Folder& f) { f.Fifo("pipe.fr"); }, {"decode", "pipe.fr"},
+       1, "frconv: pipe.fr: not a regular file but a named pipe", {}},
+      {"FifoAsFrFileToDescribe", [](const Folder& f) { f.Fifo("pipe.fr"); }, {"info", "pipe.fr"},
+       1, "frconv: pipe.fr: not a regular file but a named pipe", {}},
+      {"FifoAsTemplate",
+       [](const Folder& f) {
+         f.Copy("ramp4.bmp", "art.bmp");
+         f.Fifo("format");
+       },
+       {"encode", "-C", "art.bmp"}, 1, "frconv: format: not a regular file but a named pipe", {}},
+      // ---- modes and links of what is written
+      {"PrivateFileReplacedStaysPrivate",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Text("art.fr", "old", 0600);
+       },
+       {"encode", "-q", "art.png"}, 0, "", {{"art.fr", 0600, FR}}},
+      {"NewFileUnderUmask077", png, {"encode", "-q", "art.png"}, 0, "", {{"art.fr", 0600, FR}},
+       {077}},
+      {"NewFileUnderUmask022", png, {"encode", "-q", "art.png"}, 0, "", {{"art.fr", 0644, FR}},
+       {022}},
+      {"NewFileUnderUmask002", png, {"encode", "-q", "art.png"}, 0, "", {{"art.fr", 0664, FR}},
+       {002}},
+      {"NewHeaderUnderUmask027",
+       [](const Folder& f) {
+         f.Copy("ramp4.bmp", "art.bmp");
+         f.Copy("format", "format");
+       },
+       {"encode", "-q", "-C", "art.bmp"}, 0, "", {{"art.h", 0640, "art "}}, {027}},
+      {"ReadOnlyDestination",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Text("art.fr", "keep me", 0444);
+       },
+       {"encode", "art.png"}, 1, "cannot write art.fr: it is read-only; nothing written", {}},
+      {"SymbolicLinkDestinationWritesItsTarget",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Text("real.fr", "old", 0640);
+         f.Symlink("real.fr", "art.fr");
+       },
+       {"encode", "-q", "art.png"}, 0, "", {{"real.fr", 0640, FR}}},
+      {"SymbolicLinkToNothing",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Symlink("missing/real.fr", "art.fr");
+       },
+       {"encode", "art.png"}, 1, "art.fr is a symbolic link to a file that does not exist", {}},
+      {"HardLinkedDestinationIsReplacedAndSaysSo",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Text("art.fr", "old", 0640);
+         f.Link("art.fr", "other.fr");
+       },
+       {"encode", "-q", "art.png"}, 0,
+       "warning: art.fr has 1 other hard link(s); the new file replaces this name only",
+       {{"art.fr", 0640, FR}}},
+      // ---- memory: huge inputs and address-space limits
+      {"HugeDamagedFrFileIsDescribedFromItsHeader",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "seed.fr", "art.png"});
+         f.Huge("seed.fr", "big.fr");
+       },
+       {"decode", "big.fr"}, 1,
+       "frconv: big.fr: mode 4 (16 colours, bit planes), 1 x 1 tiles, 262144000 bytes: damaged, "
+       "the header needs 80",
+       {}},
+      {"HugeFileThatBeginsLikeABmp",
+       [](const Folder& f) {
+         f.Copy("ramp4.bmp", "big.bmp");
+         f.Huge("big.bmp", "big.bmp");
+       },
+       {"encode", "big.bmp"}, 1,
+       "frconv: big.bmp: the file is too large (262144000 bytes; at most 33554432 bytes)", {}},
+      {"LargestPictureWithTooLittleMemory",
+       [](const Folder& f) { WriteFileBytes(f.Path("large.bmp"), LargestPicture()); },
+       {"encode", "-m", "4", "large.bmp"}, 1, "out of memory", {}, {022, rlim_t{16} << 20}},
+      {"PictureFileJustUnderTheSizeLimit",
+       [](const Folder& f) {
+         f.Copy("ramp4.bmp", "art.bmp");
+         ASSERT_EQ(truncate(f.Path("art.bmp").c_str(), off_t{31} << 20), 0);
+       },
+       {"encode", "-q", "art.bmp"}, 0, "", {{"art.fr", 0644, FR}}},
+      // The largest pictures, to show that their peak memory stays within the bound.
+      {"LargestPictureEncodes",
+       [](const Folder& f) { WriteFileBytes(f.Path("large.bmp"), LargestPicture()); },
+       {"encode", "-q", "-m", "4", "large.bmp"}, 0, "", {{"large.fr", 0644, FR}}},
+      {"LargestPictureAsCHeader",
+       [](const Folder& f) {
+         WriteFileBytes(f.Path("large.bmp"), LargestPicture());
+         f.Copy("format", "format");
+       },
+       {"encode", "-q", "-C", "-m", "5", "large.bmp"}, 0, "", {{"large.h", 0644, "large "}}},
+      {"LargestFrFileDecodesToPng",
+       [](const Folder& f) {
+         WriteFileBytes(f.Path("large.bmp"), LargestPicture());
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "large.fr", "large.bmp"});
+       },
+       {"decode", "-q", "-o", "back.png", "large.fr"}, 0, "", {{"back.png", 0644, PNG}}},
+      {"LargestFrFileDecodesToBmp",
+       [](const Folder& f) {
+         WriteFileBytes(f.Path("large.bmp"), LargestPicture());
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "large.fr", "large.bmp"});
+       },
+       {"decode", "-q", "-o", "back.bmp", "large.fr"}, 0, "", {{"back.bmp", 0644, "BM"}}},
+      {"Png4096x4096",
+       [](const Folder& f) { WriteFileBytes(f.Path("huge.png"), HugeSmallPng()); },
+       {"encode", "huge.png"}, 1, "4096 x 4096", {}},
+      {"Png4096x4096Under30MB",
+       [](const Folder& f) { WriteFileBytes(f.Path("huge.png"), HugeSmallPng()); },
+       {"encode", "huge.png"}, 1, "frconv: ", {}, {022, rlim_t{30} << 20}},
+  };
+  // Under an address-space limit the huge files fail just as cleanly.
+  for (const char* name : {"HugeDamagedFrFileIsDescribedFromItsHeader", "HugeFileThatBeginsLikeABmp"})
+    for (const HostileCase& c : std::vector<HostileCase>(cases))
+      if (c.name == name) {
+        HostileCase limited = c;
+        limited.name += "Under200MB";
+        limited.limits.addressSpace = rlim_t{200} << 20;
+        cases.push_back(limited);
+      }
+  return cases;
+}
+#pragma GCC diagnostic pop
+
+class FrconvHostile : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(FrconvHostile, RefusesOrWritesAndLeavesEveryOtherFileAlone) {
+  const HostileCase& c = GetParam();
+  if (c.limits.addressSpace != 0 && !MEMORY_MEASURABLE)
+    GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+  TempDir dir;
+  const Folder folder{dir.path()};
+  c.make(folder);
+  if (HasFatalFailure()) return;
+  const std::map<std::string, Entry> before = Snapshot(dir.path());
+
+  const Child run = RunChild(c.arguments, dir.path(), c.limits);
+
+  ASSERT_FALSE(run.hung) << "still running after " << HANG_SECONDS << " s";
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
+  EXPECT_EQ(run.status, c.status) << run.err;
+  if (c.message.empty())
+    EXPECT_EQ(run.err, "");
+  else
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  if (MEMORY_MEASURABLE) {
+    EXPECT_LE(run.peakKb, PEAK_MEMORY_LIMIT_KB);
+  }
+
+  const std::map<std::string, Entry> after = Snapshot(dir.path());
+  for (const auto& [name, now] : after) {
+    EXPECT_EQ(name.find(".frsave-"), std::string::npos) << "temporary file left: " << name;
+    if (before.count(name) == 0) {
+      EXPECT_TRUE(std::any_of(c.written.begin(), c.written.end(),
+                              [&](const Written& w) { return w.name == name; }))
+          << "unexpected file " << name;
+    }
+  }
+  for (const auto& [name, old] : before) {
+    const bool written = std::any_of(c.written.begin(), c.written.end(),
+                                     [&](const Written& w) { return w.name == name; });
+    if (written) continue;
+    ASSERT_EQ(after.count(name), 1u) << name << " is gone";
+    const Entry& now = after.at(name);
+    EXPECT_EQ(now.info.st_mode, old.info.st_mode) << name;
+    EXPECT_EQ(now.info.st_ino, old.info.st_ino) << name;
+    EXPECT_EQ(now.info.st_size, old.info.st_size) << name;
+    EXPECT_EQ(now.content, old.content) << name << " changed";
+    EXPECT_EQ(now.linkTarget, old.linkTarget) << name;
+  }
+  for (const Written& w : c.written) {
+    ASSERT_EQ(after.count(w.name), 1u) << w.name << " was not written";
+    const Entry& now = after.at(w.name);
+    EXPECT_TRUE(S_ISREG(now.info.st_mode)) << w.name;
+    EXPECT_EQ(now.info.st_mode & 07777, w.mode) << w.name;
+    EXPECT_EQ(now.info.st_nlink, 1u) << w.name;
+    EXPECT_EQ(now.content.substr(0, w.signature.size()), w.signature) << w.name;
+    if (before.count(w.name) != 0) {
+      EXPECT_NE(now.content, before.at(w.name).content) << w.name;
+    }
+  }
+  if (c.check) c.check(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FrconvHostile, ::testing::ValuesIn(HostileCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- interruptions ---------------------------------------------------------------------
+
+// A 2040 x 2040 encode interrupted at random points: the destination is always the old or
+// the new file, with its mode, and nothing else is ever left in the folder.
+// (The folder is on a file system with O_TMPFILE, as /tmp is here.)
+TEST(FrconvInterrupted, LeavesTheOldOrTheNewFileAndNothingElse) {
+  TempDir dir;
+  const Folder folder{dir.path()};
+  WriteFileBytes(folder.Path("large.bmp"), LargestPicture());
+  // The new file, made once in a folder of its own.
+  std::string mode4Content;
+  {
+    TempDir other;
+    WriteFileBytes(other.Path("large.bmp"), ReadFileBytes(folder.Path("large.bmp")));
+    const Child made = RunChild({"encode", "-q", "-m", "4", "large.bmp"}, other.path());
+    ASSERT_EQ(made.status, 0) << made.err;
+    mode4Content = Slurp(other.Path("large.fr"));
+  }
+  folder.Frconv({"encode", "-q", "-m", "5", "large.bmp"});
+  ASSERT_EQ(chmod(folder.Path("large.fr").c_str(), 0640), 0);
+  const std::string mode5Content = Slurp(folder.Path("large.fr"));
+  const std::string picture = Slurp(folder.Path("large.bmp"));
+
+  // How long a whole run takes, to kill within it.
+  const double start = Seconds();
+  folder.Frconv({"encode", "-q", "-m", "5", "large.bmp"});
+  const double runSeconds = Seconds() - start;
+
+  std::vector<int> signals(36, SIGKILL);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (int i = 0; i < 8; ++i) signals.push_back(signal);
+  const unsigned seed = unsigned(time(nullptr));
+  std::mt19937 random(seed);
+  std::shuffle(signals.begin(), signals.end(), random);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (size_t i = 0; i < signals.size(); ++i) {
+    // Each run writes the mode the file does not hold now: mode 4 over mode 5 and back.
+    const std::string old = Slurp(folder.Path("large.fr"));
+    const bool toMode4 = old == mode5Content;
+    const std::string& wanted = toMode4 ? mode4Content : mode5Content;
+    TempDir logs;
+    const pid_t pid = StartFrconv({"encode", "-q", "-m", toMode4 ? "4" : "5", "large.bmp"},
+                                  dir.path(), logs.path(), {});
+    const auto delayUs = std::uniform_int_distribution<long>(0, long(runSeconds * 1.2e6))(random);
+    usleep(useconds_t(delayUs));
+    kill(pid, signals[i]);
+    const Child run = Reap(pid, logs.path(), HANG_SECONDS);
+    SCOPED_TRACE("kill " + std::to_string(i) + " with signal " + std::to_string(signals[i]) +
+                 " after " + std::to_string(delayUs) + " us");
+    ASSERT_FALSE(run.hung);
+    // Ended by the signal, or done before it came.
+    EXPECT_TRUE(run.signal == signals[i] || (run.exited && run.status == 0))
+        << run.signal << " " << run.status << " " << run.err;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"large.bmp", "large.fr"}));
+    const std::string now = Slurp(folder.Path("large.fr"));
+    ASSERT_TRUE(now == old || now == wanted) << "a damaged file of " << now.size() << " bytes";
+    struct stat info {};
+    stat(folder.Path("large.fr").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Slurp(folder.Path("large.bmp")), picture);
+  }
+}
+
+}  // namespace
+}  // namespace fr::tooltest

@@ -1,0 +1,147 @@
+// `frconv listen` against local clients that are not the plug-ins: what they send cannot
+// drive the terminal, and one that stays idle or trickles holds up no other.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "tool_support.h"
+
+namespace fr::tooltest {
+namespace {
+
+using test::FileExists;
+using test::TempDir;
+
+bool WaitForFile(const std::string& path) {
+  for (int i = 0; i < 500; ++i) {
+    if (FileExists(path)) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+int Connect() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(11000);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void SendText(int fd, const std::string& text) {
+  send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+// What the listener sends until it closes.
+std::string ReplyOf(int fd) {
+  std::string reply;
+  char buffer[256];
+  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, size_t(got));
+  return reply;
+}
+
+std::string Request(const std::string& charset, const std::string& sender,
+                    const std::string& script) {
+  return "SEND SSTP/1.0\r\n" + (charset.empty() ? "" : "Charset: " + charset + "\r\n") +
+         "Sender: " + sender + "\r\nScript: " + script + "\r\n\r\n";
+}
+
+struct EscapeCase {
+  const char* name;
+  bool raw;
+  std::string charset;
+  std::string sender;
+  std::string script;
+  std::string shown;
+};
+
+TEST(FrconvListenHostile, ControlCharactersAreShownEscaped) {
+  const EscapeCase cases[] = {
+      {"colour and title in the sender", false, "", "Evil\x1b[31m", "hi\\e",
+       "[remark from Evil\\x1b[31m]\n  sakura: hi\n"},
+      {"title, bell and clear screen in the script", false, "",
+       "FR", "\x1b]0;owned\x07see\x1b[2J\\e",
+       "[remark from FR]\n  sakura: \\x1b]0;owned\\x07see\\x1b[2J\n"},
+      {"carriage return, tab, DEL", false, "", "FR", "a\rb\tc\x7f" "d\\e",
+       "[remark from FR]\n  sakura: a\\x0db\\x09c\\x7fd\n"},
+      {"C1 control in UTF-8 (CSI)", false, "UTF-8", "FR", "x\xc2\x9b" "2Jy\\e",
+       "[remark from FR]\n  sakura: x\\x9b2Jy\n"},
+      {"raw keeps tags but not controls", true, "", "FR\x1b", "\\s0\x1b[5mblink\\e",
+       "[remark from FR\\x1b] \\s0\\x1b[5mblink\\e\n"},
+      {"text that is not a control stays", false, "UTF-8", "FR", "caf\xc3\xa9 \xc2\xa0ok\\e",
+       "[remark from FR]\n  sakura: caf\xc3\xa9 \xc2\xa0ok\n"},
+  };
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<std::string> arguments = {"listen", "-n", "1", "--ready-file", dir.Path("ready")};
+    if (c.raw) arguments.push_back("--raw");
+    BackgroundFrconv listener(arguments, dir.path());
+    ASSERT_TRUE(WaitForFile(dir.Path("ready")));
+    const int fd = Connect();
+    ASSERT_GE(fd, 0);
+    SendText(fd, Request(c.charset, c.sender, c.script));
+    EXPECT_EQ(ReplyOf(fd), "SSTP/1.0 200 OK\r\n\r\n");
+    close(fd);
+    const RunResult run = listener.Finish(5000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.shown);
+  }
+}
+
+struct StallCase {
+  const char* name;
+  int stalled;         // clients that connect first and then stall
+  std::string sent;    // what each of them sends before it stalls
+};
+
+// The stalled clients are still unanswered when the prompt one has its answer: it did not
+// wait for their deadlines.
+TEST(FrconvListenHostile, AStalledClientHoldsUpNoOther) {
+  const StallCase cases[] = {
+      {"one idle client", 1, ""},
+      {"one client that stops in the middle of its request", 1, "SEND SSTP/1.0\r\nSender: sl"},
+      {"many idle clients", 12, ""},
+  };
+  for (const StallCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    BackgroundFrconv listener({"listen", "-n", "1", "--ready-file", dir.Path("ready")},
+                              dir.path());
+    ASSERT_TRUE(WaitForFile(dir.Path("ready")));
+    std::vector<int> stalled;
+    for (int i = 0; i < c.stalled; ++i) {
+      stalled.push_back(Connect());
+      ASSERT_GE(stalled.back(), 0);
+      SendText(stalled.back(), c.sent);
+    }
+    const int prompt = Connect();
+    ASSERT_GE(prompt, 0);
+    SendText(prompt, Request("", "FR", "OK\\e"));
+    EXPECT_EQ(ReplyOf(prompt), "SSTP/1.0 200 OK\r\n\r\n");
+    close(prompt);
+    for (int fd : stalled) {
+      char byte = 0;
+      EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "a stalled client was answered first";
+    }
+    const RunResult run = listener.Finish(5000);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "[remark from FR]\n  sakura: OK\n");
+    for (int fd : stalled) close(fd);
+  }
+}
+
+}  // namespace
+}  // namespace fr::tooltest

@@ -1,0 +1,193 @@
+#include "tool_files.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform_posix.h"
+
+namespace fr::tools {
+namespace {
+
+const char* KindOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "a folder";
+  if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+  if (S_ISFIFO(info.st_mode)) return "a named pipe";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  return "not a regular file";
+}
+
+std::string NotAFile(const struct stat& info) {
+  const std::string kind = KindOf(info);
+  return kind == "not a regular file" ? kind : "not a regular file but " + kind;
+}
+
+// A regular file opened for reading, never blocking on a pipe or a device; -1 with `error`.
+int OpenInput(const std::string& path, struct stat& info, std::string& error) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = std::string("cannot open: ") + std::strerror(errno);
+    return -1;
+  }
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = fstat(fd, &info) != 0 ? std::string("cannot look at: ") + std::strerror(errno)
+                                  : NotAFile(info);
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Up to `room` bytes; fewer only at the end of the file. False on a read error.
+bool ReadUpTo(int fd, uint8_t* buffer, size_t room, size_t& got) {
+  got = 0;
+  while (got < room) {
+    const ssize_t n = read(fd, buffer + got, room - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    got += size_t(n);
+  }
+  return true;
+}
+
+std::string SizeText(uint64_t bytes) {
+  return std::to_string(bytes) + " bytes";
+}
+
+void RemoveTempFilesAndEnd(int signal) {
+  RemovePendingTempFiles();
+  // The default action, as though the handler had never been there.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+  sigset_t unblocked;
+  sigemptyset(&unblocked);
+  sigaddset(&unblocked, signal);
+  pthread_sigmask(SIG_UNBLOCK, &unblocked, nullptr);
+  raise(signal);
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
+                   std::string& error) {
+  struct stat info;
+  const int fd = OpenInput(path, info, error);
+  if (fd < 0) return false;
+  if (uint64_t(info.st_size) > limit) {
+    close(fd);
+    error = "the file is too large (" + SizeText(uint64_t(info.st_size)) + "; at most " +
+            SizeText(limit) + ")";
+    return false;
+  }
+  bytes.resize(size_t(info.st_size));
+  size_t got = 0;
+  const bool read = ReadUpTo(fd, bytes.data(), bytes.size(), got);
+  const int readErrno = errno;
+  close(fd);
+  if (!read) {
+    error = std::string("cannot read: ") + std::strerror(readErrno);
+    return false;
+  }
+  // A file that shrank as it was read is taken as it is now.
+  bytes.resize(got);
+  return true;
+}
+
+bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& got,
+                  uint64_t& length, std::string& error) {
+  struct stat info;
+  const int fd = OpenInput(path, info, error);
+  if (fd < 0) return false;
+  const bool read = ReadUpTo(fd, head, room, got);
+  const int readErrno = errno;
+  close(fd);
+  if (!read) {
+    error = std::string("cannot read: ") + std::strerror(readErrno);
+    return false;
+  }
+  length = uint64_t(info.st_size);
+  return true;
+}
+
+bool CheckInputFile(const std::string& path, std::string& error) {
+  struct stat info;
+  const int fd = OpenInput(path, info, error);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
+bool CheckDestination(const std::string& path, const std::vector<std::string>& inputs,
+                      bool mayReplace, std::string& error, std::string& warning) {
+  warning.clear();
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    struct stat link;
+    if (errno == ENOENT && lstat(path.c_str(), &link) == 0) {
+      error = path + " is a symbolic link to a file that does not exist; nothing written";
+      return false;
+    }
+    if (errno == ENOENT) return true;
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  for (const std::string& input : inputs) {
+    struct stat read;
+    if (stat(input.c_str(), &read) == 0 && read.st_dev == info.st_dev &&
+        read.st_ino == info.st_ino) {
+      error = path + " is " + (input == path ? "the input itself" : "the same file as " + input) +
+              "; frconv never writes over its inputs (choose another output with -o)";
+      return false;
+    }
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "cannot write " + path + ": it is " + NotAFile(info) + "; nothing written";
+    return false;
+  }
+  if ((info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
+    error = "cannot write " + path + ": it is read-only; nothing written";
+    return false;
+  }
+  if (!mayReplace) {
+    error = path + " already exists (--force replaces it)";
+    return false;
+  }
+  // Replacing keeps the destination whole at every moment but gives it a new inode.
+  if (info.st_nlink > 1)
+    warning = path + " has " + std::to_string(info.st_nlink - 1) +
+              " other hard link(s); the new file replaces this name only, the others keep "
+              "the old content";
+  return true;
+}
+
+bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
+  PlatformFile* file = platform.CreateBeside(path.c_str());
+  if (file == nullptr) return false;
+  if (!platform.Write(file, bytes.data(), bytes.size())) {
+    platform.Discard(file);
+    return false;
+  }
+  return platform.Commit(file, path.c_str());
+}
+
+void RemoveTempFilesOnSignals() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction before {};
+    sigaction(signal, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTempFilesAndEnd;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+}  // namespace fr::tools
