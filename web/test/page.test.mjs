@@ -313,6 +313,12 @@ check('the modes offered for a picture are those frconv converts it in', async (
     'colour16.png',
     'index16.bmp',
     'index17.png',
+    'grey8.png',
+    'rgb24.bmp',
+    'convgrey.png',
+    'convrgb-rgba.png',
+    'convsprite.png',
+    'convsprite-trns.png',
   ]) {
     const path = join(PICTURES, name);
     const taken = ['0', '1', '2', '4', '5', '6', '7'].filter(
