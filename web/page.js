@@ -152,9 +152,10 @@ function showMessages(results) {
 
 const FR_MODES = [0, 1, 2, 4, 5, 6, 7];
 
-// Converts the picture with the current choices: the FR file (always, for the preview), the
-// C header when asked, and the palette. Every mode is tried too: the modes offered are those
-// that frconv takes for this picture, as it takes only what the save dialog would offer.
+// Converts the picture with the current choices into all that can be downloaded: the FR file
+// (which the preview shows), the C header and the palette; the output chosen decides whose
+// messages are shown. Every mode is tried too: the modes offered are those that frconv takes
+// for this picture, as it takes only what the save dialog would offer.
 async function convertPicture(fresh) {
   $('busy').hidden = false;
   const input = state.name;
@@ -178,7 +179,7 @@ async function convertPicture(fresh) {
     { run: ['palette', '-o', paletteH, '--', fr] },
     { run: ['palette', '-o', paletteBin, '--', fr] },
   );
-  if (chosen('output') === 'c') steps.push({ run: ['encode', ...options, '-C', '--', input] });
+  steps.push({ run: ['encode', ...options, '-C', '--', input] });
   let answer;
   try {
     answer = await ask({ files, steps, read: [fr, header, paletteH, paletteBin] });
@@ -195,14 +196,14 @@ async function convertPicture(fresh) {
   state.preview = encoded.run.status === 0 ? preview.preview : null;
   state.outputs = {
     fr: answer.outputs[fr],
-    header: cSource && cSource.run.status === 0 ? answer.outputs[header] : null,
+    header: cSource.run.status === 0 ? answer.outputs[header] : null,
     palette: paletteHRun.run.status === 0 ? answer.outputs[paletteH] : null,
     paletteBin: paletteBinRun.run.status === 0 ? answer.outputs[paletteBin] : null,
   };
   state.milliseconds = { all: answer.milliseconds, encode: encoded.milliseconds };
   // What frconv says of the output asked for; the FR file behind the preview and the palette
   // repeat the same refusals.
-  showMessages([cSource || encoded]);
+  showMessages([chosen('output') === 'c' ? cSource : encoded]);
   $('fr-panel').hidden = true;
   $('picture-panel').hidden = false;
   if (state.facts) {
