@@ -469,9 +469,24 @@ check('the interface follows the browser language and switches', async (page, br
   const other = await japanese.newPage();
   await other.goto(`http://127.0.0.1:${PORT}/`);
   await other.waitForFunction(() => document.body.dataset.started === 'yes');
+  // Every text of the page, and the mode names, in each language: none missing.
+  const texts = () =>
+    other.evaluate(() => [
+      ...[...document.querySelectorAll('[data-text]')].map((e) => e.textContent),
+      ...Object.values(TEXTS[state.language].modeNames),
+    ]);
   assert.equal(await other.textContent('h1'), 'FR 変換 — WonderWitch の FR 画像');
+  assert.equal(await other.getAttribute('html', 'lang'), 'ja');
+  const inJapanese = await texts();
   await other.click('#lang-en');
   assert.equal(await other.textContent('h1'), 'FR converter — WonderWitch FR pictures');
+  assert.equal(await other.getAttribute('html', 'lang'), 'en');
+  const inEnglish = await texts();
+  assert.equal(inJapanese.length, inEnglish.length);
+  for (let i = 0; i < inEnglish.length; ++i) {
+    assert.ok(inJapanese[i] && inEnglish[i], `text ${i} is missing`);
+    assert.notEqual(inJapanese[i], inEnglish[i], `text ${i} is not translated: ${inEnglish[i]}`);
+  }
   await japanese.close();
 });
 
