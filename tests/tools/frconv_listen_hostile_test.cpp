@@ -132,9 +132,11 @@ TEST(FrconvListenHostile, AStalledClientHoldsUpNoOther) {
     SendText(prompt, Request("", "FR", "OK\\e"));
     EXPECT_EQ(ReplyOf(prompt), "SSTP/1.0 200 OK\r\n\r\n");
     close(prompt);
+    // Nothing to read yet, or closed unanswered once the listener has had its one remark and
+    // ended: either way no reply came before the prompt client's.
     for (int fd : stalled) {
       char byte = 0;
-      EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), -1) << "a stalled client was answered first";
+      EXPECT_LE(recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "a stalled client was answered first";
     }
     const RunResult run = listener.Finish(5000);
     EXPECT_EQ(run.status, 0) << run.err;
