@@ -364,49 +364,70 @@ check('FR files, whole and damaged: the page shows what frconv info says', async
   }
 });
 
+// The preview canvas against the native decode of `frBytes`: every pixel's colour, and index 0
+// clear where the file's mode makes it transparent. Returns how many pixels were clear.
+async function expectPreviewOf(page, label, frBytes) {
+  const decoded = native(
+    ['decode', '-f', 'bmp', '-o', 'x.bmp', '--', 'x.fr'],
+    { 'x.fr': frBytes },
+    ['x.bmp'],
+  );
+  assert.equal(decoded.status, 0, decoded.err);
+  const transparent = decoded.out.includes('transparent index 0');
+  const picture = readBmp8(decoded.outputs['x.bmp']);
+  const shown = await page.evaluate(() => {
+    const canvas = document.getElementById('picture');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return { width: canvas.width, height: canvas.height, pixels: Array.from(data.data) };
+  });
+  assert.equal(shown.width, picture.width, label);
+  assert.equal(shown.height, picture.height, label);
+  let clear = 0;
+  for (let i = 0; i < picture.indices.length; ++i) {
+    const index = picture.indices[i];
+    const at = i * 4;
+    if (transparent && index === 0) {
+      assert.equal(shown.pixels[at + 3], 0, `${label}: pixel ${i} is transparent`);
+      ++clear;
+    } else {
+      assert.deepEqual(
+        shown.pixels.slice(at, at + 4),
+        [...picture.palette[index], 255],
+        `${label}: pixel ${i}`,
+      );
+    }
+  }
+  return clear;
+}
+
 check(
   'the preview: the canvas holds the decoded picture, transparency included, in every mode',
   async (page) => {
-    for (const name of [
-      'pad-0',
-      'diag-1',
-      'ramp-2-G',
-      'colour-4',
-      'colour-5',
-      'colour-6',
-      'colour-7t',
-    ]) {
-      const bytes = frFromTable[name];
-      const decoded = native(
-        ['decode', '-f', 'bmp', '-o', 'x.bmp', '--', 'x.fr'],
-        { 'x.fr': bytes },
-        ['x.bmp'],
-      );
-      assert.equal(decoded.status, 0, decoded.err);
-      const transparent = decoded.out.includes('transparent index 0');
-      const picture = readBmp8(decoded.outputs['x.bmp']);
-      await openInPage(page, `${name}.fr`, bytes);
-      const shown = await page.evaluate(() => {
-        const canvas = document.getElementById('picture');
-        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
-        return { width: canvas.width, height: canvas.height, pixels: Array.from(data.data) };
-      });
-      assert.equal(shown.width, picture.width, name);
-      assert.equal(shown.height, picture.height, name);
-      for (let i = 0; i < picture.indices.length; ++i) {
-        const index = picture.indices[i];
-        const at = i * 4;
-        if (transparent && index === 0) {
-          assert.equal(shown.pixels[at + 3], 0, `${name}: pixel ${i} is transparent`);
-        } else {
-          assert.deepEqual(
-            shown.pixels.slice(at, at + 4),
-            [...picture.palette[index], 255],
-            `${name}: pixel ${i}`,
-          );
-        }
-      }
+    // name, whether some pixels are transparent
+    const files = [
+      ['pad-0', false],
+      ['diag-1', false],
+      ['ramp-2-G', true],
+      ['colour-4', false],
+      ['colour-5', false],
+      ['colour-6', true],
+      ['colour-7t', true],
+    ];
+    for (const [name, someClear] of files) {
+      await openInPage(page, `${name}.fr`, frFromTable[name]);
+      const clear = await expectPreviewOf(page, name, frFromTable[name]);
+      assert.equal(clear > 0, someClear, `${name}: transparent pixels`);
     }
+    // A picture converted in the page shows the FR file it was converted to.
+    const sprite = join(PICTURES, 'convsprite.png');
+    const want = native(['encode', '-q', '-m', '6', '--', 'sprite.png'], { 'sprite.png': sprite }, [
+      'sprite.fr',
+    ]);
+    assert.equal(want.status, 0, want.err);
+    await openInPage(page, 'sprite.png', readFileSync(sprite));
+    await choose(page, 'input[name="mode"][value="6"]');
+    const clear = await expectPreviewOf(page, 'sprite.png in mode 6', want.outputs['sprite.fr']);
+    assert.ok(clear > 0, 'the sprite has transparent pixels');
   },
 );
 
