@@ -40,7 +40,10 @@ fi
 for package in "${packages[@]}"; do
   unpacked "$package" && continue
   echo "fetch-sources: unpacking $package"
-  (cd "$cache" && apt-get source -qq "$package" >/dev/null)
+  # As root, apt's download sandbox user cannot write into the cache folder: it warns and goes on.
+  sandbox=()
+  [ "$(id -u)" -ne 0 ] || sandbox=(-o APT::Sandbox::User=root)
+  (cd "$cache" && apt-get source -qq "${sandbox[@]}" "$package" >/dev/null)
 done
 all_unpacked
 echo "fetch-sources: ready"

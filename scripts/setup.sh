@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libspng-dev libpng-dev pkg-config
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth x11-utils imagemagick fonts-ipafont-gothic locales
-  dpkg-dev man-db zip unzip emscripten node-acorn chromium
+  dpkg-dev man-db zip unzip emscripten node-acorn nodejs chromium python3
 )
 
 missing=()

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "bmp_codec.h"
 #include "decode.h"
 #include "fr_report.h"
 #include "host_picture.h"
 #include "load_remarks.h"
+#include "palette_mapping.h"
+#include "picture.h"
 #include "platform_posix.h"
-#include "png_codec.h"
 
 namespace {
 
@@ -32,13 +32,13 @@ bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-bool ReadAnyPicture(const char* path, PalettePicture& picture) {
+// The picture as frconv's encode takes it with no options: read in any of its forms, its
+// colours mapped to palette entries.
+bool ReadMappedPicture(const char* path, SourcePicture& source, MappedPicture& mapped) {
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadFile(path, bytes)) return false;
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
-    return ReadBmp(bytes.data(), bytes.size(), picture, error);
-  return ReadPng(bytes.data(), bytes.size(), picture, error);
+  return ReadFile(path, bytes) && ReadSourcePicture(bytes.data(), bytes.size(), source, error) &&
+         MapColours(source, nullptr, false, mapped, error);
 }
 
 // width, height, highest index
@@ -61,11 +61,12 @@ extern "C" {
 // The size and the highest palette index of the picture at `path`, as the save dialog shows
 // them, or null when the picture cannot be read (frconv's encode then says why).
 EMSCRIPTEN_KEEPALIVE const int32_t* fr_web_picture(const char* path) {
-  PalettePicture picture;
-  if (!ReadAnyPicture(path, picture)) return nullptr;
-  pictureFacts[0] = picture.width;
-  pictureFacts[1] = picture.height;
-  pictureFacts[2] = picture.HighestIndex();
+  SourcePicture source;
+  MappedPicture mapped;
+  if (!ReadMappedPicture(path, source, mapped)) return nullptr;
+  pictureFacts[0] = source.width;
+  pictureFacts[1] = source.height;
+  pictureFacts[2] = mapped.picture.HighestIndex();
   return pictureFacts;
 }
 

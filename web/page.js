@@ -17,7 +17,8 @@ worker.onmessage = (event) => {
   const answer = event.data;
   const waiting = pending.get(answer.id);
   pending.delete(answer.id);
-  if (answer.error) waiting.reject(new Error(answer.error)); else waiting.resolve(answer);
+  if (answer.error) waiting.reject(new Error(answer.error));
+  else waiting.resolve(answer);
 };
 
 const $ = (id) => document.getElementById(id);
@@ -25,19 +26,22 @@ const state = {
   language: 'en',
   name: '',
   bytes: null,
-  kind: '',       // 'picture' or 'fr'
-  facts: null,    // the picture's size and highest index
-  modesTaken: 0,  // bit m: frconv converts the picture in mode m
-  preview: null,  // the FR file's pixels as loaded
+  kind: '', // 'picture' or 'fr'
+  facts: null, // the picture's size and highest index
+  modesTaken: 0, // bit m: frconv converts the picture in mode m
+  preview: null, // the FR file's pixels as loaded
+  zoomChosen: false, // the zoom has been set for the file shown
   outputs: {},
-  sampleFormat: null,  // the bytes of the sample "format" template
-  template: null,      // the bytes of the template in use
-  templateCrLf: true,  // its lines end in CR LF, as the plug-in's templates on Windows do
+  sampleFormat: null, // the bytes of the sample "format" template
+  template: null, // the bytes of the template in use
+  templateCrLf: true, // its lines end in CR LF, as the plug-in's templates on Windows do
 };
 
 // ---- language ------------------------------------------------------------------------
 
-function text(key) { return TEXTS[state.language][key]; }
+function text(key) {
+  return TEXTS[state.language][key];
+}
 
 function setLanguage(language) {
   state.language = language;
@@ -73,12 +77,13 @@ async function openFile(file) {
   state.kind = /\.fr$/i.test(state.name) ? 'fr' : 'picture';
   state.facts = null;
   state.zoomChosen = false;
-  if (state.kind === 'fr') await showFrFile(); else await convertPicture(true);
+  if (state.kind === 'fr') await showFrFile();
+  else await convertPicture(true);
 }
 
 // The worker itself failed (the module could not be loaded, say): shown where frconv speaks.
 function showFailure(error) {
-  $('messages').textContent = String(error && error.message || error);
+  $('messages').textContent = String((error && error.message) || error);
   $('messages-panel').hidden = false;
 }
 
@@ -104,13 +109,20 @@ function chosen(name) {
 function showModes() {
   const box = $('modes');
   const current = chosen('mode') || 'auto';
-  box.replaceChildren(Object.assign(document.createElement('legend'), { textContent: text('mode') }));
+  box.replaceChildren(
+    Object.assign(document.createElement('legend'), { textContent: text('mode') }),
+  );
   const choices = [['auto', text('auto')]];
   for (const [code, label] of Object.entries(text('modeNames'))) choices.push([code, label]);
   for (const [value, label] of choices) {
     const offered = value === 'auto' || (state.modesTaken & (1 << Number(value))) !== 0;
-    const input = Object.assign(document.createElement('input'),
-      { type: 'radio', name: 'mode', value, disabled: !offered, checked: value === current && offered });
+    const input = Object.assign(document.createElement('input'), {
+      type: 'radio',
+      name: 'mode',
+      value,
+      disabled: !offered,
+      checked: value === current && offered,
+    });
     input.addEventListener('change', () => convertPicture(false).catch(showFailure));
     const row = document.createElement('label');
     row.append(input, ' ', label);
@@ -122,10 +134,11 @@ function showModes() {
 function showFacts() {
   if (state.kind !== 'picture' || !state.facts) return;
   const { width, height, highestIndex } = state.facts;
-  const tiles = (n) => Math.ceil(n / 8) * 8;
   $('picture-name').textContent = state.name;
   $('picture-size').textContent = `${width} × ${height}`;
-  $('picture-padded').textContent = `${tiles(width)} × ${tiles(height)}`;
+  // The size as the FR file holds it: the picture loaded back.
+  const loaded = state.preview;
+  $('picture-padded').textContent = loaded ? `${loaded.width} × ${loaded.height}` : '';
   $('picture-highest').textContent = text('upTo') + highestIndex;
 }
 
@@ -139,57 +152,66 @@ function showMessages(results) {
 
 const FR_MODES = [0, 1, 2, 4, 5, 6, 7];
 
-// Converts the picture with the current choices: the FR file (always, for the preview), the
-// C header when asked, and the palette. Every mode is tried too: the modes offered are those
-// that frconv takes for this picture, as it takes only what the save dialog would offer.
+// Converts the picture with the current choices into all that can be downloaded: the FR file
+// (which the preview shows), the C header and the palette; the output chosen decides whose
+// messages are shown. Every mode is tried too: the modes offered are those that frconv takes
+// for this picture, as it takes only what the save dialog would offer.
 async function convertPicture(fresh) {
   $('busy').hidden = false;
   const input = state.name;
   const base = baseName(input);
   const mode = fresh ? 'auto' : chosen('mode') || 'auto';
-  // The outputs are written beside the picture, so that frconv names them as the user will.
-  const options = ['-m', mode, '-c', chosen('channel') || 'R'];
+  // The outputs are written beside the picture, under the names the downloads will have.
   const fr = `${base}.fr`;
   const header = `${base}.h`;
-  const files = { [input]: state.bytes, format: state.template };
+  const paletteH = `${base}_palette.h`;
+  const paletteBin = `${base}_palette.bin`;
   const channel = chosen('channel') || 'R';
-  const steps = FR_MODES.map((code) =>
-    ({ run: ['encode', '-q', '-m', String(code), '-c', channel, '-o', '.mode-trial.fr', '--', input] }));
+  const options = ['-m', mode, '-c', channel, '-o', fr];
+  const files = { [input]: state.bytes, format: state.template };
+  const steps = FR_MODES.map((code) => ({
+    run: ['encode', '-q', '-m', String(code), '-c', channel, '-o', '.mode-trial.fr', '--', input],
+  }));
   steps.push(
     { picture: input },
     { run: ['encode', ...options, '--', input] },
     { preview: fr },
-    { run: ['palette', '-o', 'palette.h', '--', fr] },
-    { run: ['palette', '-o', 'palette.bin', '--', fr] });
-  if (chosen('output') === 'c') steps.push({ run: ['encode', ...options, '-C', '--', input] });
+    { run: ['palette', '-o', paletteH, '--', fr] },
+    { run: ['palette', '-o', paletteBin, '--', fr] },
+  );
+  steps.push({ run: ['encode', ...options, '-C', '--', input] });
   let answer;
   try {
-    answer = await ask({ files, steps, read: [fr, header, 'palette.h', 'palette.bin'] });
+    answer = await ask({ files, steps, read: [fr, header, paletteH, paletteBin] });
   } finally {
     $('busy').hidden = true;
   }
   const trials = answer.results.splice(0, FR_MODES.length);
   state.modesTaken = 0;
-  trials.forEach((trial, i) => { if (trial.run.status === 0) state.modesTaken |= 1 << FR_MODES[i]; });
-  const [facts, encoded, preview, paletteH, paletteBin, cSource] = answer.results;
+  trials.forEach((trial, i) => {
+    if (trial.run.status === 0) state.modesTaken |= 1 << FR_MODES[i];
+  });
+  const [facts, encoded, preview, paletteHRun, paletteBinRun, cSource] = answer.results;
   state.facts = facts.picture;
   state.preview = encoded.run.status === 0 ? preview.preview : null;
   state.outputs = {
     fr: answer.outputs[fr],
-    header: cSource && cSource.run.status === 0 ? answer.outputs[header] : null,
-    palette: paletteH.run.status === 0 ? answer.outputs['palette.h'] : null,
-    paletteBin: paletteBin.run.status === 0 ? answer.outputs['palette.bin'] : null,
+    header: cSource.run.status === 0 ? answer.outputs[header] : null,
+    palette: paletteHRun.run.status === 0 ? answer.outputs[paletteH] : null,
+    paletteBin: paletteBinRun.run.status === 0 ? answer.outputs[paletteBin] : null,
   };
   state.milliseconds = { all: answer.milliseconds, encode: encoded.milliseconds };
   // What frconv says of the output asked for; the FR file behind the preview and the palette
   // repeat the same refusals.
-  showMessages([cSource || encoded]);
+  showMessages([chosen('output') === 'c' ? cSource : encoded]);
   $('fr-panel').hidden = true;
   $('picture-panel').hidden = false;
   if (state.facts) {
     showModes();
     if (fresh && state.preview) {
-      const autoChoice = document.querySelector(`input[name="mode"][value="${state.preview.mode}"]`);
+      const autoChoice = document.querySelector(
+        `input[name="mode"][value="${state.preview.mode}"]`,
+      );
       if (autoChoice && !autoChoice.disabled) autoChoice.checked = true;
     }
     showFacts();
@@ -216,8 +238,11 @@ async function showFrFile() {
   try {
     answer = await ask({
       files: { [input]: state.bytes },
-      steps: [{ run: ['info', '--', input] }, { preview: input },
-              { run: ['decode', '-q', '-o', png, '--', input] }],
+      steps: [
+        { run: ['info', '--', input] },
+        { preview: input },
+        { run: ['decode', '-q', '-o', png, '--', input] },
+      ],
       read: [png],
     });
   } finally {
@@ -227,12 +252,17 @@ async function showFrFile() {
   $('picture-panel').hidden = true;
   $('fr-panel').hidden = false;
   $('fr-name').textContent = input;
-  $('fr-info').textContent = info.run.printed.filter((p) => p.stream === 'out').map((p) => p.line).join('\n');
+  $('fr-info').textContent = info.run.printed
+    .filter((p) => p.stream === 'out')
+    .map((p) => p.line)
+    .join('\n');
   $('fr-verdict').textContent = text(info.run.status === 0 ? 'valid' : 'invalid');
   $('fr-verdict').className = info.run.status === 0 ? 'valid' : 'invalid';
   $('fr-verdict').dataset.status = String(info.run.status);
   const said = info.run.printed.filter((p) => p.stream === 'err');
-  showMessages([{ run: { printed: said.concat(decoded.run.status === 0 ? [] : decoded.run.printed) } }]);
+  showMessages([
+    { run: { printed: said.concat(decoded.run.status === 0 ? [] : decoded.run.printed) } },
+  ]);
   state.preview = preview.preview;
   state.outputs = { png: decoded.run.status === 0 ? answer.outputs[png] : null };
   $('save-png').disabled = !state.outputs.png;
@@ -260,9 +290,21 @@ function drawPreview(facts) {
   canvas.width = width;
   canvas.height = height;
   if (width > 0 && height > 0)
-    canvas.getContext('2d').putImageData(
-      new ImageData(new Uint8ClampedArray(preview.pixels.buffer, preview.pixels.byteOffset,
-                                          preview.pixels.length), width, height), 0, 0);
+    canvas
+      .getContext('2d')
+      .putImageData(
+        new ImageData(
+          new Uint8ClampedArray(
+            preview.pixels.buffer,
+            preview.pixels.byteOffset,
+            preview.pixels.length,
+          ),
+          width,
+          height,
+        ),
+        0,
+        0,
+      );
   const px = (n) => `${n * zoom}px`;
   for (const element of [canvas, $('stage'), $('grid-lines')]) {
     element.style.width = px(width);
@@ -272,9 +314,20 @@ function drawPreview(facts) {
   $('grid-lines').style.backgroundSize = `${px(8)} ${px(8)}`;
   // The padding: what lies right of and below the picture as it was given.
   const given = facts || { width, height };
-  const right = $('pad-right'), below = $('pad-below');
-  Object.assign(right.style, { left: px(given.width), top: '0px', width: px(width - given.width), height: px(height) });
-  Object.assign(below.style, { left: '0px', top: px(given.height), width: px(given.width), height: px(height - given.height) });
+  const right = $('pad-right'),
+    below = $('pad-below');
+  Object.assign(right.style, {
+    left: px(given.width),
+    top: '0px',
+    width: px(width - given.width),
+    height: px(height),
+  });
+  Object.assign(below.style, {
+    left: '0px',
+    top: px(given.height),
+    width: px(given.width),
+    height: px(height - given.height),
+  });
   right.hidden = given.width >= width;
   below.hidden = given.height >= height;
 }
@@ -295,13 +348,20 @@ function useTemplate(bytes, convert = true) {
 function wire() {
   for (let factor = 1; factor <= 16; ++factor)
     $('zoom').append(new Option(`${factor} ×`, String(factor), factor === 4, factor === 4));
-  $('zoom').addEventListener('change', () => drawPreview(state.kind === 'picture' ? state.facts : null));
-  $('grid').addEventListener('change', () => drawPreview(state.kind === 'picture' ? state.facts : null));
+  $('zoom').addEventListener('change', () =>
+    drawPreview(state.kind === 'picture' ? state.facts : null),
+  );
+  $('grid').addEventListener('change', () =>
+    drawPreview(state.kind === 'picture' ? state.facts : null),
+  );
   $('file').addEventListener('change', () => {
     if ($('file').files[0]) openFile($('file').files[0]).catch(showFailure);
   });
   const drop = $('drop');
-  drop.addEventListener('dragover', (event) => { event.preventDefault(); drop.classList.add('over'); });
+  drop.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    drop.classList.add('over');
+  });
   drop.addEventListener('dragleave', () => drop.classList.remove('over'));
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
@@ -327,11 +387,21 @@ function wire() {
     if (file) useTemplate(new Uint8Array(await file.arrayBuffer()));
   });
   const base = () => baseName(state.name);
-  $('save-fr').addEventListener('click', () => download(state.outputs.fr, `${base()}.fr`, 'application/octet-stream'));
-  $('save-header').addEventListener('click', () => download(state.outputs.header, `${base()}.h`, 'text/x-c'));
-  $('save-palette').addEventListener('click', () => download(state.outputs.palette, `${base()}_palette.h`, 'text/x-c'));
-  $('save-palette-bin').addEventListener('click', () => download(state.outputs.paletteBin, `${base()}_palette.bin`, 'application/octet-stream'));
-  $('save-png').addEventListener('click', () => download(state.outputs.png, `${base()}.png`, 'image/png'));
+  $('save-fr').addEventListener('click', () =>
+    download(state.outputs.fr, `${base()}.fr`, 'application/octet-stream'),
+  );
+  $('save-header').addEventListener('click', () =>
+    download(state.outputs.header, `${base()}.h`, 'text/x-c'),
+  );
+  $('save-palette').addEventListener('click', () =>
+    download(state.outputs.palette, `${base()}_palette.h`, 'text/x-c'),
+  );
+  $('save-palette-bin').addEventListener('click', () =>
+    download(state.outputs.paletteBin, `${base()}_palette.bin`, 'application/octet-stream'),
+  );
+  $('save-png').addEventListener('click', () =>
+    download(state.outputs.png, `${base()}.png`, 'image/png'),
+  );
   $('lang-ja').addEventListener('click', () => setLanguage('ja'));
   $('lang-en').addEventListener('click', () => setLanguage('en'));
 }

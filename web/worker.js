@@ -9,7 +9,9 @@ let printed = [];
 const ready = createFrconv({
   print: (line) => printed.push({ stream: 'out', line }),
   printErr: (line) => printed.push({ stream: 'err', line }),
-}).then((instance) => { module = instance; });
+}).then((instance) => {
+  module = instance;
+});
 
 const WORK = '/work';
 
@@ -18,7 +20,8 @@ function removeTree(path) {
   for (const name of FS.readdir(path)) {
     if (name === '.' || name === '..') continue;
     const child = path + '/' + name;
-    if (FS.isDir(FS.stat(child).mode)) removeTree(child); else FS.unlink(child);
+    if (FS.isDir(FS.stat(child).mode)) removeTree(child);
+    else FS.unlink(child);
   }
   FS.rmdir(path);
 }
@@ -40,7 +43,8 @@ function run(args) {
   } catch (error) {
     // exit() unwinds as an exception; its status is the command's.
     status = error && typeof error.status === 'number' ? error.status : 1;
-    if (!(error && typeof error.status === 'number')) printed.push({ stream: 'err', line: String(error) });
+    if (!(error && typeof error.status === 'number'))
+      printed.push({ stream: 'err', line: String(error) });
   }
   return { status, printed };
 }
@@ -74,19 +78,29 @@ self.onmessage = async (event) => {
     for (const [path, bytes] of Object.entries(files || {})) module.FS.writeFile(path, bytes);
     const results = steps.map((step) => {
       const begun = performance.now();
-      const result = step.run ? { run: run(step.run) }
-        : step.picture ? { picture: pictureFacts(step.picture) }
-        : step.preview ? { preview: preview(step.preview) } : {};
+      const result = step.run
+        ? { run: run(step.run) }
+        : step.picture
+          ? { picture: pictureFacts(step.picture) }
+          : step.preview
+            ? { preview: preview(step.preview) }
+            : {};
       result.milliseconds = performance.now() - begun;
       return result;
     });
     const outputs = {};
     for (const path of read || []) outputs[path] = readIfThere(path);
     // Handed over, not copied: a large picture's pixels would hold up the page's thread.
-    const moved = results.filter((r) => r.preview).map((r) => r.preview.pixels.buffer)
-      .concat(Object.values(outputs).filter(Boolean).map((bytes) => bytes.buffer));
+    const moved = results
+      .filter((r) => r.preview)
+      .map((r) => r.preview.pixels.buffer)
+      .concat(
+        Object.values(outputs)
+          .filter(Boolean)
+          .map((bytes) => bytes.buffer),
+      );
     self.postMessage({ id, results, outputs, milliseconds: performance.now() - started }, moved);
   } catch (error) {
-    self.postMessage({ id, error: String(error && error.stack || error) });
+    self.postMessage({ id, error: String((error && error.stack) || error) });
   }
 };
