@@ -1,7 +1,7 @@
 // The import on whole files served from memory, optionally with one platform call failing.
 // After every result the record, the remarks and the blocks are checked against a model of
 // the import written here from the file layout alone: on success the bitmap block, both cells
-// and every pixel (decoded again bit by bit, and by the import's other tile walks); on failure the record as the import leaves it and
+// and every pixel (decoded again bit by bit, and by every tile walk the processor runs); on failure the record as the import leaves it and
 // nothing allocated or open.
 //
 // Input: one control byte, then the file. Control bits 0-2 choose what fails (0 and 7:
@@ -134,14 +134,15 @@ void CheckLoadedPicture(const std::vector<uint8_t>& file, const fr::DPImage& ima
           FUZZ_CHECK(pixels[(h - 1 - 8 * r - y) * size_t{w} + 8 * c + x] == PixelOf(mode, row, x));
       }
 
-  // The other walks of the tile data, whichever of them the import took, give the same rows.
+  // Every walk of the tile data the processor runs, each taken by name, gives the same rows.
   const size_t tileBytes = BytesPerTile(mode) * across * down;
   const size_t pixelBytes = size_t{w} * h;
   const std::unique_ptr<uint8_t[]> data(new uint8_t[tileBytes]);
   if (tileBytes > 0) std::memcpy(data.get(), tiles, tileBytes);
-  for (auto walk : {fr::DecodeTilesWords, fr::DecodeTilesReference}) {
+  for (const fr::WalkPath path : fr::ALL_WALK_PATHS) {
+    if (!fr::ProcessorRuns(path)) continue;  // it would run as Words, already checked
     const std::unique_ptr<uint8_t[]> rows(new uint8_t[pixelBytes]);
-    walk(static_cast<fr::FrMode>(mode), data.get(), across, down, rows.get());
+    fr::DecodeTilesBy(path, static_cast<fr::FrMode>(mode), data.get(), across, down, rows.get());
     FUZZ_CHECK(pixelBytes == 0 || std::memcmp(rows.get(), pixels, pixelBytes) == 0);
   }
 }

@@ -1,7 +1,7 @@
 // The export, FR file and C header, on arbitrary pictures, options and templates, with files in
 // memory and optionally one platform call failing. Every input runs twice: cleanly, where the
-// file must be exactly what an encoding written here from the bit layouts gives (and the
-// export's other tile walks must give the same tile bytes), and with the chosen call failing,
+// file must be exactly what an encoding written here from the bit layouts gives (and every
+// tile walk the processor runs must give the same tile bytes), and with the chosen call failing,
 // where a call that the clean run made must end the export with its status, the files as they
 // were before, and nothing allocated or open.
 //
@@ -289,14 +289,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(clean.files == after);
   if (expected == EncodeStatus::Written) {
-    // The export's other tile walks, whichever of them it took, give the same tile bytes.
+    // Every tile walk the processor runs, each taken by name, gives the same tile bytes.
     const unsigned mode = ExpectedMode(chosen);
     const Bytes tiles = Tiles(picture, mode);
     const size_t workBytes = size_t{(static_cast<uint32_t>(picture.width) + 7) & ~7u} *
                              ((static_cast<uint32_t>(picture.height) + 7) & ~7u) / 2;
-    for (auto walk : {fr::EncodeTilesWords, fr::EncodeTilesReference}) {
+    for (const fr::WalkPath path : fr::ALL_WALK_PATHS) {
+      if (!fr::ProcessorRuns(path)) continue;  // it would run as Words, already checked
       const std::unique_ptr<uint8_t[]> work(new uint8_t[workBytes]());
-      FUZZ_CHECK(walk(picture.image, static_cast<fr::FrMode>(mode), work.get()) == tiles.size());
+      FUZZ_CHECK(fr::EncodeTilesBy(path, picture.image, static_cast<fr::FrMode>(mode), work.get()) ==
+                 tiles.size());
       FUZZ_CHECK(std::memcmp(work.get(), tiles.data(), tiles.size()) == 0);
     }
   }
