@@ -77,19 +77,27 @@ struct Sse2Kernel {
   FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
                                           uint8_t* band) {
     constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
+    // The 1- and 2-plane merges hold the row pointers in locals, their loops unrolled so that
+    // each shift is a constant: the stores through `band` could reach the caller's array,
+    // which would then be read again for every row of every group. (For the 4-plane and packed
+    // layouts the copy measured slower.)
+    const uint8_t* row[FR_TILE_SIZE];
+    for (uint32_t r = 0; r < FR_TILE_SIZE; ++r) row[r] = rows[r];
     uint32_t tile = 0;
     for (; tile + GROUP <= tiles; tile += GROUP) {
       const size_t x = size_t{tile} * FR_TILE_SIZE;
       uint8_t* out = band + tile * tileBytes;
       if constexpr (Layout == RowLayout::Planes1) {
         __m128i merged = _mm_setzero_si128();
-        for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, rows[r] + x, r);
+#pragma GCC unroll 8
+        for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, row[r] + x, r);
         Store(out, PlaneBytes(merged));
       } else if constexpr (Layout == RowLayout::Planes2) {
         __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
+#pragma GCC unroll 4
         for (int r = 0; r < 4; ++r) {
-          top = Merge<2>(top, rows[r] + x, 2 * r);
-          bottom = Merge<2>(bottom, rows[r + 4] + x, 2 * r);
+          top = Merge<2>(top, row[r] + x, 2 * r);
+          bottom = Merge<2>(bottom, row[r + 4] + x, 2 * r);
         }
         top = PlaneBytes(top);
         bottom = PlaneBytes(bottom);
