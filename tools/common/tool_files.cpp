@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform_posix.h"
@@ -76,6 +77,17 @@ void RemoveTempFilesAndEnd(int signal) {
 
 }  // namespace
 
+PathRules ToolPathRules() { return PathRules::PosixBytes; }
+
+bool MakeScratchFolder(std::string& path) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/frconv-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  path = pattern;
+  return true;
+}
+
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error) {
   struct stat info;
@@ -115,6 +127,11 @@ bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& g
   }
   length = uint64_t(info.st_size);
   return true;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
 }
 
 bool CheckInputFile(const std::string& path, std::string& error) {
