@@ -41,15 +41,16 @@ tree_of() {  # tree_of DIR windows|linux
   done)
 }
 
-# compare CASE SETUP_DIR ARGS...: runs both programs in copies of SETUP_DIR.
+# compare CASE SETUP_DIR ARGS...: runs both programs in copies of SETUP_DIR, with `stdin_file`
+# (or nothing) as their standard input.
 compare() {
   local name=$1 setup=$2
   shift 2
   rm -rf "$scratch/linux" "$scratch/windows"
   cp -a "$setup" "$scratch/linux"
   cp -a "$setup" "$scratch/windows"
-  (cd "$scratch/linux" && "$linux" "$@" >said.out 2>said.err; echo $? >said.status)
-  (cd "$scratch/windows" && wine "$exe" "$@" >said.out 2>said.err; echo $? >said.status)
+  (cd "$scratch/linux" && "$linux" "$@" <"${stdin_file:-/dev/null}" >said.out 2>said.err; echo $? >said.status)
+  (cd "$scratch/windows" && wine "$exe" "$@" <"${stdin_file:-/dev/null}" >said.out 2>said.err; echo $? >said.status)
   if cmp -s <(tree_of "$scratch/linux" linux) <(tree_of "$scratch/windows" windows); then
     ok "$name: frconv.exe $* as frconv"
   else
@@ -115,5 +116,20 @@ while IFS='|' read -r name stem options _; do
   # shellcheck disable=SC2086  # the options are words
   run_row "$name" "$stem" 0 -v $options
 done <"$root/tests/tools/convert_cases.txt"
+
+# Beyond the tables: a new output folder under Japanese names, and pictures through the
+# standard streams (the Windows side must neither add CRs nor leave its scratch folder).
+rm -rf "$scratch/setup" && mkdir "$scratch/setup"
+cp "$pictures/colour16.png" "$scratch/setup/"
+compare "output folder" "$scratch/setup" encode -m 4 -d "出力/$japanese_dir" colour16.png
+rm -rf "$scratch/empty" && mkdir "$scratch/empty"
+stdin_file=$pictures/colour16.png compare "standard input" "$scratch/empty" encode -m 5 -o c.fr -
+cp "$scratch/linux/c.fr" "$scratch/c.fr"
+stdin_file=$scratch/c.fr compare "standard input, decoded" "$scratch/empty" decode -o c.bmp -f bmp -
+tmp=$(wine cmd.exe /c echo %TEMP% 2>/dev/null | tr -d '\r')
+tmp=$(winepath -u "$tmp" 2>/dev/null)
+if [ ! -d "$tmp" ]; then fail "no %TEMP% folder in the prefix"
+elif left=$(find "$tmp" -maxdepth 1 -name 'frconv-*') && [ -n "$left" ]; then fail "frconv.exe left $left"
+else ok "frconv.exe leaves no scratch folder in %TEMP%"; fi
 
 exit $status

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform_posix.h"
 
@@ -86,6 +87,18 @@ bool MakeScratchFolder(std::string& path) {
   if (mkdtemp(pattern.data()) == nullptr) return false;
   path = pattern;
   return true;
+}
+
+void RemoveScratchFolder(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+bool MakeFolders(const std::string& dir, std::string& error) {
+  std::error_code failure;
+  std::filesystem::create_directories(dir, failure);
+  if (failure) error = failure.message();
+  return !failure;
 }
 
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,

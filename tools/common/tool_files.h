@@ -41,6 +41,12 @@ PathRules ToolPathRules();
 // made.
 bool MakeScratchFolder(std::string& path);
 
+// Removes a folder of MakeScratchFolder with the files in it.
+void RemoveScratchFolder(const std::string& path);
+
+// Makes `dir` and the folders above it where they are missing; false with the reason.
+bool MakeFolders(const std::string& dir, std::string& error);
+
 // No picture of at most 2040 x 2040 pixels needs a file this large, even as 32-bit BMP.
 constexpr size_t PICTURE_FILE_LIMIT = size_t{32} << 20;
 

@@ -18,6 +18,9 @@ std::string SystemText(DWORD code) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
       return "Permission denied";
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+      return "File exists";
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return "No space left on device";
@@ -117,6 +120,43 @@ bool MakeScratchFolder(std::string& path) {
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
   }
   return false;
+}
+
+// std::filesystem takes narrow paths as UTF-8 here, so the folders go through the ANSI calls.
+void RemoveScratchFolder(const std::string& path) {
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        DeleteFileA((path + "\\" + entry.cFileName).c_str());
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryA(path.c_str());
+}
+
+bool MakeFolders(const std::string& dir, std::string& error) {
+  // Each folder from the top down, at every separator that is a character of its own.
+  const UINT codePage = GetACP();
+  for (size_t i = 0; i <= dir.size(); ++i) {
+    if (i < dir.size() && IsDBCSLeadByteEx(codePage, BYTE(dir[i]))) {
+      ++i;
+      continue;
+    }
+    if (i < dir.size() && dir[i] != '\\' && dir[i] != '/') continue;
+    const std::string folder = dir.substr(0, i);
+    if (folder.empty() || folder.back() == ':' || folder.back() == '\\' || folder.back() == '/')
+      continue;
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      continue;
+    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+      error = SystemText(GetLastError());
+      return false;
+    }
+  }
+  return true;
 }
 
 PlatformFile* ToolPlatform::CreateBeside(const char* destination) {

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -205,8 +204,7 @@ class ScratchFolder {
  public:
   ScratchFolder() { MakeScratchFolder(path_); }
   ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) RemoveScratchFolder(path_);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -220,11 +218,10 @@ class ScratchFolder {
 // -d DIR is made when missing, with the folders above it.
 bool MakeOutputDir(const std::string& dir) {
   if (dir.empty()) return true;
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
+  std::string error;
+  if (!MakeFolders(dir, error)) {
     std::fprintf(stderr, "frconv: %s: cannot make the output folder: %s\n", dir.c_str(),
-                 error.message().c_str());
+                 error.c_str());
     return false;
   }
   return true;
