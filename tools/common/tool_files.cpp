@@ -198,16 +198,6 @@ bool CheckDestination(const std::string& path, const std::vector<std::string>& i
   return true;
 }
 
-bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
-  PlatformFile* file = platform.CreateBeside(path.c_str());
-  if (file == nullptr) return false;
-  if (!platform.Write(file, bytes.data(), bytes.size())) {
-    platform.Discard(file);
-    return false;
-  }
-  return platform.Commit(file, path.c_str());
-}
-
 void RemoveTempFilesOnSignals() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     struct sigaction before {};

@@ -73,7 +73,17 @@ bool CheckDestination(const std::string& path, const std::vector<std::string>& i
                       bool mayReplace, std::string& error, std::string& warning);
 
 // Writes `bytes` as the whole new content of `path` in one replacement (see CreateBeside).
-bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes);
+// Both sides share it: the platform's calls hold what differs.
+inline bool WriteOutput(Platform& platform, const std::string& path,
+                        const std::vector<uint8_t>& bytes) {
+  PlatformFile* file = platform.CreateBeside(path.c_str());
+  if (file == nullptr) return false;
+  if (!platform.Write(file, bytes.data(), bytes.size())) {
+    platform.Discard(file);
+    return false;
+  }
+  return platform.Commit(file, path.c_str());
+}
 
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file of a write in progress, then
 // end the process as the signal would have. Signals that are ignored stay ignored.

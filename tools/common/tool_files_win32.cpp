@@ -266,18 +266,8 @@ bool CheckDestination(const std::string& path, const std::vector<std::string>& i
   return true;
 }
 
-bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
-  PlatformFile* file = platform.CreateBeside(path.c_str());
-  if (file == nullptr) return false;
-  if (!platform.Write(file, bytes.data(), bytes.size())) {
-    platform.Discard(file);
-    return false;
-  }
-  return platform.Commit(file, path.c_str());
-}
-
-// Windows ends a console program on Ctrl+C without signals to catch; the plug-ins' file side
-// names its temporary files itself, so one left by an interrupted write stays.
+// The Win32 file side names its temporary files itself and keeps no list of them, so Ctrl+C
+// during a write can leave one (frsNNNN.tmp beside the destination); the destination is whole.
 void RemoveTempFilesOnSignals() {}
 
 }  // namespace fr::tools
