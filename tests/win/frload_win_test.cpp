@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "expected_remarks.h"
 #include "fr_format.h"
 #include "save_mode_choices.h"
 #include "test_picture.h"
@@ -19,7 +20,6 @@ using test::TestPicture;
 using Bytes = std::vector<uint8_t>;
 
 // Code page 932 bytes, written out so that the test does not share the build's conversion.
-constexpr char kNameSjis[] = "\x46\x52\x20\x93\xC7\x8D\x9E\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";
 constexpr char kRecordSizeSjis[] =
     "\x82\xB1\x82\xCC\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCD\x20\x8E\x67\x97\x70\x82\xB3"
     "\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x83\x41\x83\x76\x83\x8A\x83\x50\x81\x5B\x83\x56\x83\x87\x83"
@@ -88,7 +88,7 @@ TEST_F(FrloadTest, GetInfoDescribesADecoder) {
   EXPECT_EQ(plugin.getInfo(&info), 1);
   EXPECT_EQ(info.reserved, 0xA5A5A5A5u);
   EXPECT_EQ(info.pluginKind, DP_DECODER);
-  EXPECT_STREQ(info.name, kNameSjis);
+  EXPECT_STREQ(info.name, test::kFrloadNameSjis);
   EXPECT_STREQ(info.extension, "fr");
 }
 
@@ -120,7 +120,7 @@ TEST_F(FrloadTest, RefusalsWithAMessageBox) {
     const auto boxes = watcher.messageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].caption, kNameSjis);
+    EXPECT_EQ(boxes[0].caption, test::kFrloadNameSjis);
     EXPECT_EQ(boxes[0].owner, nullptr);
     EXPECT_EQ(std::memcmp(&before, &record.image, sizeof before), 0);
   }
