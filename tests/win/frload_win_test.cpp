@@ -9,6 +9,7 @@
 
 #include "expected_remarks.h"
 #include "fr_format.h"
+#include "loaded_image_checks.h"
 #include "save_mode_choices.h"
 #include "test_picture.h"
 #include "win_support.h"
@@ -185,22 +186,9 @@ TEST_F(FrloadTest, TheRecordAndItsBlocks) {
   EXPECT_TRUE(watcher.messageBoxes().empty());
   const DPImage& image = record.image;
   EXPECT_EQ(image.recordSize, 28u);
-  EXPECT_EQ(image.loadCode, 48);
-  EXPECT_EQ(image.loadFlag, 1);
   EXPECT_EQ(image.transparentIndex, 0);
   EXPECT_EQ(image.transparentIndex2, 0);
-  EXPECT_NE(image.bitmapCell, &record.oldBitmap);
-  EXPECT_NE(image.pixelCell, &record.oldPixels);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(*image.pixelCell),
-            reinterpret_cast<uintptr_t>(*image.bitmapCell) + kPixelOffset);
-  const BitmapInfoHeader& info = record.Info();
-  EXPECT_EQ(info.biSize, 40u);
-  EXPECT_EQ(info.biWidth, 16);
-  EXPECT_EQ(info.biHeight, 8);
-  EXPECT_EQ(info.biPlanes, 1);
-  EXPECT_EQ(info.biBitCount, 8);
-  EXPECT_EQ(info.biCompression, 0u);
-  EXPECT_EQ(info.biSizeImage, 128u);
+  test::ExpectLoadedImage(image, &record.oldBitmap, &record.oldPixels, 16, 8);
   const uint8_t* block = record.Block();
   // Entry 0 pure green; entries 1-3 the inverted shades; the rest and offsets 1064-1067 zero.
   const Bytes palette(block + 40, block + 40 + 16);
