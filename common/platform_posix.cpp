@@ -1,5 +1,6 @@
 #include "platform_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,22 +81,50 @@ class SignalsHeld {
   sigset_t before_;
 };
 
-std::string TempName(const std::string& folder) {
+// The hidden name of a write to `target`: ".<name>.frsave-<pid>-<time>-<serial>", which
+// tells the writer and the destination, so that a later run can tidy what a killed one left.
+// A long file name is cut so that the whole stays within the folder's name limit.
+constexpr size_t TEMP_BASE_ROOM = 200;
+
+std::string TempBase(const std::string& target) {
+  const std::string base = target.substr(FolderOf(target).size());
+  return "." + base.substr(0, TEMP_BASE_ROOM) + ".frsave-";
+}
+
+std::string TempName(const std::string& target) {
   static std::atomic<unsigned> serial{0};
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  char suffix[40];
-  std::snprintf(suffix, sizeof suffix, ".frsave-%x-%lx-%x", unsigned(getpid()),
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "%ld-%lx-%x", long(getpid()),
                 static_cast<unsigned long>(now.tv_nsec), serial.fetch_add(1));
-  return folder + suffix;
+  return FolderOf(target) + TempBase(target) + suffix;
 }
 
-// A new, hidden name in `folder` for the open file `fd` of O_TMPFILE; false with errno set.
-bool NameUnnamedFile(int fd, const std::string& folder, std::string& name) {
+// The writer of `entry` when it is the hidden name of a write to a file whose names begin
+// with `base` (from TempBase), else 0.
+pid_t WriterOfTempName(const std::string& entry, const std::string& base) {
+  if (entry.compare(0, base.size(), base) != 0) return 0;
+  const char* at = entry.c_str() + base.size();
+  long pid = 0;
+  if (*at < '1' || *at > '9') return 0;
+  for (; *at >= '0' && *at <= '9'; ++at) {
+    pid = pid * 10 + (*at - '0');
+    if (pid > 0x7fffffffL) return 0;
+  }
+  for (int part = 0; part < 2; ++part) {
+    if (*at++ != '-' || !std::isxdigit(static_cast<unsigned char>(*at))) return 0;
+    while (std::isxdigit(static_cast<unsigned char>(*at))) ++at;
+  }
+  return *at == '\0' ? pid_t(pid) : 0;
+}
+
+// A new, hidden name beside `target` for the open file `fd` of O_TMPFILE; false with errno set.
+bool NameUnnamedFile(int fd, const std::string& target, std::string& name) {
   char procPath[64];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = TempName(folder);
+    name = TempName(target);
     // AT_EMPTY_PATH needs a privilege that plain users lack; the /proc link does not.
     if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
         linkat(AT_FDCWD, procPath, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
@@ -239,6 +269,7 @@ PlatformFile* PosixPlatform::CreateBeside(const char* destination) {
     }
   }
   file->replacesFile = exists;
+  RemoveLeftTempFiles(file->target);
   // A new file gets what open(..., 0666) gives under the umask; a replacement is kept
   // private until Commit gives it the old file's mode.
   const mode_t createMode = exists ? 0600 : 0666;
@@ -252,7 +283,7 @@ PlatformFile* PosixPlatform::CreateBeside(const char* destination) {
   if (file->fd < 0) {
     SignalsHeld held;
     for (int attempt = 0; attempt < 100 && file->fd < 0; ++attempt) {
-      file->tempPath = TempName(folder);
+      file->tempPath = TempName(file->target);
       file->fd = open(file->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
       if (file->fd < 0 && errno != EEXIST) break;
     }
@@ -313,7 +344,7 @@ bool PosixPlatform::Commit(PlatformFile* file, const char* /*destination*/) {
   if (ok) ok = fsync(file->fd) == 0;
   SignalsHeld held;
   if (ok && file->unnamed) {
-    ok = NameUnnamedFile(file->fd, FolderOf(file->target), file->tempPath);
+    ok = NameUnnamedFile(file->fd, file->target, file->tempPath);
     if (ok) file->slot = HoldPendingName(file->tempPath);
   }
   if (ok) ok = close(file->fd) == 0;
@@ -336,6 +367,27 @@ void PosixPlatform::Discard(PlatformFile* file) {
   if (!file->tempPath.empty()) unlink(file->tempPath.c_str());
   ReleasePendingName(file->slot);
   delete file;
+}
+
+// Only regular files are removed, and only those of writers that no longer exist: a process
+// of another user (EPERM) is alive, and a live writer's name is never touched.
+void RemoveLeftTempFiles(const std::string& destination) {
+  const std::string folder = FolderOf(destination);
+  const std::string base = TempBase(destination);
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  const pid_t self = getpid();
+  while (const dirent* item = readdir(listing)) {
+    const pid_t writer = WriterOfTempName(item->d_name, base);
+    if (writer == 0 || writer == self) continue;
+    if (kill(writer, 0) == 0 || errno != ESRCH) continue;
+    struct stat info;
+    if (fstatat(dirfd(listing), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+      continue;
+    unlinkat(dirfd(listing), item->d_name, 0);
+  }
+  closedir(listing);
 }
 
 void RemovePendingTempFiles() {

@@ -68,4 +68,9 @@ class PosixPlatform : public Platform {
 // signal that ends the process.
 void RemovePendingTempFiles();
 
+// Removes the hidden files that writes to `destination` left beside it in runs that were
+// killed (kill -9 between naming the complete file and the rename, or during a write on a file
+// system without unnamed files). CreateBeside calls it before each write.
+void RemoveLeftTempFiles(const std::string& destination);
+
 }  // namespace fr

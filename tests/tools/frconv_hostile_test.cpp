@@ -7,16 +7,20 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -235,11 +239,29 @@ std::vector<HostileCase> HostileCases() {
     f.Copy("ramp4.png", "art.png");
     f.Frconv({"encode", "-q", "-m", "4", "art.png"});
   };
-  auto stillADevice = [](const std::string& path) {
-    return [path](const Folder&) {
+  // As root, a fault that replaced a device would replace the machine's own, so the rows then
+  // use nodes of the same kind made in the case's folder; a plain user cannot replace them.
+  const bool ownDevices = geteuid() == 0;
+  auto device = [ownDevices](const std::string& name) {
+    return ownDevices ? name : "/dev/" + name;
+  };
+  auto withDevice = [ownDevices](std::function<void(const Folder&)> make,
+                                 const std::string& name, unsigned minor) {
+    return [=](const Folder& f) {
+      make(f);
+      if (ownDevices) {
+        ASSERT_EQ(mknod(f.Path(name).c_str(), S_IFCHR | 0666, makedev(1, minor)), 0)
+            << name << ": " << std::strerror(errno);
+      }
+    };
+  };
+  auto stillADevice = [](const std::string& path, unsigned minor) {
+    return [path, minor](const Folder& f) {
+      const std::string where = path[0] == '/' ? path : f.Path(path);
       struct stat info {};
-      ASSERT_EQ(stat(path.c_str(), &info), 0);
-      EXPECT_TRUE(S_ISCHR(info.st_mode)) << path << " is no longer a device";
+      ASSERT_EQ(stat(where.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISCHR(info.st_mode)) << where << " is no longer a device";
+      EXPECT_EQ(info.st_rdev, makedev(1, minor)) << where;
     };
   };
   std::vector<HostileCase> cases = {
@@ -299,12 +321,16 @@ std::vector<HostileCase> HostileCases() {
        },
        {"palette", "-o", "art.bin", "art.bin"}, 1, "art.bin is the input itself", {}},
       // ---- destinations that are not regular files, refused before anything is written
-      {"DevNullAsDestination", png, {"encode", "-o", "/dev/null", "art.png"}, 1,
-       "cannot write /dev/null: it is not a regular file but a device; nothing written", {}, {},
-       stillADevice("/dev/null")},
-      {"DevFullAsDestination", pngAndFr, {"decode", "-f", "png", "-o", "/dev/full", "art.fr"}, 1,
-       "cannot write /dev/full: it is not a regular file but a device; nothing written", {}, {},
-       stillADevice("/dev/full")},
+      {"DevNullAsDestination", withDevice(png, "null", 3),
+       {"encode", "-o", device("null"), "art.png"}, 1,
+       "cannot write " + device("null") +
+           ": it is not a regular file but a device; nothing written",
+       {}, {}, stillADevice(device("null"), 3)},
+      {"DevFullAsDestination", withDevice(pngAndFr, "full", 7),
+       {"decode", "-f", "png", "-o", device("full"), "art.fr"}, 1,
+       "cannot write " + device("full") +
+           ": it is not a regular file but a device; nothing written",
+       {}, {}, stillADevice(device("full"), 7)},
       {"FolderAsDestination",
        [](const Folder& f) {
          f.Copy("ramp4.png", "art.png");
@@ -564,14 +590,57 @@ TEST(FrconvInterrupted, LeavesTheOldOrTheNewFileAndNothingElse) {
     // Ended by the signal, or done before it came.
     EXPECT_TRUE(run.signal == signals[i] || (run.exited && run.status == 0))
         << run.signal << " " << run.status << " " << run.err;
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"large.bmp", "large.fr"}));
     const std::string now = Slurp(folder.Path("large.fr"));
     ASSERT_TRUE(now == old || now == wanted) << "a damaged file of " << now.size() << " bytes";
+    std::vector<std::string> entries = dir.Entries();
+    // kill -9 between naming the complete file and the rename leaves it under its hidden
+    // name; nothing else may be left, and the next run removes it.
+    const std::regex leftName("\\.large\\.fr\\.frsave-" + std::to_string(pid) +
+                              "-[0-9a-f]+-[0-9a-f]+");
+    const auto left = std::find_if(entries.begin(), entries.end(), [&](const std::string& e) {
+      return std::regex_match(e, leftName);
+    });
+    if (signals[i] == SIGKILL && left != entries.end()) {
+      EXPECT_EQ(Slurp(folder.Path(*left)), wanted) << *left << " is not the complete new file";
+      entries.erase(left);
+      EXPECT_EQ(entries, (std::vector<std::string>{"large.bmp", "large.fr"}));
+      folder.Frconv({"encode", "-q", "-m", "5", "large.bmp"});
+      entries = dir.Entries();
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"large.bmp", "large.fr"}));
     struct stat info {};
     stat(folder.Path("large.fr").c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_EQ(Slurp(folder.Path("large.bmp")), picture);
   }
+}
+
+// What killed runs left beside a destination, planted: the next run into it removes the
+// complete files of dead writers of that destination, and nothing else.
+TEST(FrconvInterrupted, TheNextRunRemovesWhatDeadWritersOfItsDestinationLeft) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(ended, &status, 0), ended);
+  const std::string dead = std::to_string(ended), live = std::to_string(getpid());
+  TempDir dir;
+  const Folder folder{dir.path()};
+  folder.Copy("ramp4.png", "art.png");
+  const std::vector<std::string> removed = {".art.fr.frsave-" + dead + "-3b9ac9ff-0"};
+  const std::vector<std::string> kept = {".art.fr.frsave-" + live + "-3b9ac9ff-0",
+                                         ".art.png.frsave-" + dead + "-3b9ac9ff-0",
+                                         ".art.fr.frsave-" + dead + "-notours", ".hidden"};
+  for (const std::string& name : removed) folder.Text(name, "FR left by a killed run");
+  for (const std::string& name : kept) folder.Text(name, "not to be touched");
+
+  const Child run = RunChild({"encode", "-q", "art.png"}, dir.path());
+
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> expected = kept;
+  expected.insert(expected.end(), {"art.fr", "art.png"});
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.Entries(), expected);
+  for (const std::string& name : kept) EXPECT_EQ(Slurp(folder.Path(name)), "not to be touched");
 }
 
 // Two runs writing the same destination at once: it ends as one of their files, whole.

@@ -5,9 +5,11 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,83 @@ TEST(ToolFiles, ASignalDuringAWriteLeavesTheOldFileAndNothingElse) {
       EXPECT_EQ(dir.Entries(), std::vector<std::string>{"dest.fr"});
     }
   }
+}
+
+// A process id that no process has now: a child that has ended and been reaped.
+pid_t DeadPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+struct LeftoverCase {
+  std::string name;  // planted beside dest.fr before the write
+  bool folder;       // planted as a folder instead of a file
+  bool removed;
+};
+
+// Before a write, the hidden files that killed writers of the same destination left are
+// removed; nothing else is, and never the file of a writer that is still running.
+TEST(ToolFiles, AWriteRemovesWhatKilledWritersOfItsDestinationLeft) {
+  const std::string dead = std::to_string(DeadPid());
+  const std::string self = std::to_string(getpid());
+  const std::string parent = std::to_string(getppid());
+  const LeftoverCase cases[] = {
+      {".dest.fr.frsave-" + dead + "-1f2e-0", false, true},
+      {".dest.fr.frsave-" + dead + "-0-a", false, true},
+      {".dest.fr.frsave-" + self + "-1f2e-0", false, false},
+      {".dest.fr.frsave-" + parent + "-1f2e-0", false, false},
+      {".dest.fr.frsave-" + dead + "-1f2e-0", true, false},
+      {".other.fr.frsave-" + dead + "-1f2e-0", false, false},
+      {".dest.fr.frsave-" + dead + "-1f2e-0~", false, false},
+      {".dest.fr.frsave-" + dead + "-1f2e", false, false},
+      {".dest.fr.frsave-" + dead + "-xyz-0", false, false},
+      {".dest.fr.frsave-0" + dead + "-1f2e-0", false, false},
+      {".dest.fr.frsave--1-1f2e-0", false, false},
+      {".dest.fr.frsave-99999999999-1f2e-0", false, false},
+      {"dest.fr.frsave-" + dead + "-1f2e-0", false, false},
+      {".frsave-" + dead + "-1f2e-0", false, false},
+      {".dest.fr", false, false},
+      {".hidden", false, false},
+  };
+  for (const bool unnamed : {true, false}) {
+    for (const LeftoverCase& c : cases) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed" : "named") + " file, " + c.name +
+                   (c.folder ? " (a folder)" : ""));
+      TempDir dir;
+      const std::string destination = dir.Path("dest.fr");
+      WriteFileBytes(destination, OLD);
+      if (c.folder)
+        ASSERT_EQ(mkdir(dir.Path(c.name).c_str(), 0755), 0);
+      else
+        WriteFileBytes(dir.Path(c.name), NEW);
+      PosixPlatform platform;
+      platform.unnamedFiles = unnamed;
+      ASSERT_TRUE(WriteOutput(platform, destination, NEW)) << platform.lastError;
+      EXPECT_EQ(ReadFileBytes(destination), NEW);
+      std::vector<std::string> expected = {"dest.fr"};
+      if (!c.removed) expected.push_back(c.name);
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(dir.Entries(), expected);
+    }
+  }
+}
+
+// A destination given by a bare name tidies the current folder.
+TEST(ToolFiles, ABareDestinationRemovesWhatAKilledWriterLeftInTheCurrentFolder) {
+  TempDir dir;
+  const std::string leftover = ".dest.fr.frsave-" + std::to_string(DeadPid()) + "-5-0";
+  WriteFileBytes(dir.Path(leftover), NEW);
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  PosixPlatform platform;
+  const bool written = WriteOutput(platform, "dest.fr", NEW);
+  ASSERT_EQ(chdir(before), 0);
+  ASSERT_TRUE(written) << platform.lastError;
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"dest.fr"});
 }
 
 }  // namespace
