@@ -34,13 +34,18 @@ bool SplitPosixPath(const char* path, size_t length, PathParts& parts) {
          CopyPart(path + lastDot, length - lastDot, parts.extension);
 }
 
+// Whether `c` begins a double-byte character under `rules`.
+bool IsLeadByte(unsigned char c, PathRules rules) {
+  return rules == PathRules::ShiftJis && IsSjisLeadByte(c);
+}
+
 // Whether the folder ends in a separator, by whole characters.
 bool EndsInSeparator(const char* folder, size_t length, PathRules rules) {
   if (rules == PathRules::PosixBytes) return folder[length - 1] == '/';
   bool endsInSeparator = false;
   for (size_t i = 0; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(folder[i]);
-    if (IsSjisLeadByte(c) && i + 1 < length) {
+    if (IsLeadByte(c, rules) && i + 1 < length) {
       ++i;
       endsInSeparator = false;
       continue;
@@ -58,7 +63,7 @@ bool SplitPath(const char* path, PathParts& parts, PathRules rules) {
   if (rules == PathRules::PosixBytes) return SplitPosixPath(path, length, parts);
 
   size_t start = 0;
-  if (length >= 2 && path[1] == ':' && !IsSjisLeadByte(static_cast<unsigned char>(path[0])))
+  if (length >= 2 && path[1] == ':' && !IsLeadByte(static_cast<unsigned char>(path[0]), rules))
     start = 2;
 
   // One pass over whole characters: the last separator, and the last dot after it.
@@ -66,7 +71,7 @@ bool SplitPath(const char* path, PathParts& parts, PathRules rules) {
   size_t lastDot = length;     // position of the last dot, or length when none
   for (size_t i = start; i < length; ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (IsSjisLeadByte(c) && i + 1 < length) {
+    if (IsLeadByte(c, rules) && i + 1 < length) {
       ++i;
       continue;
     }

@@ -18,6 +18,7 @@ constexpr bool IsSjisLeadByte(unsigned char c) {
 enum class PathRules : uint8_t {
   ShiftJis,    // drive letter, \ or / separators, double-byte characters kept whole
   PosixBytes,  // no drive, / alone separates, a name's leading dot is no extension
+  WindowsBytes,  // drive letter, \ or / separators, every byte a character of its own
 };
 
 struct PathParts {

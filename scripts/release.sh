@@ -4,8 +4,7 @@
 # and Japanese, the licence, SHA256SUMS) and the Debian package frconv_VERSION_ARCH.deb.
 #
 #   bash scripts/release.sh                       the archive also holds frconv.exe
-#   bash scripts/release.sh --without-frconv-exe  the archive without frconv.exe, which this
-#                                                 tree cannot build yet
+#   bash scripts/release.sh --without-frconv-exe  the archive without frconv.exe
 set -euo pipefail
 cd "$(dirname "$0")/.."
 with_frconv_exe=1
@@ -24,7 +23,7 @@ version=$(sed -n 's/^project(frplugins VERSION \([0-9.]*\) .*/\1/p' CMakeLists.t
 rm -rf "$out/stage" "$out"/*.zip "$out"/*.deb
 mkdir -p "$out"
 
-echo "== release $version: the plug-ins (Windows, i686)"
+echo "== release $version: the plug-ins and frconv.exe (Windows, i686)"
 cmake -S . -B "$out/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" >/dev/null
 windows_targets=(frsave frload)

@@ -32,9 +32,9 @@ else
   failed=$((failed + 1))
   echo "== web configure or build FAILED"
 fi
-# The archive and the package as a user gets them; frconv.exe is not built yet.
+# The archive and the package as a user gets them, frconv.exe against frconv under Wine.
 echo "== release: build the Windows archive and the Debian package, check what they hold"
-step "release" bash -c 'bash scripts/release.sh --without-frconv-exe && bash tests/release/check-release.sh --without-frconv-exe'
+step "release" bash -c 'bash scripts/release.sh && bash tests/release/check-release.sh'
 echo "== fuzz: every target for a bounded time"
 step "fuzzing" bash scripts/fuzz.sh
 echo "suites: $passed passed, $failed failed"

@@ -69,6 +69,14 @@ class OwnedInput {
   std::abort();
 }
 
+// A copy of `text` with its terminator in a block of exactly that size, so that the sanitizer
+// sees every read past the terminator.
+inline std::unique_ptr<char[]> ExactCopy(const std::string& text) {
+  std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
+  return copy;
+}
+
 }  // namespace fr::fuzz
 
 #define FUZZ_CHECK(condition) \

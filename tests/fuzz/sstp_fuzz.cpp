@@ -20,6 +20,7 @@
 
 namespace {
 
+using fr::fuzz::ExactCopy;
 using fr::fuzz::FuzzInput;
 
 class HostileSocket : public fr::SstpSocket {
@@ -128,12 +129,6 @@ class HostileSocket : public fr::SstpSocket {
   bool closed_ = false;
   std::string sent_;
 };
-
-std::unique_ptr<char[]> ExactCopy(const std::string& text) {
-  std::unique_ptr<char[]> copy(new char[text.size() + 1]);
-  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
-  return copy;
-}
 
 }  // namespace
 

@@ -21,6 +21,8 @@
 
 namespace {
 
+using fr::fuzz::ExactCopy;
+
 constexpr int ARGUMENTS = 6;
 constexpr uint32_t FIELD_LIMIT = 1024;
 
@@ -131,13 +133,6 @@ std::string ExpectedExpansion(const std::vector<uint8_t>& bytes, const fr::Templ
     }
   }
   return out;
-}
-
-// A copy of `text` with its terminator in a block of exactly that size.
-std::unique_ptr<char[]> ExactCopy(const std::string& text) {
-  std::unique_ptr<char[]> copy(new char[text.size() + 1]);
-  std::memcpy(copy.get(), text.c_str(), text.size() + 1);
-  return copy;
 }
 
 }  // namespace

@@ -150,6 +150,18 @@ for command in $commands; do
 done
 ok "completion: every option it offers is in frconv --help"
 
+# --- frconv.exe out of the archive -----------------------------------------------------------
+if [ "$with_frconv_exe" -eq 1 ]; then
+  imports=$(i686-w64-mingw32-objdump -p "$top/frconv.exe" | sed -n 's/^\tDLL Name: //p' | tr 'a-z' 'A-Z' | LC_ALL=C sort | tr '\n' ' ')
+  expect_eq "frconv.exe imports Windows' own DLLs alone" "$imports" "KERNEL32.DLL MSVCRT.DLL USER32.DLL "
+  # The same bytes and messages as the Linux frconv on the converter's case tables.
+  if bash tests/release/check-frconv-exe.sh "$top/frconv.exe" "$frconv" >"$scratch/frconv-exe.log" 2>&1; then
+    ok "frconv.exe under Wine as the packaged frconv ($(grep -c '^ok:' "$scratch/frconv-exe.log") runs)"
+  else
+    fail "frconv.exe under Wine differs from the packaged frconv:"; grep -A20 '^FAIL' "$scratch/frconv-exe.log" | head -60
+  fi
+fi
+
 # --- what the guides say ---------------------------------------------------------------------
 for guide in docs/guide.md docs/ja/guide.md; do
   # Every frconv option the guide names exists.

@@ -5,6 +5,15 @@ namespace fr::test {
 const std::string kSixConversions = "%s %d %s %d %s %s\r\n";
 const std::string kZeroLine = "\t0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\r\n";
 
+std::string ThirteenByTenDiagonalHeader() {
+  return "pic 2 pic 2 char pic\r\n"
+         "\t0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01,\r\n" +
+         kZeroLine + "\r\n" + kZeroLine +
+         "\t0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\r\n"
+         "\r\n"
+         "};\r\n";
+}
+
 std::string TileLine(const std::vector<std::string>& values) {
   std::string line = "\t";
   for (size_t i = 0; i < values.size(); ++i) line += (i > 0 ? " " : "") + values[i] + ",";

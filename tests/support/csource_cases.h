@@ -15,6 +15,10 @@ extern const std::string kSixConversions;
 // A tile line of eight zero chars.
 extern const std::string kZeroLine;
 
+// The header of a 13 x 10 picture in mode 0 whose diagonal from the top left corner is index 1
+// (ten dots, crossing into the bottom right tile), written with kSixConversions.
+std::string ThirteenByTenDiagonalHeader();
+
 // A tile line of the given values, as written for 2, 4 or 8 hexadecimal digits.
 std::string TileLine(const std::vector<std::string>& values);
 

@@ -15,6 +15,25 @@ std::string RequestFor(const std::string& sender, const std::string& script) {
   return "SEND SSTP/1.0\r\nSender: " + sender + "\r\nScript: " + script + "\\e\r\n\r\n";
 }
 
+void CheckListenerSeesExactlyTheRequests() {
+  const std::string scripts[] = {kGreetingSjis, "", kSoftSjis, "\\s0\\h\\w9"};
+  SstpListener listener;
+  ASSERT_TRUE(listener.listening()) << listener.error();
+  for (const std::string& script : scripts) SstpNotify(kFrloadNameSjis, script.c_str());
+  const std::vector<SstpConnection> seen = listener.WaitForEnded(std::size(scripts));
+  ASSERT_EQ(seen.size(), std::size(scripts));
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].received, RequestFor(kFrloadNameSjis, scripts[i])) << "script " << i;
+    EXPECT_TRUE(seen[i].clientLeft);
+    EXPECT_GT(seen[i].replied, 0u);
+  }
+  // Written out whole: the empty script and the 0x5C trail byte.
+  EXPECT_EQ(seen[1].received, "SEND SSTP/1.0\r\nSender: " + std::string(kFrloadNameSjis) +
+                                  "\r\nScript: \\e\r\n\r\n");
+  EXPECT_NE(seen[2].received.find("\r\nScript: \\s0\x83\x5C\x83\x74\x83\x67\\e\r\n\r\n"),
+            std::string::npos);
+}
+
 void CheckMisbehavingMascotsReturnPromptlyAndTheCallerGoesOn() {
   const Mascot mascots[] = {Mascot::ClosesAtOnce, Mascot::NeverAnswers, Mascot::AnswersAtLength,
                             Mascot::Trickles, Mascot::ResetsAtOnce};

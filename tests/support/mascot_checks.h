@@ -19,6 +19,10 @@ inline constexpr int64_t kPromptMs = 3000;
 // The bytes a listener must receive for one remark.
 std::string RequestFor(const std::string& sender, const std::string& script);
 
+// Four remarks to a good mascot each arrive as exactly the request, the client leaving after
+// the reply: among them the empty script and a 0x5C trail byte.
+void CheckListenerSeesExactlyTheRequests();
+
 // Each misbehaving mascot lets SstpNotify go within kPromptMs, and the next remark, to a good
 // mascot, arrives whole.
 void CheckMisbehavingMascotsReturnPromptlyAndTheCallerGoesOn();

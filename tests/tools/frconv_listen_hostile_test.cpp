@@ -16,40 +16,10 @@
 namespace fr::tooltest {
 namespace {
 
-using test::FileExists;
 using test::TempDir;
-
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500; ++i) {
-    if (FileExists(path)) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
-int Connect() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(11000);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 void SendText(int fd, const std::string& text) {
   send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-}
-
-// What the listener sends until it closes.
-std::string ReplyOf(int fd) {
-  std::string reply;
-  char buffer[256];
-  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, size_t(got));
-  return reply;
 }
 
 std::string Request(const std::string& charset, const std::string& sender,
@@ -90,10 +60,10 @@ TEST(FrconvListenHostile, ControlCharactersAreShownEscaped) {
     if (c.raw) arguments.push_back("--raw");
     BackgroundFrconv listener(arguments, dir.path());
     ASSERT_TRUE(WaitForFile(dir.Path("ready")));
-    const int fd = Connect();
+    const int fd = ConnectToListener();
     ASSERT_GE(fd, 0);
     SendText(fd, Request(c.charset, c.sender, c.script));
-    EXPECT_EQ(ReplyOf(fd), "SSTP/1.0 200 OK\r\n\r\n");
+    EXPECT_EQ(ReadUntilClosed(fd), "SSTP/1.0 200 OK\r\n\r\n");
     close(fd);
     const RunResult run = listener.Finish(5000);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -123,14 +93,14 @@ TEST(FrconvListenHostile, AStalledClientHoldsUpNoOther) {
     ASSERT_TRUE(WaitForFile(dir.Path("ready")));
     std::vector<int> stalled;
     for (int i = 0; i < c.stalled; ++i) {
-      stalled.push_back(Connect());
+      stalled.push_back(ConnectToListener());
       ASSERT_GE(stalled.back(), 0);
       SendText(stalled.back(), c.sent);
     }
-    const int prompt = Connect();
+    const int prompt = ConnectToListener();
     ASSERT_GE(prompt, 0);
     SendText(prompt, Request("", "FR", "OK\\e"));
-    EXPECT_EQ(ReplyOf(prompt), "SSTP/1.0 200 OK\r\n\r\n");
+    EXPECT_EQ(ReadUntilClosed(prompt), "SSTP/1.0 200 OK\r\n\r\n");
     close(prompt);
     // Nothing to read yet, or closed unanswered once the listener has had its one remark and
     // ended: either way no reply came before the prompt client's.

@@ -15,7 +15,6 @@
 namespace fr::tooltest {
 namespace {
 
-using test::FileExists;
 using test::TempDir;
 
 // Shift-JIS bytes written out, so that the test does not share the build's conversion.
@@ -26,34 +25,16 @@ const std::string SO_SJIS = "\x83\x5C";  // ソ: its second byte is a backslash'
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-bool WaitForFile(const std::string& path) {
-  for (int i = 0; i < 500; ++i) {
-    if (FileExists(path)) return true;
-    usleep(10000);
-  }
-  return false;
-}
-
 // Sends one request the way the plug-ins do, in its eight pieces, and returns the reply
 // read until the listener closes.
 std::string SendRemark(const std::string& sender, const std::string& script) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(11000);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return "(no connection)";
-  }
+  const int fd = ConnectToListener();
+  if (fd < 0) return "(no connection)";
   for (const std::string& piece :
        {std::string("SEND SSTP/1.0\r\n"), std::string("Sender: "), sender, std::string("\r\n"),
         std::string("Script: "), script, std::string("\\e\r\n"), std::string("\r\n")})
     send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
-  std::string reply;
-  char buffer[256];
-  for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;)
-    reply.append(buffer, size_t(got));
+  const std::string reply = ReadUntilClosed(fd);
   close(fd);
   return reply;
 }
@@ -85,12 +66,8 @@ TEST(FrconvListen, RawShowsTheScriptAsItCameAndRefusesWhatIsNotSstp) {
                             dir.path());
   ASSERT_TRUE(WaitForFile(dir.Path("ready")));
   // Not a request: answered 400, and not counted.
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(11000);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int fd = ConnectToListener();
+  ASSERT_NE(fd, -1);
   const char junk[] = "GET / HTTP/1.0\r\n\r\n";
   send(fd, junk, sizeof junk - 1, MSG_NOSIGNAL);
   char reply[64] = {};

@@ -59,6 +59,7 @@ check_info() {
   out=$(frhost --help); status=$?
   expect_status "--help" $status 0
   expect_in "--help" "$out" "save PICTURE.bmp DEST.fr"
+  expect_in "--help" "$out" 'a window of class "D-Pixed frame window" titled'
 }
 
 # Every row of the shared table, through the real dialog, chosen by script.

@@ -68,4 +68,10 @@ std::vector<std::string> FrconvOptionsFor(const std::string& choice);
 
 std::string Hex(const std::vector<uint8_t>& bytes);
 
+// For `frconv listen`: waits up to five seconds for its ready file; connects to it on the
+// loopback port 11000 (-1 when that fails); reads what it sends until it closes.
+bool WaitForFile(const std::string& path);
+int ConnectToListener();
+std::string ReadUntilClosed(int fd);
+
 }  // namespace fr::tooltest

@@ -98,13 +98,7 @@ TEST_F(CSourceTest, ThirteenByTenMonoPictureWithTheSixConversions) {
   TestPicture picture(13, 10);
   for (int i = 0; i < 10; ++i) picture.Set(i, i, 1);  // crosses into the bottom right tile
   ASSERT_EQ(Save(picture, FR_MONO2), EncodeStatus::Written);
-  EXPECT_EQ(Header(),
-            "pic 2 pic 2 char pic\r\n"
-            "\t0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01,\r\n" +
-                kZeroLine + "\r\n" + kZeroLine +
-                "\t0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\r\n"
-                "\r\n"
-                "};\r\n");
+  EXPECT_EQ(Header(), test::ThirteenByTenDiagonalHeader());
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
   ExpectNothingLeftOver();
 }

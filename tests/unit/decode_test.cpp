@@ -10,6 +10,7 @@
 
 #include "encode.h"
 #include "frload_texts.h"
+#include "loaded_image_checks.h"
 #include "platform_posix.h"
 #include "test_support.h"
 
@@ -374,24 +375,7 @@ TEST_F(DecodeTest, TheRecordAndTheBitmapBlock) {
   EXPECT_EQ(MessageFor(DecodeStatus::Loaded), nullptr);
   const DPImage& image = attempt.image;
   EXPECT_EQ(image.recordSize, DP_IMAGE_RECORD_SIZE);
-  EXPECT_EQ(image.loadCode, 48);
-  EXPECT_EQ(image.loadFlag, 1);
-  EXPECT_NE(image.bitmapCell, &attempt.hostBitmapCell);
-  EXPECT_NE(image.pixelCell, &attempt.hostPixelCell);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(*image.pixelCell),
-            reinterpret_cast<uintptr_t>(*image.bitmapCell) + 1068);
-  const BitmapInfoHeader& info = attempt.Info();
-  EXPECT_EQ(info.biSize, 40u);
-  EXPECT_EQ(info.biWidth, 24);
-  EXPECT_EQ(info.biHeight, 16);
-  EXPECT_EQ(info.biPlanes, 1);
-  EXPECT_EQ(info.biBitCount, 8);
-  EXPECT_EQ(info.biCompression, 0u);
-  EXPECT_EQ(info.biSizeImage, 24u * 16u);
-  EXPECT_EQ(info.biXPelsPerMeter, 0);
-  EXPECT_EQ(info.biYPelsPerMeter, 0);
-  EXPECT_EQ(info.biClrUsed, 0u);
-  EXPECT_EQ(info.biClrImportant, 0u);
+  test::ExpectLoadedImage(image, &attempt.hostBitmapCell, &attempt.hostPixelCell, 24, 16);
   const uint8_t* block = attempt.Block();
   EXPECT_EQ(Bytes(block + 1064, block + 1068), (Bytes{0, 0, 0, 0}));
   // Three blocks for the host, the bitmap block exactly its size; one tile buffer, freed.

@@ -27,28 +27,22 @@ using test::kBrokenAfterPathSjis;
 using test::kBrokenBeforePathSjis;
 using test::kFrloadNameSjis;
 using test::kGedIconGrey3Sjis;
+using test::kGedIconSjis;
+using test::kHugeSjis;
 using test::kMode7Sjis;
+using test::kReadableSjis;
+using test::kTallSjis;
+using test::kWideSjis;
 
-// The texts once more, as they are to be sent (the build turns them into Shift-JIS).
-constexpr char kWide[] = "横画面用なんか？";
-constexpr char kTall[] = "縦画面用なんか？";
-constexpr char kGedIcon[] = "ＧＥＤのアイコン？";
-constexpr char kHuge[] = "やたらおおきいなぁ････";
-constexpr char kReadable[] = "読めそうやな････";
 const char* ModeText(int mode) {
   switch (mode) {
-    case 0: return "モノクロ２階調のデータのようです。";
-    case 1: return "モノクロ４階調のデータのようです。";
-    case 2: return "モノクロ４階調に透明色があるようです。\\n透明色は緑色で展開します。";
-    case 4: return "WonderSwanColor 専用の１６色プレーンデータのようです。";
-    case 5: return "WonderSwanColor 専用の１６色パックトデータのようです。";
-    case 6:
-      return "WonderSwanColor 専用の１６色に透明色があるようです。\\n透明色は、パレット０ で "
-             "D-Pixed の透明色に設定します。\\nえーと、形式はプレーンのようです。";
-    case 7:
-      return "WonderSwanColor 専用の１６色に透明色があるようです。\\n\\w7\\uつまり、１５色やな。"
-             "\\n\\n\\h\\w7\\n透明色は、パレット０で D-Pixed "
-             "の透明色に設定しました。\\n\\nそれで、形式はパックトのようです。";
+    case 0: return test::kMode0Sjis;
+    case 1: return test::kMode1Sjis;
+    case 2: return test::kMode2Sjis;
+    case 4: return test::kMode4Sjis;
+    case 5: return test::kMode5Sjis;
+    case 6: return test::kMode6Sjis;
+    case 7: return test::kMode7TextSjis;
   }
   return nullptr;
 }
@@ -92,15 +86,15 @@ TEST(LoadRemarkTest, SizeRemarkBySizeAndMode) {
     const char* sizeRemark;
   };
   const Case cases[] = {
-      {2, 2, 2, kGedIcon},      {2, 2, 0, kReadable},   {2, 2, 1, kReadable},
-      {2, 2, 4, kReadable},     {2, 2, 5, kReadable},   {2, 2, 6, kReadable},
-      {2, 2, 7, nullptr},       {2, 3, 2, kReadable},   {3, 2, 2, kReadable},
-      {19, 18, 0, kWide},       {18, 19, 0, kTall},     {18, 18, 0, kReadable},
-      {19, 0, 4, kWide},        {0, 19, 4, kTall},      {28, 18, 5, kWide},
-      {29, 29, 1, kHuge},       {29, 28, 1, kReadable}, {28, 29, 1, kReadable},
-      {28, 28, 1, kReadable},   {255, 19, 5, kReadable}, {19, 255, 5, kReadable},
-      {255, 255, 6, kHuge},     {29, 29, 2, kHuge},     {255, 18, 2, kWide},
-      {0, 0, 0, kReadable},     {0, 0, 2, kReadable},   {255, 255, 7, nullptr},
+      {2, 2, 2, kGedIconSjis},    {2, 2, 0, kReadableSjis},    {2, 2, 1, kReadableSjis},
+      {2, 2, 4, kReadableSjis},   {2, 2, 5, kReadableSjis},    {2, 2, 6, kReadableSjis},
+      {2, 2, 7, nullptr},         {2, 3, 2, kReadableSjis},    {3, 2, 2, kReadableSjis},
+      {19, 18, 0, kWideSjis},     {18, 19, 0, kTallSjis},      {18, 18, 0, kReadableSjis},
+      {19, 0, 4, kWideSjis},      {0, 19, 4, kTallSjis},       {28, 18, 5, kWideSjis},
+      {29, 29, 1, kHugeSjis},     {29, 28, 1, kReadableSjis},  {28, 29, 1, kReadableSjis},
+      {28, 28, 1, kReadableSjis}, {255, 19, 5, kReadableSjis}, {19, 255, 5, kReadableSjis},
+      {255, 255, 6, kHugeSjis},   {29, 29, 2, kHugeSjis},      {255, 18, 2, kWideSjis},
+      {0, 0, 0, kReadableSjis},   {0, 0, 2, kReadableSjis},    {255, 255, 7, nullptr},
       {0, 0, 7, nullptr},
   };
   for (const Case& c : cases)

@@ -1,7 +1,6 @@
 #include "save_dialog_logic.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,80 +9,31 @@
 #include <utility>
 #include <vector>
 
+#include "expected_remarks.h"
 #include "save_dialog_ids.h"
 #include "test_picture.h"
 
 namespace fr {
 namespace {
 
+using test::CorrectionRemarkSjis;
 using test::TestPicture;
-
-// The remarks as the mascot must receive them, written in UTF-8 and converted here with the C
-// library's own code page 932 table, apart from the build's conversion of the plug-in's texts.
-constexpr char8_t kSizeCorrection[] =
-    u8"\\s3\\uどうも画像サイズが「８ドット」で割れないみたいやな。"
-    u8"\\w5FreyaImageResource 形式は、「８ドット」で割れないとアカンから、勝手に補正しとくわ。"
-    u8"\\w7\\h\\s0ダイアログの「画像サイズ」欄に、補正後のサイズが書いてるよっ。\\n"
-    u8"この画像だと、右に %d ドット、下に %d ドットの拡張をします。";
-constexpr char8_t kPrompt[] = u8"\\s0保存する形式を指定してください。";
-constexpr char8_t kMono2[] = u8"\\s0白黒形式で保存します";
-constexpr char8_t kGrey3Transparent[] = u8"\\s0パレット０が透明と３色の色が使えます\\w7\\uつまり４色やねんけど紛らわこれ。";
-constexpr char8_t kGrey4[] =
-    u8"\\s0４階調の形式で保存します。"
-    u8"\\w\\u「階調」とか「色数」とか言い方を統一してほしいよな？";
-constexpr char8_t kColour15Transparent[] =
-    u8"\\s0パレット０が透明と１５色が使えます\\n\\n"
-    u8"\\w7\\u「１５色とベースカラー」とも言えるな。"
-    u8"\\w7\\hややこしい\\w5･\\w5･\\w5･\\w5･";
-constexpr char8_t kColour16[] = u8"\\s0１６色形式で保存します";
-constexpr char8_t kPacked[] = u8"\\s0パックト形式で保存します";
-constexpr char8_t kPlanar[] = u8"\\s0モノクロ WonderSwan に近い形式の プレーン形式で保存します";
-constexpr char8_t kRed[] = u8"\\s0保存はモノクロ形式なので、Ｒ（赤）の階調を使用して保存します";
-constexpr char8_t kGreen[] = u8"\\s0保存はモノクロ形式なので、Ｇ（緑）の階調を使用して保存します";
-constexpr char8_t kBlue[] = u8"\\s0保存はモノクロ形式なので、Ｂ（青）の階調を使用して保存します";
-constexpr char8_t kCSource[] =
-    u8"\\s0現在の設定で、Ｃソースファイルとして保存します。\\n"
-    u8"拡張子は .h になるので注意してください。\\n\\n"
-    u8"\\w7\\u保存するフォルダに format ファイルが必要なのを忘れるなよ。\\n\\n"
-    u8"\\w7\\hformat ファイルの書式は、WonderWitch のマニュアルを参照してください。\\n\\n"
-    u8"\\w7\\uマニュアルを持ってない人はどうするんや？\\h\\s2\\w1そ\\w1･\\w1･\\w1･\\w1･\\w3そんな事は･･････";
-constexpr char8_t kBinary[] =
-    u8"\\s0バイナリで保存します。\\n\\n"
-    u8"\\w7\\uところで････\\w4バイナリって、なんやねん････\\n\\n"
-    u8"\\w7\\h\\s2う････";
-constexpr char8_t kOkCSource[] =
-    u8"\\s0Ｃソースファイル形式で保存します\\n"
-    u8"パレットデータは記録されないので、プログラムで用意して下さい。";
-constexpr char8_t kOkFr[] = u8"\\s0WonderWitch Freya Image Resource 形式で保存しました。";
-constexpr char8_t kCancel[] =
-    u8"\\s0\\uなんや、ひやかしかいな。\\n\\n"
-    u8"\\w4\\h\\s7WonderWitch Freya Image Resource 形式への保存をやめました！\\n\\n"
-    u8"\\w9\\u\\cなに怒っとんねん。\\n"
-    u8"\\w7とりあえずゴミファイルでも、残しといたるわ。\\n"
-    u8"\\w5･\\w5･\\w5･\\w5･\\w5冗談や。\\n\\n"
-    u8"\\w7\\h\\s4ところで、この名称って長いよね。"
-    u8"\\w7\\uオレに言うなよ････";
-
-std::string Sjis(std::u8string_view text) {
-  iconv_t convert = iconv_open("CP932", "UTF-8");
-  EXPECT_NE(convert, reinterpret_cast<iconv_t>(-1));
-  std::string in(reinterpret_cast<const char*>(text.data()), text.size());
-  std::string out(in.size() * 2 + 1, '\0');
-  char* from = in.data();
-  char* to = out.data();
-  size_t fromLeft = in.size();
-  size_t toLeft = out.size();
-  EXPECT_NE(iconv(convert, &from, &fromLeft, &to, &toLeft), static_cast<size_t>(-1));
-  iconv_close(convert);
-  out.resize(out.size() - toLeft);
-  return out;
-}
-
-std::string CorrectionRemark(int right, int bottom) {
-  char text[1024];
-  std::snprintf(text, sizeof text, reinterpret_cast<const char*>(kSizeCorrection), right, bottom);
-  return Sjis(reinterpret_cast<const char8_t*>(text));
-}
+using test::kBinarySjis;
+using test::kBlueSjis;
+using test::kCSourceSjis;
+using test::kCancelSjis;
+using test::kColour15TransparentSjis;
+using test::kColour16Sjis;
+using test::kGreenSjis;
+using test::kGrey3TransparentSjis;
+using test::kGrey4Sjis;
+using test::kMono2Sjis;
+using test::kOkCSourceSjis;
+using test::kOkFrSjis;
+using test::kPackedSjis;
+using test::kPlanarSjis;
+using test::kPromptSjis;
+using test::kRedSjis;
 
 // Control states in button order (1002 1003 1004 1005 1006, packed, R G B, C source):
 // 'x' enabled and checked, 'o' enabled, 'X' disabled but checked, '-' disabled.
@@ -166,12 +116,12 @@ TEST(SaveDialogOpening, SizeTextAndOpeningRemark) {
     std::string remark;
   };
   const Case cases[] = {
-      {64, 32, "64(8) x 32(4)", Sjis(kPrompt)},
-      {8, 2040, "8(1) x 2040(255)", Sjis(kPrompt)},
-      {60, 30, "60 x 30 ＝(補正)⇒ 64(8) x 32(4)", CorrectionRemark(4, 2)},
-      {64, 30, "64 x 30 ＝(補正)⇒ 64(8) x 32(4)", CorrectionRemark(0, 2)},
-      {1, 1, "1 x 1 ＝(補正)⇒ 8(1) x 8(1)", CorrectionRemark(7, 7)},
-      {2033, 9, "2033 x 9 ＝(補正)⇒ 2040(255) x 16(2)", CorrectionRemark(7, 7)},
+      {64, 32, "64(8) x 32(4)", kPromptSjis},
+      {8, 2040, "8(1) x 2040(255)", kPromptSjis},
+      {60, 30, "60 x 30 ＝(補正)⇒ 64(8) x 32(4)", CorrectionRemarkSjis(4, 2)},
+      {64, 30, "64 x 30 ＝(補正)⇒ 64(8) x 32(4)", CorrectionRemarkSjis(0, 2)},
+      {1, 1, "1 x 1 ＝(補正)⇒ 8(1) x 8(1)", CorrectionRemarkSjis(7, 7)},
+      {2033, 9, "2033 x 9 ＝(補正)⇒ 2040(255) x 16(2)", CorrectionRemarkSjis(7, 7)},
   };
   for (const Case& c : cases) {
     DialogSession dialog(c.width, c.height, 1, 255);
@@ -222,31 +172,31 @@ TEST(SaveDialogCommands, EveryRemarkOfTheTable) {
     uint8_t highestIndex;
     std::vector<int> before;  // clicks before the one whose remark is looked at
     int id;
-    const char8_t* remark;
+    const char* remark;
   };
   const Case cases[] = {
-      {0, {}, IDC_MONO2, kMono2},
-      {0, {}, IDC_GREY3_TRANSPARENT, kGrey3Transparent},
-      {0, {}, IDC_GREY4, kGrey4},
-      {0, {}, IDC_COLOUR15_TRANSPARENT, kColour15Transparent},
-      {0, {}, IDC_COLOUR16, kColour16},
-      {9, {}, IDC_PACKED, kPacked},
-      {9, {IDC_PACKED}, IDC_PACKED, kPlanar},
-      {0, {}, IDC_RED, kRed},
-      {0, {}, IDC_GREEN, kGreen},
-      {0, {}, IDC_BLUE, kBlue},
-      {0, {}, IDC_CSOURCE, kCSource},
-      {0, {IDC_CSOURCE}, IDC_CSOURCE, kBinary},
-      {0, {IDC_CSOURCE}, SAVE_DIALOG_OK, kOkCSource},
-      {0, {IDC_CSOURCE, IDC_CSOURCE}, SAVE_DIALOG_OK, kOkFr},
-      {0, {}, SAVE_DIALOG_CANCEL, kCancel},
+      {0, {}, IDC_MONO2, kMono2Sjis},
+      {0, {}, IDC_GREY3_TRANSPARENT, kGrey3TransparentSjis},
+      {0, {}, IDC_GREY4, kGrey4Sjis},
+      {0, {}, IDC_COLOUR15_TRANSPARENT, kColour15TransparentSjis},
+      {0, {}, IDC_COLOUR16, kColour16Sjis},
+      {9, {}, IDC_PACKED, kPackedSjis},
+      {9, {IDC_PACKED}, IDC_PACKED, kPlanarSjis},
+      {0, {}, IDC_RED, kRedSjis},
+      {0, {}, IDC_GREEN, kGreenSjis},
+      {0, {}, IDC_BLUE, kBlueSjis},
+      {0, {}, IDC_CSOURCE, kCSourceSjis},
+      {0, {IDC_CSOURCE}, IDC_CSOURCE, kBinarySjis},
+      {0, {IDC_CSOURCE}, SAVE_DIALOG_OK, kOkCSourceSjis},
+      {0, {IDC_CSOURCE, IDC_CSOURCE}, SAVE_DIALOG_OK, kOkFrSjis},
+      {0, {}, SAVE_DIALOG_CANCEL, kCancelSjis},
   };
   for (const Case& c : cases) {
     DialogSession dialog(8, 8, c.highestIndex, 255);
     for (int id : c.before) dialog.Click(id);
     const SaveDialogStep step = dialog.Click(c.id);
     ASSERT_NE(step.remark, nullptr) << c.id;
-    EXPECT_EQ(step.remark, Sjis(c.remark)) << c.id;
+    EXPECT_STREQ(step.remark, c.remark) << c.id;
   }
 }
 
@@ -266,7 +216,7 @@ TEST(SaveDialogCommands, ModeChoicesMoveThePackedBoxAndTheChannels) {
   // The checked choice again: its remark again, the same enabling again.
   dialog.state.buttons[BUTTON_PACKED].enabled = false;
   const SaveDialogStep again = dialog.Click(IDC_COLOUR16);
-  EXPECT_EQ(again.remark, Sjis(kColour16));
+  EXPECT_STREQ(again.remark, kColour16Sjis);
   EXPECT_EQ(Buttons(dialog.state), "ooooxx--Xo");
 }
 
@@ -276,7 +226,7 @@ TEST(SaveDialogCommands, AModeCommandForAnUncheckedChoiceOnlyRemarks) {
   const SaveDialogState before = dialog.state;
   const SaveDialogStep step =
       SaveDialogCommand(IDC_COLOUR16, dialog.request, dialog.state, dialog.options);
-  EXPECT_EQ(step.remark, Sjis(kColour16));
+  EXPECT_STREQ(step.remark, kColour16Sjis);
   EXPECT_EQ(std::memcmp(&before, &dialog.state, sizeof before), 0);
 }
 
@@ -287,7 +237,7 @@ TEST(SaveDialogCommands, TheCSourceBoxRenamesTheFileAfterTheChange) {
   EXPECT_FALSE(step.remarkFirst);
   step = dialog.Click(IDC_CSOURCE);
   EXPECT_STREQ(dialog.state.fileName, "pic.fr");
-  EXPECT_EQ(step.remark, Sjis(kBinary));
+  EXPECT_STREQ(step.remark, kBinarySjis);
   EXPECT_EQ(Buttons(dialog.state), "xoooo-xooo");
 }
 
@@ -395,7 +345,7 @@ TEST(SaveDialogCancel, LeavesTheOptionsAlone) {
   dialog.Click(IDC_BLUE);
   const SaveDialogStep step = dialog.Click(SAVE_DIALOG_CANCEL);
   EXPECT_EQ(step.end, DialogEnd::Cancelled);
-  EXPECT_EQ(step.remark, Sjis(kCancel));
+  EXPECT_STREQ(step.remark, kCancelSjis);
   EXPECT_EQ(std::memcmp(&dialog.options, &before, sizeof before), 0);
 
   const SaveDialogStep destroyed = SaveDialogDestroyed();

@@ -73,6 +73,17 @@ TEST(SplitPathTest, PosixBytesParts) {
   ExpectSplits(cases, PathRules::PosixBytes);
 }
 
+// Windows outside code page 932: 0xE9 ("é" in code page 1252) begins no double-byte character.
+TEST(SplitPathTest, WindowsBytesParts) {
+  const SplitCase cases[] = {
+      {"C:\\caf\xe9\\pic.fr", "C:", "\\caf\xe9\\", "pic", ".fr"},
+      {"d:/caf\xe9/a.b.fr", "d:", "/caf\xe9/", "a.b", ".fr"},
+      {"caf\xe9.fr", "", "", "caf\xe9", ".fr"},
+      {"\\\\server\\share\\x", "", "\\\\server\\share\\", "x", ""},
+  };
+  ExpectSplits(cases, PathRules::WindowsBytes);
+}
+
 TEST(SplitPathTest, RefusesPathsBeyondTheLimit) {
   PathParts parts;
   EXPECT_TRUE(SplitPath(std::string(259, 'a').c_str(), parts));
@@ -120,6 +131,15 @@ TEST(JoinPathTest, PosixBytesJoinsWithSlashes) {
       {"", "\x83", "pic", "h", "\x83/pic.h"},
   };
   ExpectJoins(cases, PathRules::PosixBytes);
+}
+
+TEST(JoinPathTest, WindowsBytesJoinsWithBackslashes) {
+  const JoinCase cases[] = {
+      {"C", "\\caf\xe9", "pic", ".fr", "C:\\caf\xe9\\pic.fr"},
+      {"", "caf\xe9\\", "pic", "fr", "caf\xe9\\pic.fr"},
+      {"", "d/", "pic", "", "d/pic"},
+  };
+  ExpectJoins(cases, PathRules::WindowsBytes);
 }
 
 TEST(JoinPathTest, RefusesResultsBeyondTheLimit) {

@@ -84,13 +84,7 @@ TEST_F(CSourceWinTest, ThirteenByTenPictureWithTheSixConversions) {
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(result, 1);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
-            "pic 2 pic 2 char pic\r\n"
-            "\t0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01,\r\n" +
-                kZeroLine + "\r\n" + kZeroLine +
-                "\t0x80, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,\r\n"
-                "\r\n"
-                "};\r\n");
+  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))), test::ThirteenByTenDiagonalHeader());
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }
 

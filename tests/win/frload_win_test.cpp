@@ -7,7 +7,9 @@
 #include <string>
 #include <tuple>
 
+#include "expected_remarks.h"
 #include "fr_format.h"
+#include "loaded_image_checks.h"
 #include "save_mode_choices.h"
 #include "test_picture.h"
 #include "win_support.h"
@@ -19,7 +21,6 @@ using test::TestPicture;
 using Bytes = std::vector<uint8_t>;
 
 // Code page 932 bytes, written out so that the test does not share the build's conversion.
-constexpr char kNameSjis[] = "\x46\x52\x20\x93\xC7\x8D\x9E\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93";
 constexpr char kRecordSizeSjis[] =
     "\x82\xB1\x82\xCC\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCD\x20\x8E\x67\x97\x70\x82\xB3"
     "\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x83\x41\x83\x76\x83\x8A\x83\x50\x81\x5B\x83\x56\x83\x87\x83"
@@ -88,7 +89,7 @@ TEST_F(FrloadTest, GetInfoDescribesADecoder) {
   EXPECT_EQ(plugin.getInfo(&info), 1);
   EXPECT_EQ(info.reserved, 0xA5A5A5A5u);
   EXPECT_EQ(info.pluginKind, DP_DECODER);
-  EXPECT_STREQ(info.name, kNameSjis);
+  EXPECT_STREQ(info.name, test::kFrloadNameSjis);
   EXPECT_STREQ(info.extension, "fr");
 }
 
@@ -120,7 +121,7 @@ TEST_F(FrloadTest, RefusalsWithAMessageBox) {
     const auto boxes = watcher.messageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].caption, kNameSjis);
+    EXPECT_EQ(boxes[0].caption, test::kFrloadNameSjis);
     EXPECT_EQ(boxes[0].owner, nullptr);
     EXPECT_EQ(std::memcmp(&before, &record.image, sizeof before), 0);
   }
@@ -185,22 +186,9 @@ TEST_F(FrloadTest, TheRecordAndItsBlocks) {
   EXPECT_TRUE(watcher.messageBoxes().empty());
   const DPImage& image = record.image;
   EXPECT_EQ(image.recordSize, 28u);
-  EXPECT_EQ(image.loadCode, 48);
-  EXPECT_EQ(image.loadFlag, 1);
   EXPECT_EQ(image.transparentIndex, 0);
   EXPECT_EQ(image.transparentIndex2, 0);
-  EXPECT_NE(image.bitmapCell, &record.oldBitmap);
-  EXPECT_NE(image.pixelCell, &record.oldPixels);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(*image.pixelCell),
-            reinterpret_cast<uintptr_t>(*image.bitmapCell) + kPixelOffset);
-  const BitmapInfoHeader& info = record.Info();
-  EXPECT_EQ(info.biSize, 40u);
-  EXPECT_EQ(info.biWidth, 16);
-  EXPECT_EQ(info.biHeight, 8);
-  EXPECT_EQ(info.biPlanes, 1);
-  EXPECT_EQ(info.biBitCount, 8);
-  EXPECT_EQ(info.biCompression, 0u);
-  EXPECT_EQ(info.biSizeImage, 128u);
+  test::ExpectLoadedImage(image, &record.oldBitmap, &record.oldPixels, 16, 8);
   const uint8_t* block = record.Block();
   // Entry 0 pure green; entries 1-3 the inverted shades; the rest and offsets 1064-1067 zero.
   const Bytes palette(block + 40, block + 40 + 16);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_remarks.h"
 #include "frsave_texts.h"
 #include "save_dialog_ids.h"
 #include "save_dialog_texts.h"
@@ -314,12 +315,6 @@ struct Driver {
   }
 };
 
-std::string CorrectionRemark(int right, int bottom) {
-  char text[1024];
-  std::snprintf(text, sizeof text, REMARK_SIZE_CORRECTION, right, bottom);
-  return text;
-}
-
 class SaveDialogTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -380,12 +375,12 @@ TEST_F(SaveDialogTest, OpeningShowsOffersSizeAndColours) {
     std::string remark;
   };
   const Case cases[] = {
-      {64, 32, 0, 255, "xoooo-xooo", "64(8) x 32(4)", "1 色", REMARK_PROMPT},
-      {60, 30, 2, 0, "xoooo-xooo", "60 x 30 ＝(補正)⇒ 64(8) x 32(4)", "3 色", CorrectionRemark(4, 2)},
-      {64, 30, 3, 0, "-xooo-xooo", "64 x 30 ＝(補正)⇒ 64(8) x 32(4)", "4 色", CorrectionRemark(0, 2)},
-      {1, 1, 4, 255, "-oxoo-xooo", "1 x 1 ＝(補正)⇒ 8(1) x 8(1)", "5 色", CorrectionRemark(7, 7)},
-      {16, 8, 5, 0, "---xooX--o", "16(2) x 8(1)", "6 色", REMARK_PROMPT},
-      {16, 8, 16, 255, "---oxoX--o", "16(2) x 8(1)", "17 色", REMARK_PROMPT},
+      {64, 32, 0, 255, "xoooo-xooo", "64(8) x 32(4)", "1 色", test::kPromptSjis},
+      {60, 30, 2, 0, "xoooo-xooo", "60 x 30 ＝(補正)⇒ 64(8) x 32(4)", "3 色", test::CorrectionRemarkSjis(4, 2)},
+      {64, 30, 3, 0, "-xooo-xooo", "64 x 30 ＝(補正)⇒ 64(8) x 32(4)", "4 色", test::CorrectionRemarkSjis(0, 2)},
+      {1, 1, 4, 255, "-oxoo-xooo", "1 x 1 ＝(補正)⇒ 8(1) x 8(1)", "5 色", test::CorrectionRemarkSjis(7, 7)},
+      {16, 8, 5, 0, "---xooX--o", "16(2) x 8(1)", "6 色", test::kPromptSjis},
+      {16, 8, 16, 255, "---oxoX--o", "16(2) x 8(1)", "17 色", test::kPromptSjis},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", highest " +
@@ -402,7 +397,7 @@ TEST_F(SaveDialogTest, OpeningShowsOffersSizeAndColours) {
     EXPECT_EQ(driver.snapshots[0].sizeText, c.sizeText);
     EXPECT_EQ(driver.snapshots[0].colourText, c.colourText);
     EXPECT_EQ(driver.snapshots[0].fileName, "pic.fr");
-    EXPECT_EQ(Remarks(2), (std::vector<std::string>{c.remark, REMARK_CANCEL}));
+    EXPECT_EQ(Remarks(2), (std::vector<std::string>{c.remark, test::kCancelSjis}));
     EXPECT_EQ(messages, 0u);
     EXPECT_TRUE(dir.Entries().empty());
   }
@@ -418,29 +413,29 @@ struct Step {
 
 TEST_F(SaveDialogTest, ClicksAsAUserWould) {
   const Step steps[] = {
-      {IDC_COLOUR15_TRANSPARENT, REMARK_COLOUR15_TRANSPARENT, "oooxooX--o"},
-      {IDC_PACKED, REMARK_PACKED, "oooxoxX--o"},
-      {IDC_MONO2, REMARK_MONO2, "xooooXxooo"},  // packed: disabled, still checked
-      {IDC_GREEN, REMARK_GREEN, "xooooXoxoo"},
-      {IDC_COLOUR16, REMARK_COLOUR16, "ooooxx-X-o"},  // packed back with its check mark
-      {IDC_COLOUR16, REMARK_COLOUR16, "ooooxx-X-o"},  // the checked choice again
-      {IDC_PACKED, REMARK_PLANAR, "ooooxo-X-o"},
-      {IDC_PACKED, REMARK_PACKED, "ooooxx-X-o"},
-      {IDC_CSOURCE, REMARK_CSOURCE, "ooooxx-X-x", "pic.h"},
-      {IDC_CSOURCE, REMARK_BINARY, "ooooxx-X-o", "pic.fr"},
-      {IDC_GREY4, REMARK_GREY4, "ooxooXoxoo"},
-      {IDC_BLUE, REMARK_BLUE, "ooxooXooxo"},
-      {IDC_GREY3_TRANSPARENT, REMARK_GREY3_TRANSPARENT, "oxoooXooxo"},
-      {IDC_RED, REMARK_RED, "oxoooXxooo"},
+      {IDC_COLOUR15_TRANSPARENT, test::kColour15TransparentSjis, "oooxooX--o"},
+      {IDC_PACKED, test::kPackedSjis, "oooxoxX--o"},
+      {IDC_MONO2, test::kMono2Sjis, "xooooXxooo"},  // packed: disabled, still checked
+      {IDC_GREEN, test::kGreenSjis, "xooooXoxoo"},
+      {IDC_COLOUR16, test::kColour16Sjis, "ooooxx-X-o"},  // packed back with its check mark
+      {IDC_COLOUR16, test::kColour16Sjis, "ooooxx-X-o"},  // the checked choice again
+      {IDC_PACKED, test::kPlanarSjis, "ooooxo-X-o"},
+      {IDC_PACKED, test::kPackedSjis, "ooooxx-X-o"},
+      {IDC_CSOURCE, test::kCSourceSjis, "ooooxx-X-x", "pic.h"},
+      {IDC_CSOURCE, test::kBinarySjis, "ooooxx-X-o", "pic.fr"},
+      {IDC_GREY4, test::kGrey4Sjis, "ooxooXoxoo"},
+      {IDC_BLUE, test::kBlueSjis, "ooxooXooxo"},
+      {IDC_GREY3_TRANSPARENT, test::kGrey3TransparentSjis, "oxoooXooxo"},
+      {IDC_RED, test::kRedSjis, "oxoooXxooo"},
   };
   TestPicture picture(8, 8);
   Driver driver;
-  std::vector<std::string> remarks = {REMARK_PROMPT};
+  std::vector<std::string> remarks = {test::kPromptSjis};
   for (const Step& step : steps) {
     driver.clicks.push_back(step.id);
     remarks.push_back(step.remark);
   }
-  remarks.push_back(REMARK_OK_FR);
+  remarks.push_back(test::kOkFrSjis);
   EXPECT_EQ(Save(picture, driver), 1);
   ASSERT_EQ(driver.snapshots.size(), std::size(steps) + 1);
   EXPECT_EQ(driver.snapshots[0].buttons, "xoooo-xooo");
@@ -501,18 +496,18 @@ TEST_F(SaveDialogTest, EachOfTheSevenModesIsWrittenAsChosen) {
   };
   const Case cases[] = {
       {{}, SampleFile(0, red, {0x80})},
-      {{{IDC_BLUE, REMARK_BLUE, "xoooo-ooxo"}}, SampleFile(0, blue, {0x80})},
-      {{{IDC_GREY4, REMARK_GREY4, "ooxoo-xooo"}}, SampleFile(1, red, {0x80, 0x40})},
-      {{{IDC_GREEN, REMARK_GREEN, "xoooo-oxoo"},
-        {IDC_GREY3_TRANSPARENT, REMARK_GREY3_TRANSPARENT, "oxooo-oxoo"}},
+      {{{IDC_BLUE, test::kBlueSjis, "xoooo-ooxo"}}, SampleFile(0, blue, {0x80})},
+      {{{IDC_GREY4, test::kGrey4Sjis, "ooxoo-xooo"}}, SampleFile(1, red, {0x80, 0x40})},
+      {{{IDC_GREEN, test::kGreenSjis, "xoooo-oxoo"},
+        {IDC_GREY3_TRANSPARENT, test::kGrey3TransparentSjis, "oxooo-oxoo"}},
        SampleFile(2, green, {0x80, 0x40})},
-      {{{IDC_COLOUR16, REMARK_COLOUR16, "ooooxoX--o"}}, SampleFile(4, none, {0x80, 0x40, 0, 0})},
-      {{{IDC_COLOUR16, REMARK_COLOUR16, "ooooxoX--o"}, {IDC_PACKED, REMARK_PACKED, "ooooxxX--o"}},
+      {{{IDC_COLOUR16, test::kColour16Sjis, "ooooxoX--o"}}, SampleFile(4, none, {0x80, 0x40, 0, 0})},
+      {{{IDC_COLOUR16, test::kColour16Sjis, "ooooxoX--o"}, {IDC_PACKED, test::kPackedSjis, "ooooxxX--o"}},
        SampleFile(5, none, {0x12, 0, 0, 0})},
-      {{{IDC_COLOUR15_TRANSPARENT, REMARK_COLOUR15_TRANSPARENT, "oooxooX--o"}},
+      {{{IDC_COLOUR15_TRANSPARENT, test::kColour15TransparentSjis, "oooxooX--o"}},
        SampleFile(6, none, {0x80, 0x40, 0, 0})},
-      {{{IDC_COLOUR15_TRANSPARENT, REMARK_COLOUR15_TRANSPARENT, "oooxooX--o"},
-        {IDC_PACKED, REMARK_PACKED, "oooxoxX--o"}},
+      {{{IDC_COLOUR15_TRANSPARENT, test::kColour15TransparentSjis, "oooxooX--o"},
+        {IDC_PACKED, test::kPackedSjis, "oooxoxX--o"}},
        SampleFile(7, none, {0x12, 0, 0, 0})},
   };
   for (const Case& c : cases) {
@@ -520,12 +515,12 @@ TEST_F(SaveDialogTest, EachOfTheSevenModesIsWrittenAsChosen) {
     TestPicture picture(8, 8);
     PaintSample(picture);
     Driver driver;
-    std::vector<std::string> remarks = {REMARK_PROMPT};
+    std::vector<std::string> remarks = {test::kPromptSjis};
     for (const Step& step : c.steps) {
       driver.clicks.push_back(step.id);
       remarks.push_back(step.remark);
     }
-    remarks.push_back(REMARK_OK_FR);
+    remarks.push_back(test::kOkFrSjis);
     EXPECT_EQ(Save(picture, driver), 1);
     ASSERT_EQ(driver.snapshots.size(), c.steps.size() + 1);
     for (size_t i = 0; i < c.steps.size(); ++i)
@@ -549,8 +544,8 @@ TEST_F(SaveDialogTest, CancelAndEscapeLeaveAnExistingFileAlone) {
     driver.clicks = {IDC_COLOUR16, IDC_PACKED, IDC_CSOURCE};
     driver.close = close;
     EXPECT_EQ(Save(picture, driver), 0);
-    EXPECT_EQ(Remarks(5), (std::vector<std::string>{REMARK_PROMPT, REMARK_COLOUR16, REMARK_PACKED,
-                                                      REMARK_CSOURCE, REMARK_CANCEL}));
+    EXPECT_EQ(Remarks(5), (std::vector<std::string>{test::kPromptSjis, test::kColour16Sjis, test::kPackedSjis,
+                                                      test::kCSourceSjis, test::kCancelSjis}));
     EXPECT_EQ(ReadBytes(dest), earlier);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
     EXPECT_EQ(messages, 0u);
@@ -564,8 +559,8 @@ TEST_F(SaveDialogTest, CSourceIsChosenForOneSaveOnly) {
   Driver cSource;
   cSource.clicks = {IDC_COLOUR16, IDC_PACKED, IDC_CSOURCE};
   EXPECT_EQ(Save(picture, cSource), 1);
-  EXPECT_EQ(Remarks(5), (std::vector<std::string>{REMARK_PROMPT, REMARK_COLOUR16, REMARK_PACKED,
-                                                    REMARK_CSOURCE, REMARK_OK_CSOURCE}));
+  EXPECT_EQ(Remarks(5), (std::vector<std::string>{test::kPromptSjis, test::kColour16Sjis, test::kPackedSjis,
+                                                    test::kCSourceSjis, test::kOkCSourceSjis}));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 
   // The next opening starts with the packed and C-source boxes clear again.
@@ -574,7 +569,7 @@ TEST_F(SaveDialogTest, CSourceIsChosenForOneSaveOnly) {
   ASSERT_EQ(next.snapshots.size(), 1u);
   EXPECT_EQ(next.snapshots[0].buttons, "xoooo-xooo");
   EXPECT_EQ(next.snapshots[0].fileName, "pic.fr");
-  EXPECT_EQ(Remarks(2), (std::vector<std::string>{REMARK_PROMPT, REMARK_OK_FR}));
+  EXPECT_EQ(Remarks(2), (std::vector<std::string>{test::kPromptSjis, test::kOkFrSjis}));
   EXPECT_EQ(ReadBytes(dest), SampleFile(0, {0x00, 0xA9, 0xFF, 0xEF}, {0x80}));
 }
 
@@ -639,7 +634,7 @@ TEST_F(SaveDialogTest, ADestroyedDialogCountsAsCancelled) {
   EXPECT_EQ(plugin.encode(dest.c_str(), &picture.image), 0);
   KillTimer(nullptr, timer);
   EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(Remarks(1), std::vector<std::string>{REMARK_PROMPT});
+  EXPECT_EQ(Remarks(1), std::vector<std::string>{test::kPromptSjis});
   EXPECT_EQ(listener.WaitForEnded(2, 300).size(), 1u);  // and no cancel remark after it
   EXPECT_EQ(ReadBytes(dest), earlier);
   EXPECT_TRUE(watcher.messageBoxes().empty());

@@ -50,18 +50,7 @@ constexpr char kNotFoundSjis[] =
 void SendSentinel() { SstpNotify("sentinel", "end"); }
 
 TEST(SstpWinsockTest, ListenerSeesExactlyTheRequest) {
-  const std::string scripts[] = {kGreetingSjis, "", kSoftSjis};
-  SstpListener listener;
-  ASSERT_TRUE(listener.listening()) << listener.error();
-  for (const std::string& script : scripts) SstpNotify(kFrloadNameSjis, script.c_str());
-  const std::vector<SstpConnection> seen = listener.WaitForEnded(std::size(scripts));
-  ASSERT_EQ(seen.size(), std::size(scripts));
-  for (size_t i = 0; i < seen.size(); ++i) {
-    EXPECT_EQ(seen[i].received, RequestFor(kFrloadNameSjis, scripts[i])) << "script " << i;
-    EXPECT_TRUE(seen[i].clientLeft);
-  }
-  EXPECT_EQ(seen[1].received, "SEND SSTP/1.0\r\nSender: " + std::string(kFrloadNameSjis) +
-                                  "\r\nScript: \\e\r\n\r\n");
+  test::CheckListenerSeesExactlyTheRequests();
 }
 
 TEST(SstpWinsockTest, NothingListeningReturnsPromptly) {

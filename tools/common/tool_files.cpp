@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "platform_posix.h"
 
@@ -76,6 +78,29 @@ void RemoveTempFilesAndEnd(int signal) {
 
 }  // namespace
 
+PathRules ToolPathRules() { return PathRules::PosixBytes; }
+
+bool MakeScratchFolder(std::string& path) {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                        "/frconv-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return false;
+  path = pattern;
+  return true;
+}
+
+void RemoveScratchFolder(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+bool MakeFolders(const std::string& dir, std::string& error) {
+  std::error_code failure;
+  std::filesystem::create_directories(dir, failure);
+  if (failure) error = failure.message();
+  return !failure;
+}
+
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error) {
   struct stat info;
@@ -115,6 +140,11 @@ bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& g
   }
   length = uint64_t(info.st_size);
   return true;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
 }
 
 bool CheckInputFile(const std::string& path, std::string& error) {
@@ -166,16 +196,6 @@ bool CheckDestination(const std::string& path, const std::vector<std::string>& i
               " other hard link(s); the new file replaces this name only, the others keep "
               "the old content";
   return true;
-}
-
-bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
-  PlatformFile* file = platform.CreateBeside(path.c_str());
-  if (file == nullptr) return false;
-  if (!platform.Write(file, bytes.data(), bytes.size())) {
-    platform.Discard(file);
-    return false;
-  }
-  return platform.Commit(file, path.c_str());
 }
 
 void RemoveTempFilesOnSignals() {

@@ -9,8 +9,43 @@
 #include <vector>
 
 #include "platform.h"
+#include "sjis_path.h"
+#ifdef _WIN32
+#include "platform_win32.h"
+#else
+#include "platform_posix.h"
+#endif
 
 namespace fr::tools {
+
+#ifdef _WIN32
+// The converter's files on Windows: the plug-ins' file calls, with messages kept rather than
+// shown in boxes, and the reason of the last failed write for the converter's own message.
+class ToolPlatform : public Win32Platform {
+ public:
+  ToolPlatform() : Win32Platform(nullptr) {}
+  void ShowMessage(const char*, const char*) override {}
+  PlatformFile* CreateBeside(const char* destination) override;
+  bool Commit(PlatformFile* file, const char* destination) override;
+  std::string lastError;
+};
+#else
+using ToolPlatform = PosixPlatform;
+#endif
+
+// How the user's paths split: bytes with / alone on POSIX; on Windows, Shift-JIS where the
+// ANSI code page is 932, and otherwise bytes with \ and / both separating.
+PathRules ToolPathRules();
+
+// Makes a new private folder for scratch files and gives its path; false when none could be
+// made.
+bool MakeScratchFolder(std::string& path);
+
+// Removes a folder of MakeScratchFolder with the files in it.
+void RemoveScratchFolder(const std::string& path);
+
+// Makes `dir` and the folders above it where they are missing; false with the reason.
+bool MakeFolders(const std::string& dir, std::string& error);
 
 // No picture of at most 2040 x 2040 pixels needs a file this large, even as 32-bit BMP.
 constexpr size_t PICTURE_FILE_LIMIT = size_t{32} << 20;
@@ -25,6 +60,9 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
 bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& got,
                   uint64_t& length, std::string& error);
 
+// Whether anything is at `path`, a dangling symbolic link included.
+bool PathExists(const std::string& path);
+
 // Whether `path` may be read as an input: a regular file, checked without blocking.
 bool CheckInputFile(const std::string& path, std::string& error);
 
@@ -35,7 +73,17 @@ bool CheckDestination(const std::string& path, const std::vector<std::string>& i
                       bool mayReplace, std::string& error, std::string& warning);
 
 // Writes `bytes` as the whole new content of `path` in one replacement (see CreateBeside).
-bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes);
+// Both sides share it: the platform's calls hold what differs.
+inline bool WriteOutput(Platform& platform, const std::string& path,
+                        const std::vector<uint8_t>& bytes) {
+  PlatformFile* file = platform.CreateBeside(path.c_str());
+  if (file == nullptr) return false;
+  if (!platform.Write(file, bytes.data(), bytes.size())) {
+    platform.Discard(file);
+    return false;
+  }
+  return platform.Commit(file, path.c_str());
+}
 
 // SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file of a write in progress, then
 // end the process as the signal would have. Signals that are ignored stay ignored.

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -28,7 +27,6 @@
 #include "palette_files.h"
 #include "palette_mapping.h"
 #include "palette_out.h"
-#include "platform_posix.h"
 #include "png_codec.h"
 #include "sstp_listener.h"
 #include "tool_files.h"
@@ -204,15 +202,9 @@ bool WriteResult(Platform& platform, const std::string& path, const std::vector<
 // reads and writes named files; removed with everything in it.
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                          "/frconv-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
+  ScratchFolder() { MakeScratchFolder(path_); }
   ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (!path_.empty()) RemoveScratchFolder(path_);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
@@ -226,11 +218,10 @@ class ScratchFolder {
 // -d DIR is made when missing, with the folders above it.
 bool MakeOutputDir(const std::string& dir) {
   if (dir.empty()) return true;
-  std::error_code error;
-  std::filesystem::create_directories(dir, error);
-  if (error) {
+  std::string error;
+  if (!MakeFolders(dir, error)) {
     std::fprintf(stderr, "frconv: %s: cannot make the output folder: %s\n", dir.c_str(),
-                 error.message().c_str());
+                 error.c_str());
     return false;
   }
   return true;
@@ -261,7 +252,7 @@ long long FileSize(const std::string& path) {
 // The file name without folder and extension, as the C header's names are made.
 std::string BaseNameOf(const std::string& path) {
   PathParts parts;
-  if (path == STANDARD_STREAM || !SplitPath(path.c_str(), parts, PathRules::PosixBytes))
+  if (path == STANDARD_STREAM || !SplitPath(path.c_str(), parts, ToolPathRules()))
     return "picture";
   return parts.base;
 }
@@ -299,7 +290,7 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
     case EncodeStatus::CannotWrite: return "cannot write " + output;
     case EncodeStatus::TemplateMissing: {
       CSourcePaths paths{};
-      ComposeCSourcePaths(output.c_str(), paths, PathRules::PosixBytes);
+      ComposeCSourcePaths(output.c_str(), paths, ToolPathRules());
       const std::string folder = FolderOf(paths.templatePath);
       return "no \"format\" template in " +
              (folder.empty() ? std::string("the current folder") : folder) +
@@ -369,7 +360,7 @@ bool WritePaletteOut(const std::string& name, const EncodeChoice& choice,
   GamePaletteFormOf(choice.paletteOut, form);
   const GamePalette palette = GamePaletteOf(mapped.picture, mode, choice.channel);
   const std::vector<uint8_t> bytes = FormatGamePalette(palette, form, BaseNameOf(destination));
-  PosixPlatform platform;
+  ToolPlatform platform;
   if (!WriteResult(platform, choice.paletteOut, bytes)) {
     Fail(name, "cannot write " + choice.paletteOut +
                    (platform.lastError.empty() ? "" : ": " + platform.lastError));
@@ -423,7 +414,7 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
                                       ? OutputPath(input, ".fr", common.outputDir)
                                       : common.output;
   CSourcePaths paths{};
-  ComposeCSourcePaths(destination.c_str(), paths, PathRules::PosixBytes);
+  ComposeCSourcePaths(destination.c_str(), paths, ToolPathRules());
   std::string written = choice.cSource ? paths.outputPath : destination;
   std::vector<std::string> inputs;
   if (input != STANDARD_STREAM) inputs.push_back(input);
@@ -432,8 +423,7 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
   if (choice.cSource) {
     // The template is an input too, and must not block the run if it is a pipe.
     const std::string templatePath = paths.templatePath;
-    struct stat templateInfo;
-    if (lstat(templatePath.c_str(), &templateInfo) == 0 && !CheckInputFile(templatePath, error)) {
+    if (PathExists(templatePath) && !CheckInputFile(templatePath, error)) {
       Fail(templatePath, error);
       return false;
     }
@@ -462,9 +452,9 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
   HostPicture host(mapped.picture);
   SaveOptions options = OptionsFor(FR_COLOUR16_PLANAR);
   ConverterChoice converter(choice, mapped);
-  PosixPlatform platform;
+  ToolPlatform platform;
   const EncodeStatus status = EncodeImage(destination.c_str(), &host.image, converter, options,
-                                          platform, PathRules::PosixBytes);
+                                          platform, ToolPathRules());
   if (status == EncodeStatus::Cancelled) {
     Fail(name, converter.refusal);
     return false;
@@ -558,7 +548,7 @@ std::string DecodeKind(const std::string& format, const std::string& output, std
   if (output.empty() || output == STANDARD_STREAM) return format.empty() ? "png" : format;
   PathParts parts;
   std::string extension;
-  if (SplitPath(output.c_str(), parts, PathRules::PosixBytes) && parts.extension[0] == '.')
+  if (SplitPath(output.c_str(), parts, ToolPathRules()) && parts.extension[0] == '.')
     extension = parts.extension + 1;
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (extension != "png" && extension != "bmp") {
@@ -581,7 +571,7 @@ bool DecodeOne(const std::string& input, const std::string& kind, const Common& 
     // The import reads a named file: standard input is kept in one first.
     std::vector<uint8_t> bytes;
     std::string error;
-    PosixPlatform platform;
+    ToolPlatform platform;
     if (!scratch.ok() || !ReadStandardInput(bytes, error) ||
         !WriteOutput(platform, scratch.Path("input.fr"), bytes)) {
       Fail(name, error.empty() ? "cannot keep standard input in a temporary file" : error);
@@ -605,7 +595,7 @@ bool DecodeOne(const std::string& input, const std::string& kind, const Common& 
     if (!warning.empty()) Warn(name, warning);
   }
 
-  PosixPlatform platform;
+  ToolPlatform platform;
   LoadRemarks silent;
   DPImage image{};
   image.recordSize = DP_IMAGE_RECORD_SIZE;
@@ -697,7 +687,7 @@ bool PaletteOne(const std::string& input, const std::string& output, const Commo
     return false;
   }
   if (!warning.empty()) Warn(name, warning);
-  PosixPlatform platform;
+  ToolPlatform platform;
   if (!WriteResult(platform, output, FormatGamePalette(palette, form, BaseNameOf(input)))) {
     Fail(name, "cannot write " + output +
                    (platform.lastError.empty() ? "" : ": " + platform.lastError));

@@ -32,13 +32,16 @@ constexpr int EXIT_CHOICE_FAILED = 3;  // the scripted choice could not be made
 constexpr DWORD INPUT_LIMIT = 256u << 20;
 
 
-const wchar_t USAGE[] =
+// The frame window's class name is the editor's own, held in dp_records.h.
+const wchar_t USAGE_BEFORE_CLASS[] =
     L"Usage: frhost [OPTIONS] save PICTURE.bmp DEST.fr   save through frsave.dll's _DPEncode\n"
     L"       frhost [OPTIONS] load FILE.fr OUT.bmp        load through frload.dll's _DPDecode\n"
     L"       frhost [OPTIONS] info DLL                    what the plug-in's _DPGetInfo reports\n"
     L"       frhost --help | --version\n"
     L"\n"
-    L"A stand-in for the editor D-Pixed: a window of class \"D-Pixed frame window\" titled\n"
+    L"A stand-in for the editor D-Pixed: a window of class \"";
+const wchar_t USAGE_AFTER_CLASS[] =
+    L"\" titled\n"
     L"\"D-Pixed\" owns the plug-ins' dialog and message boxes, which are real.\n"
     L"\n"
     L"  --plugins DIR       folder of frsave.dll and frload.dll (default: frhost's own)\n"
@@ -411,7 +414,7 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     if (argument == "--help" || argument == "-h") {
-      Say(USAGE);
+      Say(USAGE_BEFORE_CLASS + W(fr::DP_FRAME_CLASS) + USAGE_AFTER_CLASS);
       return 0;
     } else if (argument == "--version") {
       Say(L"frhost " FR_VERSION L", a reference host for the FR plug-ins");
