@@ -21,7 +21,7 @@ if [ ! -f "$frhost" ]; then
   echo "frhost-wine: no $frhost; build it with: cmake --preset cross && cmake --build --preset cross" >&2
   exit 1
 fi
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+if ! locale -a 2>/dev/null | grep -i '^ja_JP\.utf-\?8$' >/dev/null; then
   echo "frhost-wine: the ja_JP.UTF-8 locale is missing; bash scripts/setup.sh makes it" >&2
   exit 1
 fi

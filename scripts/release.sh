@@ -28,7 +28,7 @@ cmake -S . -B "$out/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" >/dev/null
 windows_targets=(frsave frload)
 if [ "$with_frconv_exe" -eq 1 ]; then
-  if ! ninja -C "$out/windows" -t targets all | grep -q '^frconv\.exe:'; then
+  if ! ninja -C "$out/windows" -t targets all | grep '^frconv\.exe:' >/dev/null; then
     echo "release: this tree has no Windows build of frconv; run with --without-frconv-exe" >&2
     exit 1
   fi

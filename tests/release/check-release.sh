@@ -115,7 +115,7 @@ cmp -s "$deb_root/usr/share/frplugins/frsave.dll" "$top/frsave.dll" && ok "packa
   fail "package and archive hold different frsave.dll"
 if [ -f tools/frconv/frconv.1 ]; then
   page=$(ls "$deb_root"/usr/share/man/man1/frconv.1* 2>/dev/null | head -1)
-  if [ -n "$page" ] && MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q 'frconv'; then ok "man -l $(basename "$page")"
+  if [ -n "$page" ] && MANWIDTH=80 man -l "$page" 2>/dev/null | grep 'frconv' >/dev/null; then ok "man -l $(basename "$page")"
   else fail "the package's man page does not show with man -l"; fi
 else
   echo "note: the tree has no tools/frconv/frconv.1 yet; the package has no man page"
