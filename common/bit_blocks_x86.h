@@ -15,11 +15,24 @@
 namespace fr::bit_blocks {
 
 // The bits of each 64-bit lane under `mask` trade places with those `Shift` above them.
+// SSE2 processors shift and shuffle on the same two of their vector pipes, and the transposes
+// are little else; so the shift up is a multiply, which goes to the other two. Each multiply
+// keeps to lanes that the moved bits never leave: 16 bits for 7 (pmullw), 32 for 14 (pmaddwd,
+// its upper word times 0; the sign it gives bits 30 and 31 lies outside the mask), the low half
+// of 64 for 28 (pmuludq).
+template <int Shift>
+FR_TARGET_SSE2 inline __m128i ShiftedUp(__m128i lanes) {
+  static_assert(Shift == 7 || Shift == 14 || Shift == 28);
+  if constexpr (Shift == 7) return _mm_mullo_epi16(lanes, _mm_set1_epi16(1 << 7));
+  if constexpr (Shift == 14) return _mm_madd_epi16(lanes, _mm_set1_epi32(1 << 14));
+  return _mm_mul_epu32(lanes, _mm_set1_epi64x(1ll << 28));
+}
 template <int Shift>
 FR_TARGET_SSE2 inline __m128i SwapBits(__m128i lanes, uint64_t mask) {
-  const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi64(lanes, Shift), lanes),
-                                  _mm_set1_epi64x(static_cast<long long>(mask)));
-  return _mm_xor_si128(_mm_xor_si128(lanes, t), _mm_slli_epi64(t, Shift));
+  // The bits above the mask that differ from those under it, then each pair flipped.
+  const __m128i up = _mm_and_si128(_mm_xor_si128(ShiftedUp<Shift>(lanes), lanes),
+                                   _mm_set1_epi64x(static_cast<long long>(mask << Shift)));
+  return _mm_xor_si128(_mm_xor_si128(lanes, up), _mm_srli_epi64(up, Shift));
 }
 template <int Shift>
 FR_TARGET_AVX2 inline __m256i SwapBits(__m256i lanes, uint64_t mask) {
