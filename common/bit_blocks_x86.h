@@ -14,6 +14,16 @@
 
 namespace fr::bit_blocks {
 
+// 2 to the power `N` in each 16-bit lane, for a shift up done as a multiply (the kernels' other
+// operations keep the shift pipes busy, and the multipliers are otherwise idle). Hidden from
+// the compiler, which would make the multiply a shift again.
+template <int N>
+FR_TARGET_SSE2 inline __m128i PowerOfTwo() {
+  __m128i power = _mm_set1_epi16(1 << N);
+  __asm__("" : "+x"(power));
+  return power;
+}
+
 // The bits of each 64-bit lane under `mask` trade places with those `Shift` above them.
 // SSE2 processors shift and shuffle on the same two of their vector pipes, and the transposes
 // are little else; so the shift up is a multiply, which goes to the other two. Each multiply
