@@ -23,6 +23,12 @@ FR_TARGET_SSE2 inline __m128i PowerOfTwo() {
   __asm__("" : "+x"(power));
   return power;
 }
+template <int N>
+FR_TARGET_AVX2 inline __m256i PowerOfTwo256() {
+  __m256i power = _mm256_set1_epi16(1 << N);
+  __asm__("" : "+x"(power));
+  return power;
+}
 
 // The bits of each 64-bit lane under `mask` trade places with those `Shift` above them.
 // SSE2 processors shift and shuffle on the same two of their vector pipes, and the transposes

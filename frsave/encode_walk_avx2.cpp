@@ -48,21 +48,59 @@ FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i p
   Store(out + 96, _mm256_permute2x128_si256(tiles13Front, tiles13Back, 0x31));
 }
 
-// Rows 2j and 2j + 1 of four tiles in four bit planes, eight bytes to a tile. The two rows are
-// merged so that the transpose's last swap (of the quarters off the diagonal) is already made:
-// byte x < 4 of a tile's block holds pixels 7 - x and 3 - x of the upper row in its low and high
-// half, byte 4 + x those of the lower row. The unpacks gather pixels 0-3 and 4-7 of both rows
-// of each tile, one shift and OR pairs them, one shuffle puts them backwards.
-FR_TARGET_AVX2 inline __m256i RowPairOfPlanes(const uint8_t* upper, const uint8_t* lower) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i a = _mm256_and_si256(Load(upper), nibble);
-  const __m256i b = _mm256_and_si256(Load(lower), nibble);
-  const __m256i tiles02 = _mm256_unpacklo_epi32(a, b);  // per tile: a 0-3, b 0-3, a 4-7, b 4-7
-  const __m256i tiles13 = _mm256_unpackhi_epi32(a, b);
-  const __m256i front = _mm256_unpacklo_epi64(tiles02, tiles13);  // pixels 0-3 of each tile
-  const __m256i back = _mm256_unpackhi_epi64(tiles02, tiles13);   // pixels 4-7
-  const __m256i merged = _mm256_or_si256(back, _mm256_slli_epi64(front, 4));
-  return bit_blocks::TransposeQuarters(bit_blocks::ReverseBytes<4>(merged));
+// Four tiles of four bit planes go through the network of unpacks and exchanges between
+// registers of the SSE2 kernel (encode_walk_sse2.cpp), which works within 128-bit lanes as the
+// unpacks do: the lane is one more bit of each byte's index, tiles 2 and 3 beside 0 and 1, until
+// one permute puts each tile's 32 bytes together.
+
+// Rows `upper` and `lower` side by side: the upper row's pixels in the low halves of the bytes.
+FR_TARGET_AVX2 inline __m256i Nibbles(const uint8_t* upper, const uint8_t* lower) {
+  const __m256i low = _mm256_and_si256(Load(upper), _mm256_set1_epi8(0x0F));
+  const __m256i high = _mm256_mullo_epi16(Load(lower), bit_blocks::PowerOfTwo256<4>());
+  return _mm256_or_si256(low,
+                         _mm256_and_si256(high, _mm256_set1_epi8(static_cast<char>(0xF0))));
+}
+
+FR_TARGET_AVX2 [[gnu::always_inline]] inline void Interleave(__m256i& a, __m256i& b) {
+  const __m256i low = _mm256_unpacklo_epi8(a, b);
+  b = _mm256_unpackhi_epi8(a, b);
+  a = low;
+}
+
+template <int Shift>
+FR_TARGET_AVX2 [[gnu::always_inline]] inline void Exchange(__m256i& a, __m256i& b) {
+  constexpr char clear = Shift == 4 ? 0x0F : Shift == 2 ? 0x33 : 0x55;
+  const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(b, Shift), a),
+                                     _mm256_set1_epi8(clear));
+  const __m256i oneSet = _mm256_xor_si256(a, t);
+  a = _mm256_xor_si256(b, _mm256_mullo_epi16(t, bit_blocks::PowerOfTwo256<Shift>()));
+  b = oneSet;
+}
+
+// Tiles t and 2 + t from their two registers to their 32 bytes each.
+FR_TARGET_AVX2 [[gnu::always_inline]] inline void StoreTilesOfFourPlanes(__m256i a, __m256i b,
+                                                                         uint8_t* out) {
+  Interleave(a, b);
+  Exchange<4>(a, b);
+  Interleave(a, b);
+  Exchange<2>(a, b);
+  Interleave(a, b);
+  Exchange<1>(a, b);
+  Interleave(a, b);
+  const __m256i upperRows = _mm256_unpacklo_epi64(a, b);
+  const __m256i lowerRows = _mm256_unpackhi_epi64(a, b);
+  Store(out, _mm256_permute2x128_si256(upperRows, lowerRows, 0x20));
+  Store(out + 64, _mm256_permute2x128_si256(upperRows, lowerRows, 0x31));
+}
+
+FR_TARGET_AVX2 [[gnu::always_inline]] inline void PackFourTilesOfFourPlanes(
+    const uint8_t* const* rows, size_t x, uint8_t* out) {
+  __m256i rows0to3 = Nibbles(rows[0] + x, rows[1] + x), rows2and3 = Nibbles(rows[2] + x, rows[3] + x);
+  __m256i rows4to7 = Nibbles(rows[4] + x, rows[5] + x), rows6and7 = Nibbles(rows[6] + x, rows[7] + x);
+  Interleave(rows0to3, rows2and3);
+  Interleave(rows4to7, rows6and7);
+  StoreTilesOfFourPlanes(rows0to3, rows4to7, out);
+  StoreTilesOfFourPlanes(rows2and3, rows6and7, out + 32);
 }
 
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs
@@ -107,10 +145,7 @@ struct Avx2Kernel {
         Store(out + 32, _mm256_permute2x128_si256(tiles02, tiles13, 0x31));
       } else if constexpr (Layout == RowLayout::Planes4) {
         // Rows 2j and 2j + 1 in the low and the high half: bytes 8j to 8j + 7 of the tile.
-        StoreFourTiles(out, RowPairOfPlanes(rows[0] + x, rows[1] + x),
-                       RowPairOfPlanes(rows[2] + x, rows[3] + x),
-                       RowPairOfPlanes(rows[4] + x, rows[5] + x),
-                       RowPairOfPlanes(rows[6] + x, rows[7] + x));
+        PackFourTilesOfFourPlanes(rows, x, out);
       } else {
         StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
                        PackedRowPair(rows[2] + x, rows[3] + x),
