@@ -105,6 +105,56 @@ FR_TARGET_AVX2 inline __m256i ReverseBytes(__m256i lanes) {
   return _mm256_shuffle_epi8(lanes, _mm256_broadcastsi128_si256(order));
 }
 
+// Exchanges between registers. Think of each bit of a group of registers as having an
+// address: which register of the group, which byte of it, which bit of that byte. An
+// Interleave of two registers swaps the register's bit of address with the top bit of the
+// byte's index (moving the others of the byte's index up); an Exchange swaps it with a bit of
+// the bit's position. Either costs each register about half what a swap within a register does,
+// and which register is called which is free, so an Exchange can reverse the bit for nothing.
+// A network of them turns tile rows of bit planes into pixels and back (a chunky-to-planar
+// conversion) with no transposes within registers and no reversal of the pixels.
+
+// Bytes of `a` and `b` in turn: the top bit of the byte index becomes the choice between the
+// two results, the choice between `a` and `b` the lowest bit of the byte index.
+FR_TARGET_SSE2 [[gnu::always_inline]] inline void Interleave(__m128i& a, __m128i& b) {
+  const __m128i low = _mm_unpacklo_epi8(a, b);
+  b = _mm_unpackhi_epi8(a, b);
+  a = low;
+}
+
+// The bits of a 16-bit word whose position has the bit `shift` clear (1, 2, 4, or 8 for the
+// low byte: then the exchange is of bytes).
+constexpr short ClearAt(int shift) {
+  return shift == 1 ? 0x5555 : shift == 2 ? 0x3333 : shift == 4 ? 0x0F0F : 0x00FF;
+}
+
+// The bits of `a` with bit `Shift` of their position clear trade places with those of `b` with
+// it set. Then `a` holds what had that bit clear and `b` what had it set, and the bit is set
+// where the bits came from `a`: both that bit and the choice between registers reversed.
+template <int Shift>
+FR_TARGET_SSE2 [[gnu::always_inline]] inline void Exchange(__m128i& a, __m128i& b) {
+  const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(b, Shift), a),
+                                  _mm_set1_epi16(ClearAt(Shift)));
+  const __m128i oneSet = _mm_xor_si128(a, t);
+  a = _mm_xor_si128(b, _mm_mullo_epi16(t, PowerOfTwo<Shift>()));  // t << Shift
+  b = oneSet;
+}
+
+FR_TARGET_AVX2 [[gnu::always_inline]] inline void Interleave(__m256i& a, __m256i& b) {
+  const __m256i low = _mm256_unpacklo_epi8(a, b);
+  b = _mm256_unpackhi_epi8(a, b);
+  a = low;
+}
+
+template <int Shift>
+FR_TARGET_AVX2 [[gnu::always_inline]] inline void Exchange(__m256i& a, __m256i& b) {
+  const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(b, Shift), a),
+                                     _mm256_set1_epi16(ClearAt(Shift)));
+  const __m256i oneSet = _mm256_xor_si256(a, t);
+  a = _mm256_xor_si256(b, _mm256_mullo_epi16(t, PowerOfTwo256<Shift>()));
+  b = oneSet;
+}
+
 }  // namespace fr::bit_blocks
 
 #endif

@@ -54,30 +54,44 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t*
   StoreRowsOf<2, 4>(top, width, 4, PixelBits(_mm_unpackhi_epi64(left, right)));
 }
 
-// Rows `row` and `row` + 1 of two tiles from their plane bytes, eight to a tile, as the AVX2
-// kernel takes them: the transpose stops short of its last swap, which the unpacks make.
-FR_TARGET_SSE2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
-                                        __m128i planeBytes) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i pixels =
-      bit_blocks::ReverseBytes<4>(bit_blocks::TransposeQuarters(planeBytes));
-  const __m128i back = _mm_and_si128(pixels, nibble);
-  const __m128i front = _mm_and_si128(_mm_srli_epi16(pixels, 4), nibble);
-  const __m128i tile0 = _mm_unpacklo_epi32(front, back);  // upper row, lower row
-  const __m128i tile1 = _mm_unpackhi_epi32(front, back);
-  StoreRow(top, width, row, _mm_unpacklo_epi64(tile0, tile1));
-  StoreRow(top, width, row + 1, _mm_unpackhi_epi64(tile0, tile1));
+// A tile of four bit planes through the network of bit_blocks::Interleave and
+// bit_blocks::Exchange (bit_blocks_x86.h) that the export's SSE2 kernel takes the other way.
+// In the comments, the address of a bit: (register bit; byte index bits; bit position bits),
+// top bit first, for row r2 r1 r0, pixel x2 x1 x0 and plane k1 k0. The tile's 32 bytes, (r2;
+// r1 r0 k1 k0; ~x2 ~x1 ~x0), come out as (r2; r1 x2 x1 x0; r0 k1 k0): pixel x of rows 2q and
+// 2q + 1 in the low and the high half of a byte.
+FR_TARGET_SSE2 [[gnu::always_inline]] inline void TileOfFourPlanes(const uint8_t* in, __m128i& a,
+                                                                   __m128i& b) {
+  a = Load(in);
+  b = Load(in + 16);
+  bit_blocks::Interleave(a, b);   // (r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave(a, b);   // (r0; k1 k0 r2 r1; ~x2 ~x1 ~x0)
+  bit_blocks::Exchange<4>(b, a);  // (x2; k1 k0 r2 r1; r0 ~x1 ~x0)
+  bit_blocks::Interleave(a, b);   // (k1; k0 r2 r1 x2; r0 ~x1 ~x0)
+  bit_blocks::Exchange<2>(b, a);  // (x1; k0 r2 r1 x2; r0 k1 ~x0)
+  bit_blocks::Interleave(a, b);   // (k0; r2 r1 x2 x1; r0 k1 ~x0)
+  bit_blocks::Exchange<1>(b, a);  // (x0; r2 r1 x2 x1; r0 k1 k0)
+  bit_blocks::Interleave(a, b);   // (r2; r1 x2 x1 x0; r0 k1 k0)
 }
 
-// Two tiles of four planes: each pair of rows of a tile is a block.
+// Picture rows 2q and 2q + 1 from the halves of the bytes of `pair`.
+FR_TARGET_SSE2 inline void StoreNibbleRows(uint8_t* top, size_t width, size_t q, __m128i pair) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  StoreRow(top, width, 2 * q, _mm_and_si128(pair, nibble));
+  StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srli_epi16(pair, 4), nibble));
+}
+
+// Two tiles of four planes: the tiles' registers side by side, so each picture row gets 16
+// bytes, (r2 r1; t x2 x1 x0; r0 k1 k0).
 FR_TARGET_SSE2 inline void DecodeTwoTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
                                                       size_t width) {
-  const __m128i leftTop = Load(in), leftBottom = Load(in + 16);
-  const __m128i rightTop = Load(in + 32), rightBottom = Load(in + 48);
-  StoreRowPair(top, width, 0, _mm_unpacklo_epi64(leftTop, rightTop));
-  StoreRowPair(top, width, 2, _mm_unpackhi_epi64(leftTop, rightTop));
-  StoreRowPair(top, width, 4, _mm_unpacklo_epi64(leftBottom, rightBottom));
-  StoreRowPair(top, width, 6, _mm_unpackhi_epi64(leftBottom, rightBottom));
+  __m128i upper0, lower0, upper1, lower1;
+  TileOfFourPlanes(in, upper0, lower0);
+  TileOfFourPlanes(in + 32, upper1, lower1);
+  StoreNibbleRows(top, width, 0, _mm_unpacklo_epi64(upper0, upper1));
+  StoreNibbleRows(top, width, 1, _mm_unpackhi_epi64(upper0, upper1));
+  StoreNibbleRows(top, width, 2, _mm_unpacklo_epi64(lower0, lower1));
+  StoreNibbleRows(top, width, 3, _mm_unpackhi_epi64(lower0, lower1));
 }
 
 // Four packed rows of a tile, four bytes each, to their pixels: the high half of each byte

@@ -49,7 +49,7 @@ FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i p
 }
 
 // Four tiles of four bit planes go through the network of unpacks and exchanges between
-// registers of the SSE2 kernel (encode_walk_sse2.cpp), which works within 128-bit lanes as the
+// registers of the SSE2 kernel (bit_blocks_x86.h), which works within 128-bit lanes as the
 // unpacks do: the lane is one more bit of each byte's index, tiles 2 and 3 beside 0 and 1, until
 // one permute puts each tile's 32 bytes together.
 
@@ -61,32 +61,16 @@ FR_TARGET_AVX2 inline __m256i Nibbles(const uint8_t* upper, const uint8_t* lower
                          _mm256_and_si256(high, _mm256_set1_epi8(static_cast<char>(0xF0))));
 }
 
-FR_TARGET_AVX2 [[gnu::always_inline]] inline void Interleave(__m256i& a, __m256i& b) {
-  const __m256i low = _mm256_unpacklo_epi8(a, b);
-  b = _mm256_unpackhi_epi8(a, b);
-  a = low;
-}
-
-template <int Shift>
-FR_TARGET_AVX2 [[gnu::always_inline]] inline void Exchange(__m256i& a, __m256i& b) {
-  constexpr char clear = Shift == 4 ? 0x0F : Shift == 2 ? 0x33 : 0x55;
-  const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(b, Shift), a),
-                                     _mm256_set1_epi8(clear));
-  const __m256i oneSet = _mm256_xor_si256(a, t);
-  a = _mm256_xor_si256(b, _mm256_mullo_epi16(t, bit_blocks::PowerOfTwo256<Shift>()));
-  b = oneSet;
-}
-
 // Tiles t and 2 + t from their two registers to their 32 bytes each.
 FR_TARGET_AVX2 [[gnu::always_inline]] inline void StoreTilesOfFourPlanes(__m256i a, __m256i b,
                                                                          uint8_t* out) {
-  Interleave(a, b);
-  Exchange<4>(a, b);
-  Interleave(a, b);
-  Exchange<2>(a, b);
-  Interleave(a, b);
-  Exchange<1>(a, b);
-  Interleave(a, b);
+  bit_blocks::Interleave(a, b);
+  bit_blocks::Exchange<4>(a, b);
+  bit_blocks::Interleave(a, b);
+  bit_blocks::Exchange<2>(a, b);
+  bit_blocks::Interleave(a, b);
+  bit_blocks::Exchange<1>(a, b);
+  bit_blocks::Interleave(a, b);
   const __m256i upperRows = _mm256_unpacklo_epi64(a, b);
   const __m256i lowerRows = _mm256_unpackhi_epi64(a, b);
   Store(out, _mm256_permute2x128_si256(upperRows, lowerRows, 0x20));
@@ -97,8 +81,8 @@ FR_TARGET_AVX2 [[gnu::always_inline]] inline void PackFourTilesOfFourPlanes(
     const uint8_t* const* rows, size_t x, uint8_t* out) {
   __m256i rows0to3 = Nibbles(rows[0] + x, rows[1] + x), rows2and3 = Nibbles(rows[2] + x, rows[3] + x);
   __m256i rows4to7 = Nibbles(rows[4] + x, rows[5] + x), rows6and7 = Nibbles(rows[6] + x, rows[7] + x);
-  Interleave(rows0to3, rows2and3);
-  Interleave(rows4to7, rows6and7);
+  bit_blocks::Interleave(rows0to3, rows2and3);
+  bit_blocks::Interleave(rows4to7, rows6and7);
   StoreTilesOfFourPlanes(rows0to3, rows4to7, out);
   StoreTilesOfFourPlanes(rows2and3, rows6and7, out + 32);
 }

@@ -43,13 +43,9 @@ FR_TARGET_SSE2 inline void StoreTwoTiles(uint8_t* out, __m128i part0, __m128i pa
   Store(out + 48, _mm_unpackhi_epi64(part2, part3));
 }
 
-// Two tiles of four bit planes go through a network of exchanges between registers rather than
-// a transpose within each (a bit chunky-to-planar conversion). Think of each bit of the eight
-// registers of 16 pixels as having an address: which register, which byte of it, which bit of
-// that byte. An unpack of two registers swaps the register's bit of address with the byte's top
-// one; an exchange of bits between two registers swaps it with a bit of the bit's position.
-// Either costs each register about half what a swap within a register does, and an exchange
-// can reverse the order of the bits for nothing, so the pixels need no reversing either.
+// Two tiles of four bit planes go through a network of bit_blocks::Interleave and
+// bit_blocks::Exchange (bit_blocks_x86.h) rather than a transpose within each register; the
+// exchanges also reverse the pixels within each plane byte.
 
 // Rows `upper` and `lower` side by side: the upper row's pixels in the low halves of the bytes.
 FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower) {
@@ -58,38 +54,18 @@ FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower
   return _mm_or_si128(low, _mm_and_si128(high, _mm_set1_epi8(static_cast<char>(0xF0))));
 }
 
-// Bytes of `a` and `b` in turn: the top bit of the byte index becomes the choice between the
-// two results, the choice between `a` and `b` the lowest bit of the byte index.
-FR_TARGET_SSE2 [[gnu::always_inline]] inline void Interleave(__m128i& a, __m128i& b) {
-  const __m128i low = _mm_unpacklo_epi8(a, b);
-  b = _mm_unpackhi_epi8(a, b);
-  a = low;
-}
-
-// The bits of `a` with bit `Shift` of their position clear trade places with those of `b` with
-// it set. Then `a` holds what had that bit clear and `b` what had it set, and the bit is set
-// where the bits came from `a`: both that bit and the choice between registers reversed.
-template <int Shift>
-FR_TARGET_SSE2 [[gnu::always_inline]] inline void Exchange(__m128i& a, __m128i& b) {
-  constexpr char clear = Shift == 4 ? 0x0F : Shift == 2 ? 0x33 : 0x55;
-  const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(b, Shift), a), _mm_set1_epi8(clear));
-  const __m128i oneSet = _mm_xor_si128(a, t);
-  a = _mm_xor_si128(b, _mm_mullo_epi16(t, bit_blocks::PowerOfTwo<Shift>()));  // t << Shift
-  b = oneSet;
-}
-
 // One tile's two registers, (t x2; x1 x0 r1 r2; r0 k1 k0) in the address of a bit (register
 // bits; byte index bits; bit position bits, top bit first) for tile t, row r2 r1 r0, pixel x2 x1
 // x0 and plane k1 k0, to the tile's 32 bytes.
 FR_TARGET_SSE2 [[gnu::always_inline]] inline void StoreTileOfFourPlanes(__m128i a, __m128i b,
                                                                         uint8_t* out) {
-  Interleave(a, b);   // (x2; x1 x0 r1 r2; r0 k1 k0)
-  Exchange<4>(a, b);  // (r0; x1 x0 r1 r2; ~x2 k1 k0)
-  Interleave(a, b);   // (x1; x0 r1 r2 r0; ~x2 k1 k0)
-  Exchange<2>(a, b);  // (k1; x0 r1 r2 r0; ~x2 ~x1 k0)
-  Interleave(a, b);   // (x0; r1 r2 r0 k1; ~x2 ~x1 k0)
-  Exchange<1>(a, b);  // (k0; r1 r2 r0 k1; ~x2 ~x1 ~x0)
-  Interleave(a, b);   // (r1; r2 r0 k1 k0; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave(a, b);   // (x2; x1 x0 r1 r2; r0 k1 k0)
+  bit_blocks::Exchange<4>(a, b);  // (r0; x1 x0 r1 r2; ~x2 k1 k0)
+  bit_blocks::Interleave(a, b);   // (x1; x0 r1 r2 r0; ~x2 k1 k0)
+  bit_blocks::Exchange<2>(a, b);  // (k1; x0 r1 r2 r0; ~x2 ~x1 k0)
+  bit_blocks::Interleave(a, b);   // (x0; r1 r2 r0 k1; ~x2 ~x1 k0)
+  bit_blocks::Exchange<1>(a, b);  // (k0; r1 r2 r0 k1; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave(a, b);   // (r1; r2 r0 k1 k0; ~x2 ~x1 ~x0)
   // (r2; r1 r0 k1 k0; ~x2 ~x1 ~x0): byte 4r + k of the tile, pixel x in bit 7 - x.
   Store(out, _mm_unpacklo_epi64(a, b));
   Store(out + 16, _mm_unpackhi_epi64(a, b));
@@ -101,8 +77,8 @@ FR_TARGET_SSE2 [[gnu::always_inline]] inline void PackTwoTilesOfFourPlanes(
   // (r2 r1; t x2 x1 x0; r0 k1 k0), then (r2 t; x2 x1 x0 r1; r0 k1 k0).
   __m128i rows0to3 = Nibbles(rows[0] + x, rows[1] + x), rows2and3 = Nibbles(rows[2] + x, rows[3] + x);
   __m128i rows4to7 = Nibbles(rows[4] + x, rows[5] + x), rows6and7 = Nibbles(rows[6] + x, rows[7] + x);
-  Interleave(rows0to3, rows2and3);
-  Interleave(rows4to7, rows6and7);
+  bit_blocks::Interleave(rows0to3, rows2and3);
+  bit_blocks::Interleave(rows4to7, rows6and7);
   StoreTileOfFourPlanes(rows0to3, rows4to7, out);
   StoreTileOfFourPlanes(rows2and3, rows6and7, out + 32);
 }
