@@ -46,12 +46,27 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* 
   StoreRowsOf<1, 8>(top, width, 0, PixelBits(Load(in)));
 }
 
-// Two tiles of two planes: rows 0-3 and rows 4-7 of a tile are a block each.
+// Two tiles of two planes through the network of bit_blocks::Interleave and
+// bit_blocks::Exchange, addresses as for four planes below with the plane k0 and the tile t:
+// the tiles' 32 bytes, (t; r2 r1 r0 k0; ~x2 ~x1 ~x0), come out as (r0; t x2 x1 x0; r2 r1 k0),
+// the even rows in one register and the odd ones in the other, two bits to each.
 FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top,
                                                      size_t width) {
-  const __m128i left = Load(in), right = Load(in + 16);
-  StoreRowsOf<2, 4>(top, width, 0, PixelBits(_mm_unpacklo_epi64(left, right)));
-  StoreRowsOf<2, 4>(top, width, 4, PixelBits(_mm_unpackhi_epi64(left, right)));
+  __m128i a = Load(in), b = Load(in + 16);
+  bit_blocks::Interleave(a, b);   // (r2; r1 r0 k0 t; ~x2 ~x1 ~x0)
+  bit_blocks::Exchange<4>(b, a);  // (x2; r1 r0 k0 t; r2 ~x1 ~x0)
+  bit_blocks::Interleave(a, b);   // (r1; r0 k0 t x2; r2 ~x1 ~x0)
+  bit_blocks::Exchange<2>(b, a);  // (x1; r0 k0 t x2; r2 r1 ~x0)
+  bit_blocks::Interleave(a, b);   // (r0; k0 t x2 x1; r2 r1 ~x0)
+  bit_blocks::Interleave(a, b);   // (k0; t x2 x1 r0; r2 r1 ~x0)
+  bit_blocks::Exchange<1>(b, a);  // (x0; t x2 x1 r0; r2 r1 k0)
+  bit_blocks::Exchange<8>(b, a);  // (~r0; t x2 x1 x0; r2 r1 k0)
+  const __m128i crumb = _mm_set1_epi8(0x03);
+  for (int q = 0; q < 4; ++q) {
+    const __m128i shift = _mm_cvtsi32_si128(2 * q);
+    StoreRow(top, width, 2 * q, _mm_and_si128(_mm_srl_epi16(b, shift), crumb));
+    StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srl_epi16(a, shift), crumb));
+  }
 }
 
 // A tile of four bit planes through the network of bit_blocks::Interleave and
