@@ -114,11 +114,23 @@ FR_TARGET_AVX2 inline __m256i ReverseBytes(__m256i lanes) {
 // A network of them turns tile rows of bit planes into pixels and back (a chunky-to-planar
 // conversion) with no transposes within registers and no reversal of the pixels.
 
-// Bytes of `a` and `b` in turn: the top bit of the byte index becomes the choice between the
-// two results, the choice between `a` and `b` the lowest bit of the byte index.
+// Runs of `Bytes` bytes (1, 2 or 8) of `a` and `b` in turn: the top bit of the byte index
+// becomes the choice between the two results, the choice between `a` and `b` the bit of the
+// byte index for `Bytes` (the bits between moving up by one).
+template <int Bytes>
 FR_TARGET_SSE2 [[gnu::always_inline]] inline void Interleave(__m128i& a, __m128i& b) {
-  const __m128i low = _mm_unpacklo_epi8(a, b);
-  b = _mm_unpackhi_epi8(a, b);
+  static_assert(Bytes == 1 || Bytes == 2 || Bytes == 8);
+  __m128i low;
+  if constexpr (Bytes == 1) {
+    low = _mm_unpacklo_epi8(a, b);
+    b = _mm_unpackhi_epi8(a, b);
+  } else if constexpr (Bytes == 2) {
+    low = _mm_unpacklo_epi16(a, b);
+    b = _mm_unpackhi_epi16(a, b);
+  } else {
+    low = _mm_unpacklo_epi64(a, b);
+    b = _mm_unpackhi_epi64(a, b);
+  }
   a = low;
 }
 
@@ -140,7 +152,10 @@ FR_TARGET_SSE2 [[gnu::always_inline]] inline void Exchange(__m128i& a, __m128i& 
   b = oneSet;
 }
 
+// As above, within each 128-bit lane.
+template <int Bytes>
 FR_TARGET_AVX2 [[gnu::always_inline]] inline void Interleave(__m256i& a, __m256i& b) {
+  static_assert(Bytes == 1);
   const __m256i low = _mm256_unpacklo_epi8(a, b);
   b = _mm256_unpackhi_epi8(a, b);
   a = low;

@@ -53,19 +53,19 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* 
 FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top,
                                                      size_t width) {
   __m128i a = Load(in), b = Load(in + 16);
-  bit_blocks::Interleave(a, b);   // (r2; r1 r0 k0 t; ~x2 ~x1 ~x0)
-  bit_blocks::Exchange<4>(b, a);  // (x2; r1 r0 k0 t; r2 ~x1 ~x0)
-  bit_blocks::Interleave(a, b);   // (r1; r0 k0 t x2; r2 ~x1 ~x0)
-  bit_blocks::Exchange<2>(b, a);  // (x1; r0 k0 t x2; r2 r1 ~x0)
-  bit_blocks::Interleave(a, b);   // (r0; k0 t x2 x1; r2 r1 ~x0)
-  bit_blocks::Interleave(a, b);   // (k0; t x2 x1 r0; r2 r1 ~x0)
-  bit_blocks::Exchange<1>(b, a);  // (x0; t x2 x1 r0; r2 r1 k0)
-  bit_blocks::Exchange<8>(b, a);  // (~r0; t x2 x1 x0; r2 r1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (r2; r1 r0 k0 t; ~x2 ~x1 ~x0)
+  bit_blocks::Exchange<4>(b, a);    // (x2; r1 r0 k0 t; r2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (r1; r0 k0 t x2; r2 ~x1 ~x0)
+  bit_blocks::Exchange<2>(b, a);    // (x1; r0 k0 t x2; r2 r1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (r0; k0 t x2 x1; r2 r1 ~x0)
+  bit_blocks::Interleave<8>(a, b);  // (k0; r0 t x2 x1; r2 r1 ~x0)
+  bit_blocks::Exchange<1>(b, a);    // (x0; r0 t x2 x1; r2 r1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (r0; t x2 x1 x0; r2 r1 k0)
   const __m128i crumb = _mm_set1_epi8(0x03);
   for (int q = 0; q < 4; ++q) {
     const __m128i shift = _mm_cvtsi32_si128(2 * q);
-    StoreRow(top, width, 2 * q, _mm_and_si128(_mm_srl_epi16(b, shift), crumb));
-    StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srl_epi16(a, shift), crumb));
+    StoreRow(top, width, 2 * q, _mm_and_si128(_mm_srl_epi16(a, shift), crumb));
+    StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srl_epi16(b, shift), crumb));
   }
 }
 
@@ -79,14 +79,14 @@ FR_TARGET_SSE2 [[gnu::always_inline]] inline void TileOfFourPlanes(const uint8_t
                                                                    __m128i& b) {
   a = Load(in);
   b = Load(in + 16);
-  bit_blocks::Interleave(a, b);   // (r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave(a, b);   // (r0; k1 k0 r2 r1; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);   // (r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);   // (r0; k1 k0 r2 r1; ~x2 ~x1 ~x0)
   bit_blocks::Exchange<4>(b, a);  // (x2; k1 k0 r2 r1; r0 ~x1 ~x0)
-  bit_blocks::Interleave(a, b);   // (k1; k0 r2 r1 x2; r0 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);   // (k1; k0 r2 r1 x2; r0 ~x1 ~x0)
   bit_blocks::Exchange<2>(b, a);  // (x1; k0 r2 r1 x2; r0 k1 ~x0)
-  bit_blocks::Interleave(a, b);   // (k0; r2 r1 x2 x1; r0 k1 ~x0)
+  bit_blocks::Interleave<1>(a, b);   // (k0; r2 r1 x2 x1; r0 k1 ~x0)
   bit_blocks::Exchange<1>(b, a);  // (x0; r2 r1 x2 x1; r0 k1 k0)
-  bit_blocks::Interleave(a, b);   // (r2; r1 x2 x1 x0; r0 k1 k0)
+  bit_blocks::Interleave<1>(a, b);   // (r2; r1 x2 x1 x0; r0 k1 k0)
 }
 
 // Picture rows 2q and 2q + 1 from the halves of the bytes of `pair`.

@@ -64,13 +64,13 @@ FR_TARGET_AVX2 inline __m256i Nibbles(const uint8_t* upper, const uint8_t* lower
 // Tiles t and 2 + t from their two registers to their 32 bytes each.
 FR_TARGET_AVX2 [[gnu::always_inline]] inline void StoreTilesOfFourPlanes(__m256i a, __m256i b,
                                                                          uint8_t* out) {
-  bit_blocks::Interleave(a, b);
+  bit_blocks::Interleave<1>(a, b);
   bit_blocks::Exchange<4>(a, b);
-  bit_blocks::Interleave(a, b);
+  bit_blocks::Interleave<1>(a, b);
   bit_blocks::Exchange<2>(a, b);
-  bit_blocks::Interleave(a, b);
+  bit_blocks::Interleave<1>(a, b);
   bit_blocks::Exchange<1>(a, b);
-  bit_blocks::Interleave(a, b);
+  bit_blocks::Interleave<1>(a, b);
   const __m256i upperRows = _mm256_unpacklo_epi64(a, b);
   const __m256i lowerRows = _mm256_unpackhi_epi64(a, b);
   Store(out, _mm256_permute2x128_si256(upperRows, lowerRows, 0x20));
@@ -81,8 +81,8 @@ FR_TARGET_AVX2 [[gnu::always_inline]] inline void PackFourTilesOfFourPlanes(
     const uint8_t* const* rows, size_t x, uint8_t* out) {
   __m256i rows0to3 = Nibbles(rows[0] + x, rows[1] + x), rows2and3 = Nibbles(rows[2] + x, rows[3] + x);
   __m256i rows4to7 = Nibbles(rows[4] + x, rows[5] + x), rows6and7 = Nibbles(rows[6] + x, rows[7] + x);
-  bit_blocks::Interleave(rows0to3, rows2and3);
-  bit_blocks::Interleave(rows4to7, rows6and7);
+  bit_blocks::Interleave<1>(rows0to3, rows2and3);
+  bit_blocks::Interleave<1>(rows4to7, rows6and7);
   StoreTilesOfFourPlanes(rows0to3, rows4to7, out);
   StoreTilesOfFourPlanes(rows2and3, rows6and7, out + 32);
 }

@@ -43,6 +43,36 @@ FR_TARGET_SSE2 inline void StoreTwoTiles(uint8_t* out, __m128i part0, __m128i pa
   Store(out + 48, _mm_unpackhi_epi64(part2, part3));
 }
 
+// Rows 0, 2, 4 and 6 of two tiles (`first` = 0) or rows 1, 3, 5 and 7 (`first` = 1), two bits
+// of each pixel: row 2q + first in bits 2q and 2q + 1.
+FR_TARGET_SSE2 inline __m128i Crumbs(const uint8_t* const* rows, size_t x, int first) {
+  const __m128i crumb = _mm_set1_epi8(0x03);
+  __m128i bits = _mm_and_si128(Load(rows[first] + x), crumb);
+  bits = _mm_or_si128(bits, _mm_mullo_epi16(_mm_and_si128(Load(rows[first + 2] + x), crumb),
+                                            bit_blocks::PowerOfTwo<2>()));
+  bits = _mm_or_si128(bits, _mm_mullo_epi16(_mm_and_si128(Load(rows[first + 4] + x), crumb),
+                                            bit_blocks::PowerOfTwo<4>()));
+  return _mm_or_si128(bits, _mm_slli_epi16(_mm_and_si128(Load(rows[first + 6] + x), crumb), 6));
+}
+
+// The eight rows from x of two tiles in two bit planes through the network of
+// bit_blocks::Interleave and bit_blocks::Exchange, addresses as for four planes below with the
+// plane k0, to their 32 bytes of tile data.
+FR_TARGET_SSE2 inline void PackTwoTilesOfTwoPlanes(const uint8_t* const* rows, size_t x,
+                                                   uint8_t* out) {
+  __m128i a = Crumbs(rows, x, 0), b = Crumbs(rows, x, 1);  // (r0; t x2 x1 x0; r2 r1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (t; x2 x1 x0 r0; r2 r1 k0)
+  bit_blocks::Interleave<2>(a, b);  // (x2; x1 x0 t r0; r2 r1 k0)
+  bit_blocks::Exchange<4>(a, b);    // (r2; x1 x0 t r0; ~x2 r1 k0)
+  bit_blocks::Interleave<2>(a, b);  // (x1; x0 t r2 r0; ~x2 r1 k0)
+  bit_blocks::Exchange<2>(a, b);    // (r1; x0 t r2 r0; ~x2 ~x1 k0)
+  bit_blocks::Interleave<2>(a, b);  // (x0; t r2 r1 r0; ~x2 ~x1 k0)
+  bit_blocks::Exchange<1>(a, b);    // (k0; t r2 r1 r0; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (t; r2 r1 r0 k0; ~x2 ~x1 ~x0): byte 2r + k0 of tile t
+  Store(out, a);
+  Store(out + 16, b);
+}
+
 // Two tiles of four bit planes go through a network of bit_blocks::Interleave and
 // bit_blocks::Exchange (bit_blocks_x86.h) rather than a transpose within each register; the
 // exchanges also reverse the pixels within each plane byte.
@@ -59,13 +89,13 @@ FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower
 // x0 and plane k1 k0, to the tile's 32 bytes.
 FR_TARGET_SSE2 [[gnu::always_inline]] inline void StoreTileOfFourPlanes(__m128i a, __m128i b,
                                                                         uint8_t* out) {
-  bit_blocks::Interleave(a, b);   // (x2; x1 x0 r1 r2; r0 k1 k0)
+  bit_blocks::Interleave<1>(a, b);   // (x2; x1 x0 r1 r2; r0 k1 k0)
   bit_blocks::Exchange<4>(a, b);  // (r0; x1 x0 r1 r2; ~x2 k1 k0)
-  bit_blocks::Interleave(a, b);   // (x1; x0 r1 r2 r0; ~x2 k1 k0)
+  bit_blocks::Interleave<1>(a, b);   // (x1; x0 r1 r2 r0; ~x2 k1 k0)
   bit_blocks::Exchange<2>(a, b);  // (k1; x0 r1 r2 r0; ~x2 ~x1 k0)
-  bit_blocks::Interleave(a, b);   // (x0; r1 r2 r0 k1; ~x2 ~x1 k0)
+  bit_blocks::Interleave<1>(a, b);   // (x0; r1 r2 r0 k1; ~x2 ~x1 k0)
   bit_blocks::Exchange<1>(a, b);  // (k0; r1 r2 r0 k1; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave(a, b);   // (r1; r2 r0 k1 k0; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);   // (r1; r2 r0 k1 k0; ~x2 ~x1 ~x0)
   // (r2; r1 r0 k1 k0; ~x2 ~x1 ~x0): byte 4r + k of the tile, pixel x in bit 7 - x.
   Store(out, _mm_unpacklo_epi64(a, b));
   Store(out + 16, _mm_unpackhi_epi64(a, b));
@@ -77,8 +107,8 @@ FR_TARGET_SSE2 [[gnu::always_inline]] inline void PackTwoTilesOfFourPlanes(
   // (r2 r1; t x2 x1 x0; r0 k1 k0), then (r2 t; x2 x1 x0 r1; r0 k1 k0).
   __m128i rows0to3 = Nibbles(rows[0] + x, rows[1] + x), rows2and3 = Nibbles(rows[2] + x, rows[3] + x);
   __m128i rows4to7 = Nibbles(rows[4] + x, rows[5] + x), rows6and7 = Nibbles(rows[6] + x, rows[7] + x);
-  bit_blocks::Interleave(rows0to3, rows2and3);
-  bit_blocks::Interleave(rows4to7, rows6and7);
+  bit_blocks::Interleave<1>(rows0to3, rows2and3);
+  bit_blocks::Interleave<1>(rows4to7, rows6and7);
   StoreTileOfFourPlanes(rows0to3, rows4to7, out);
   StoreTileOfFourPlanes(rows2and3, rows6and7, out + 32);
 }
@@ -119,16 +149,7 @@ struct Sse2Kernel {
         for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, row[r] + x, r);
         Store(out, PlaneBytes(merged));
       } else if constexpr (Layout == RowLayout::Planes2) {
-        __m128i top = _mm_setzero_si128(), bottom = _mm_setzero_si128();
-#pragma GCC unroll 4
-        for (int r = 0; r < 4; ++r) {
-          top = Merge<2>(top, row[r] + x, 2 * r);
-          bottom = Merge<2>(bottom, row[r + 4] + x, 2 * r);
-        }
-        top = PlaneBytes(top);
-        bottom = PlaneBytes(bottom);
-        Store(out, _mm_unpacklo_epi64(top, bottom));
-        Store(out + 16, _mm_unpackhi_epi64(top, bottom));
+        PackTwoTilesOfTwoPlanes(row, x, out);
       } else if constexpr (Layout == RowLayout::Planes4) {
         PackTwoTilesOfFourPlanes(rows, x, out);
       } else {
