@@ -62,6 +62,22 @@ void DecodeRow(const RowTables& tables, const uint8_t* in, size_t tileBytes, uin
   }
 }
 
+// The first whole groups of `Kernel::GROUP<RowBytes, Packed>` tiles of the row of tiles whose
+// data starts at `in`, into the eight picture rows from `top` down (each `width` bytes before
+// the last in the bottom-up area): `Kernel::DecodeGroup<RowBytes, Packed>(in, top, width)`
+// decodes one group. Says how many tiles it took.
+template <int RowBytes, bool Packed, typename Kernel>
+[[gnu::always_inline]] inline uint32_t DecodeGroups(const uint8_t* in, uint32_t tiles,
+                                                    uint8_t* top, size_t width) {
+  constexpr uint32_t group = Kernel::template GROUP<RowBytes, Packed>;
+  constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
+  uint32_t tile = 0;
+  for (; tile + group <= tiles; tile += group)
+    Kernel::template DecodeGroup<RowBytes, Packed>(in + tile * tileBytes,
+                                                   top + size_t{tile} * FR_TILE_SIZE, width);
+  return tile;
+}
+
 // The tiles of a row of tiles from `done` on, fewer than a kernel's group: their data copied
 // into a group's worth on the stack, decoded there by the kernel into eight short rows, and
 // copied out. So the kernel decodes the whole row and each pixel is written once.
@@ -75,17 +91,13 @@ template <int RowBytes, bool Packed, typename Kernel>
   std::memcpy(staged, in, tiles * tileBytes);
   // The kernel writes downwards from the top row as in the bottom-up area.
   uint8_t decoded[FR_TILE_SIZE][groupPixels];
-  Kernel::template DecodeGroups<RowBytes, Packed>(staged, group, decoded[FR_TILE_SIZE - 1],
-                                                  groupPixels);
+  DecodeGroups<RowBytes, Packed, Kernel>(staged, group, decoded[FR_TILE_SIZE - 1], groupPixels);
   for (size_t y = 0; y < FR_TILE_SIZE; ++y)
     std::memcpy(top - y * width, decoded[FR_TILE_SIZE - 1 - y], tiles * FR_TILE_SIZE);
 }
 
-// Row of tiles by row of tiles from the top. `Kernel::DecodeGroups<RowBytes, Packed>(in,
-// tiles, top, width)` decodes the first whole groups of `Kernel::GROUP<RowBytes, Packed>`
-// tiles of the row whose data starts at `in` into the eight picture rows from `top` down
-// (each `width` bytes before the last in the bottom-up area) and says how many tiles it took.
-// Inlined whole into the kernel's entry, so that it is compiled for the kernel's instructions.
+// Row of tiles by row of tiles from the top, the kernel's groups first. Inlined whole into the
+// kernel's entry, so that it is compiled for the kernel's instructions.
 template <int RowBytes, bool Packed, typename Kernel>
 [[gnu::always_inline]] inline void DecodeBands(const uint8_t* tiles, uint32_t tilesAcross,
                                                uint32_t tilesDown, uint8_t* pixels) {
@@ -95,8 +107,7 @@ template <int RowBytes, bool Packed, typename Kernel>
   const uint8_t* in = tiles;
   for (size_t r = 0; r < tilesDown; ++r) {
     uint8_t* top = pixels + (height - 1 - r * FR_TILE_SIZE) * width;  // the tile row's top row
-    const uint32_t done = Kernel::template DecodeGroups<RowBytes, Packed>(in, tilesAcross, top,
-                                                                          width);
+    const uint32_t done = DecodeGroups<RowBytes, Packed, Kernel>(in, tilesAcross, top, width);
     if (done < tilesAcross)
       DecodeBandEnd<RowBytes, Packed, Kernel>(in + done * tileBytes, tilesAcross - done,
                                               top + done * FR_TILE_SIZE, width);

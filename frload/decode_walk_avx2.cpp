@@ -162,30 +162,23 @@ struct Avx2Kernel {
   static constexpr uint32_t GROUP = Packed ? 2 : 4;
 
   template <int RowBytes, bool Packed>
-  FR_TARGET_AVX2 static uint32_t DecodeGroups(const uint8_t* in, uint32_t tiles, uint8_t* top,
-                                              size_t width) {
-    constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
-    constexpr uint32_t group = GROUP<RowBytes, Packed>;
-    uint32_t tile = 0;
-    for (; tile + group <= tiles; tile += group, in += group * tileBytes,
-                                    top += group * FR_TILE_SIZE) {
-      if constexpr (RowBytes == 1) {
-        DecodeFourTilesOfOnePlane(in, top, width);
-      } else if constexpr (RowBytes == 2) {
-        DecodeFourTilesOfTwoPlanes(in, top, width);
-      } else if constexpr (Packed) {
-        DecodeTwoPackedTiles(in, top, width);
-      } else {
-        DecodeFourTilesOfFourPlanes(in, top, width);
-      }
+  FR_TARGET_AVX2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
+                                                          size_t width) {
+    if constexpr (RowBytes == 1) {
+      DecodeFourTilesOfOnePlane(in, top, width);
+    } else if constexpr (RowBytes == 2) {
+      DecodeFourTilesOfTwoPlanes(in, top, width);
+    } else if constexpr (Packed) {
+      DecodeTwoPackedTiles(in, top, width);
+    } else {
+      DecodeFourTilesOfFourPlanes(in, top, width);
     }
-    return tile;
   }
 };
 
 }  // namespace
 
-FR_TARGET_AVX2 void DecodeTilesAvx2(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
+FR_TARGET_AVX2 [[gnu::flatten]] void DecodeTilesAvx2(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
                                     uint32_t tilesDown, uint8_t* pixels) {
   DecodeBandsOf<Avx2Kernel>(mode, tiles, tilesAcross, tilesDown, pixels);
 }

@@ -137,28 +137,23 @@ struct Sse2Kernel {
   static constexpr uint32_t GROUP = 2;
 
   template <int RowBytes, bool Packed>
-  FR_TARGET_SSE2 static uint32_t DecodeGroups(const uint8_t* in, uint32_t tiles, uint8_t* top,
-                                              size_t width) {
-    constexpr size_t tileBytes = size_t{RowBytes} * FR_TILE_SIZE;
-    uint32_t tile = 0;
-    for (; tile + 2 <= tiles; tile += 2, in += 2 * tileBytes, top += 2 * FR_TILE_SIZE) {
-      if constexpr (RowBytes == 1) {
-        DecodeTwoTilesOfOnePlane(in, top, width);
-      } else if constexpr (RowBytes == 2) {
-        DecodeTwoTilesOfTwoPlanes(in, top, width);
-      } else if constexpr (Packed) {
-        DecodeTwoPackedTiles(in, top, width);
-      } else {
-        DecodeTwoTilesOfFourPlanes(in, top, width);
-      }
+  FR_TARGET_SSE2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
+                                                          size_t width) {
+    if constexpr (RowBytes == 1) {
+      DecodeTwoTilesOfOnePlane(in, top, width);
+    } else if constexpr (RowBytes == 2) {
+      DecodeTwoTilesOfTwoPlanes(in, top, width);
+    } else if constexpr (Packed) {
+      DecodeTwoPackedTiles(in, top, width);
+    } else {
+      DecodeTwoTilesOfFourPlanes(in, top, width);
     }
-    return tile;
   }
 };
 
 }  // namespace
 
-FR_TARGET_SSE2 void DecodeTilesSse2(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
+FR_TARGET_SSE2 [[gnu::flatten]] void DecodeTilesSse2(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
                                     uint32_t tilesDown, uint8_t* pixels) {
   DecodeBandsOf<Sse2Kernel>(mode, tiles, tilesAcross, tilesDown, pixels);
 }

@@ -132,32 +132,43 @@ inline uint64_t Low(const uint8_t* row, int shift) {
 struct WordKernel {
   static constexpr uint32_t GROUP = 1;
   template <RowLayout Layout>
-  static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles, uint8_t* band) {
-    constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
-    for (uint32_t tile = 0; tile < tiles; ++tile) {
-      const size_t x = size_t{tile} * FR_TILE_SIZE;
-      uint8_t* out = band + tile * tileBytes;
-      if constexpr (Layout == RowLayout::Planes1) {
-        uint64_t merged = 0;  // row r in bit r of each pixel's byte
-        for (int r = 0; r < 8; ++r) merged |= words::Low<1>(rows[r] + x, r);
-        words::StoreWord(out, words::PlaneBytes(merged));
-      } else if constexpr (Layout == RowLayout::Planes2) {
-        for (int half = 0; half < 2; ++half) {
-          uint64_t merged = 0;  // rows 4h to 4h + 3 in bits 0-1, 2-3, 4-5, 6-7
-          for (int r = 0; r < 4; ++r) merged |= words::Low<2>(rows[4 * half + r] + x, 2 * r);
-          words::StoreWord(out + 8 * half, words::PlaneBytes(merged));
-        }
-      } else if constexpr (Layout == RowLayout::Planes4) {
-        for (int j = 0; j < 4; ++j)
-          words::StoreWord(out + 8 * j, words::PlaneBytes(words::Low<4>(rows[2 * j] + x, 0) |
-                                                          words::Low<4>(rows[2 * j + 1] + x, 4)));
-      } else {
-        for (int r = 0; r < 8; ++r) PackTileRow<Layout>(LoadPixels(rows[r] + x), out + 4 * r);
+  static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
+    if constexpr (Layout == RowLayout::Planes1) {
+      uint64_t merged = 0;  // row r in bit r of each pixel's byte
+      for (int r = 0; r < 8; ++r) merged |= words::Low<1>(rows[r] + x, r);
+      words::StoreWord(out, words::PlaneBytes(merged));
+    } else if constexpr (Layout == RowLayout::Planes2) {
+      for (int half = 0; half < 2; ++half) {
+        uint64_t merged = 0;  // rows 4h to 4h + 3 in bits 0-1, 2-3, 4-5, 6-7
+        for (int r = 0; r < 4; ++r) merged |= words::Low<2>(rows[4 * half + r] + x, 2 * r);
+        words::StoreWord(out + 8 * half, words::PlaneBytes(merged));
       }
+    } else if constexpr (Layout == RowLayout::Planes4) {
+      for (int j = 0; j < 4; ++j)
+        words::StoreWord(out + 8 * j, words::PlaneBytes(words::Low<4>(rows[2 * j] + x, 0) |
+                                                        words::Low<4>(rows[2 * j + 1] + x, 4)));
+    } else {
+      for (int r = 0; r < 8; ++r) PackTileRow<Layout>(LoadPixels(rows[r] + x), out + 4 * r);
     }
-    return tiles;
   }
 };
+
+// The first whole groups of `Kernel::GROUP` tiles of a band of eight picture rows (rows[0] its
+// top) into the band's tile data: `Kernel::PackGroup<Layout>(rows, x, out)` packs the group
+// whose pixels start at x. Says how many tiles it packed. The row pointers are held in locals:
+// the stores through `band` could reach the caller's array, which would then be read again for
+// every row of every group.
+template <RowLayout Layout, typename Kernel>
+[[gnu::always_inline]] inline uint32_t PackGroups(const uint8_t* const* rows, uint32_t tiles,
+                                                  uint8_t* band) {
+  constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
+  const uint8_t* row[FR_TILE_SIZE];
+  for (uint32_t r = 0; r < FR_TILE_SIZE; ++r) row[r] = rows[r];
+  uint32_t tile = 0;
+  for (; tile + Kernel::GROUP <= tiles; tile += Kernel::GROUP)
+    Kernel::template PackGroup<Layout>(row, size_t{tile} * FR_TILE_SIZE, band + tile * tileBytes);
+  return tile;
+}
 
 // The tiles of a band from `done` on, fewer than a kernel's group: their pixels copied into a
 // group's worth of rows on the stack, the rest of which reads as index 0 as the picture's
@@ -178,15 +189,13 @@ template <RowLayout Layout, typename Kernel>
     stagedRows[r] = staged[r];
   }
   uint8_t packed[Kernel::GROUP * tileBytes];
-  Kernel::template PackBand<Layout>(stagedRows, Kernel::GROUP, packed);
+  PackGroups<Layout, Kernel>(stagedRows, Kernel::GROUP, packed);
   std::memcpy(band + size_t{done} * tileBytes, packed, tiles * tileBytes);
 }
 
-// Band by band from the top of the picture. The host's rows are bottom-up, so the band's rows
-// are found backwards from the last one in memory. `Kernel::PackBand<Layout>(rows, tiles,
-// band)` packs the first whole tiles of a band of eight picture rows (rows[0] its top) into
-// the band's tile data, `Kernel::GROUP` tiles at a time, and says how many it packed.
-// Inlined whole into the kernel's entry, so that it is compiled for the kernel's instructions.
+// Band by band from the top of the picture, the kernel's groups first. The host's rows are
+// bottom-up, so the band's rows are found backwards from the last one in memory. Inlined whole
+// into the kernel's entry, so that it is compiled for the kernel's instructions.
 template <RowLayout Layout, typename Kernel>
 [[gnu::always_inline]] inline size_t WalkBands(const DPImage& image, uint8_t* workBuffer) {
   const BitmapInfoHeader& header = **image.bitmapCell;
@@ -208,8 +217,7 @@ template <RowLayout Layout, typename Kernel>
     bool packed = false;
     if constexpr (Kernel::GROUP > 0) {
       if (rowsInPicture == FR_TILE_SIZE) {
-        const uint32_t done =
-            Kernel::template PackBand<Layout>(rows, width / FR_TILE_SIZE, band);
+        const uint32_t done = PackGroups<Layout, Kernel>(rows, width / FR_TILE_SIZE, band);
         if (done * FR_TILE_SIZE < width) PackBandEnd<Layout, Kernel>(rows, width, done, band);
         packed = true;
       }

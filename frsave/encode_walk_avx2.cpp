@@ -102,48 +102,39 @@ FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t*
 struct Avx2Kernel {
   static constexpr uint32_t GROUP = 4;
   template <RowLayout Layout>
-  FR_TARGET_AVX2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
-                                          uint8_t* band) {
-    constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
-    uint32_t tile = 0;
-    for (; tile + GROUP <= tiles; tile += GROUP) {
-      const size_t x = size_t{tile} * FR_TILE_SIZE;
-      uint8_t* out = band + tile * tileBytes;
-      if constexpr (Layout == RowLayout::Planes1) {
-        // Row r in bit r: the transpose makes it byte r, the tile's eight bytes.
-        __m256i merged = _mm256_setzero_si256();
-        for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, rows[r] + x, r);
-        Store(out, PlaneBytes(merged));
-      } else if constexpr (Layout == RowLayout::Planes2) {
-        // Rows 4j to 4j + 3 in bits 0-1, 2-3, 4-5, 6-7: bytes 8j to 8j + 7 of the tile.
-        __m256i top = _mm256_setzero_si256(), bottom = _mm256_setzero_si256();
-        for (int r = 0; r < 4; ++r) {
-          top = Merge<2>(top, rows[r] + x, 2 * r);
-          bottom = Merge<2>(bottom, rows[r + 4] + x, 2 * r);
-        }
-        top = PlaneBytes(top);
-        bottom = PlaneBytes(bottom);
-        const __m256i tiles02 = _mm256_unpacklo_epi64(top, bottom);
-        const __m256i tiles13 = _mm256_unpackhi_epi64(top, bottom);
-        Store(out, _mm256_permute2x128_si256(tiles02, tiles13, 0x20));
-        Store(out + 32, _mm256_permute2x128_si256(tiles02, tiles13, 0x31));
-      } else if constexpr (Layout == RowLayout::Planes4) {
-        // Rows 2j and 2j + 1 in the low and the high half: bytes 8j to 8j + 7 of the tile.
-        PackFourTilesOfFourPlanes(rows, x, out);
-      } else {
-        StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
-                       PackedRowPair(rows[2] + x, rows[3] + x),
-                       PackedRowPair(rows[4] + x, rows[5] + x),
-                       PackedRowPair(rows[6] + x, rows[7] + x));
+  FR_TARGET_AVX2 static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
+    if constexpr (Layout == RowLayout::Planes1) {
+      // Row r in bit r: the transpose makes it byte r, the tile's eight bytes.
+      __m256i merged = _mm256_setzero_si256();
+      for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, rows[r] + x, r);
+      Store(out, PlaneBytes(merged));
+    } else if constexpr (Layout == RowLayout::Planes2) {
+      // Rows 4j to 4j + 3 in bits 0-1, 2-3, 4-5, 6-7: bytes 8j to 8j + 7 of the tile.
+      __m256i top = _mm256_setzero_si256(), bottom = _mm256_setzero_si256();
+      for (int r = 0; r < 4; ++r) {
+        top = Merge<2>(top, rows[r] + x, 2 * r);
+        bottom = Merge<2>(bottom, rows[r + 4] + x, 2 * r);
       }
+      top = PlaneBytes(top);
+      bottom = PlaneBytes(bottom);
+      const __m256i tiles02 = _mm256_unpacklo_epi64(top, bottom);
+      const __m256i tiles13 = _mm256_unpackhi_epi64(top, bottom);
+      Store(out, _mm256_permute2x128_si256(tiles02, tiles13, 0x20));
+      Store(out + 32, _mm256_permute2x128_si256(tiles02, tiles13, 0x31));
+    } else if constexpr (Layout == RowLayout::Planes4) {
+      PackFourTilesOfFourPlanes(rows, x, out);
+    } else {
+      StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
+                     PackedRowPair(rows[2] + x, rows[3] + x),
+                     PackedRowPair(rows[4] + x, rows[5] + x),
+                     PackedRowPair(rows[6] + x, rows[7] + x));
     }
-    return tile;
   }
 };
 
 }  // namespace
 
-FR_TARGET_AVX2 size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+FR_TARGET_AVX2 [[gnu::flatten]] size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
   return WalkBandsOf<Avx2Kernel>(image, mode, workBuffer);
 }
 

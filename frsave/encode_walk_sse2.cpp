@@ -130,42 +130,29 @@ FR_TARGET_SSE2 inline __m128i PackedRowPair(const uint8_t* upper, const uint8_t*
 struct Sse2Kernel {
   static constexpr uint32_t GROUP = 2;
   template <RowLayout Layout>
-  FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles,
-                                          uint8_t* band) {
-    constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
-    // The 1- and 2-plane merges hold the row pointers in locals, their loops unrolled so that
-    // each shift is a constant: the stores through `band` could reach the caller's array,
-    // which would then be read again for every row of every group. (For the 4-plane and packed
-    // layouts the copy measured slower.)
-    const uint8_t* row[FR_TILE_SIZE];
-    for (uint32_t r = 0; r < FR_TILE_SIZE; ++r) row[r] = rows[r];
-    uint32_t tile = 0;
-    for (; tile + GROUP <= tiles; tile += GROUP) {
-      const size_t x = size_t{tile} * FR_TILE_SIZE;
-      uint8_t* out = band + tile * tileBytes;
-      if constexpr (Layout == RowLayout::Planes1) {
-        __m128i merged = _mm_setzero_si128();
+  FR_TARGET_SSE2 static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
+    if constexpr (Layout == RowLayout::Planes1) {
+      // Unrolled, so that each shift is a constant.
+      __m128i merged = _mm_setzero_si128();
 #pragma GCC unroll 8
-        for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, row[r] + x, r);
-        Store(out, PlaneBytes(merged));
-      } else if constexpr (Layout == RowLayout::Planes2) {
-        PackTwoTilesOfTwoPlanes(row, x, out);
-      } else if constexpr (Layout == RowLayout::Planes4) {
-        PackTwoTilesOfFourPlanes(rows, x, out);
-      } else {
-        StoreTwoTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
-                      PackedRowPair(rows[2] + x, rows[3] + x),
-                      PackedRowPair(rows[4] + x, rows[5] + x),
-                      PackedRowPair(rows[6] + x, rows[7] + x));
-      }
+      for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, rows[r] + x, r);
+      Store(out, PlaneBytes(merged));
+    } else if constexpr (Layout == RowLayout::Planes2) {
+      PackTwoTilesOfTwoPlanes(rows, x, out);
+    } else if constexpr (Layout == RowLayout::Planes4) {
+      PackTwoTilesOfFourPlanes(rows, x, out);
+    } else {
+      StoreTwoTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
+                    PackedRowPair(rows[2] + x, rows[3] + x),
+                    PackedRowPair(rows[4] + x, rows[5] + x),
+                    PackedRowPair(rows[6] + x, rows[7] + x));
     }
-    return tile;
   }
 };
 
 }  // namespace
 
-FR_TARGET_SSE2 size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+FR_TARGET_SSE2 [[gnu::flatten]] size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
   return WalkBandsOf<Sse2Kernel>(image, mode, workBuffer);
 }
 
