@@ -118,7 +118,7 @@ FR_TARGET_AVX2 inline __m256i ReverseBytes(__m256i lanes) {
 // becomes the choice between the two results, the choice between `a` and `b` the bit of the
 // byte index for `Bytes` (the bits between moving up by one).
 template <int Bytes>
-FR_TARGET_SSE2 [[gnu::always_inline]] inline void Interleave(__m128i& a, __m128i& b) {
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void Interleave(__m128i& a, __m128i& b) {
   static_assert(Bytes == 1 || Bytes == 2 || Bytes == 8);
   __m128i low;
   if constexpr (Bytes == 1) {
@@ -144,7 +144,7 @@ constexpr short ClearAt(int shift) {
 // it set. Then `a` holds what had that bit clear and `b` what had it set, and the bit is set
 // where the bits came from `a`: both that bit and the choice between registers reversed.
 template <int Shift>
-FR_TARGET_SSE2 [[gnu::always_inline]] inline void Exchange(__m128i& a, __m128i& b) {
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void Exchange(__m128i& a, __m128i& b) {
   const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(b, Shift), a),
                                   _mm_set1_epi16(ClearAt(Shift)));
   const __m128i oneSet = _mm_xor_si128(a, t);
@@ -154,7 +154,7 @@ FR_TARGET_SSE2 [[gnu::always_inline]] inline void Exchange(__m128i& a, __m128i& 
 
 // As above, within each 128-bit lane.
 template <int Bytes>
-FR_TARGET_AVX2 [[gnu::always_inline]] inline void Interleave(__m256i& a, __m256i& b) {
+[[gnu::always_inline]] FR_TARGET_AVX2 inline void Interleave(__m256i& a, __m256i& b) {
   static_assert(Bytes == 1);
   const __m256i low = _mm256_unpacklo_epi8(a, b);
   b = _mm256_unpackhi_epi8(a, b);
@@ -162,7 +162,7 @@ FR_TARGET_AVX2 [[gnu::always_inline]] inline void Interleave(__m256i& a, __m256i
 }
 
 template <int Shift>
-FR_TARGET_AVX2 [[gnu::always_inline]] inline void Exchange(__m256i& a, __m256i& b) {
+[[gnu::always_inline]] FR_TARGET_AVX2 inline void Exchange(__m256i& a, __m256i& b) {
   const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(b, Shift), a),
                                      _mm256_set1_epi16(ClearAt(Shift)));
   const __m256i oneSet = _mm256_xor_si256(a, t);

@@ -178,8 +178,9 @@ struct Avx2Kernel {
 
 }  // namespace
 
-FR_TARGET_AVX2 [[gnu::flatten]] void DecodeTilesAvx2(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
-                                    uint32_t tilesDown, uint8_t* pixels) {
+[[gnu::flatten]] FR_TARGET_AVX2 void DecodeTilesAvx2(FrMode mode, const uint8_t* tiles,
+                                                     uint32_t tilesAcross, uint32_t tilesDown,
+                                                     uint8_t* pixels) {
   DecodeBandsOf<Avx2Kernel>(mode, tiles, tilesAcross, tilesDown, pixels);
 }
 

@@ -75,18 +75,18 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t*
 // top bit first, for row r2 r1 r0, pixel x2 x1 x0 and plane k1 k0. The tile's 32 bytes, (r2;
 // r1 r0 k1 k0; ~x2 ~x1 ~x0), come out as (r2; r1 x2 x1 x0; r0 k1 k0): pixel x of rows 2q and
 // 2q + 1 in the low and the high half of a byte.
-FR_TARGET_SSE2 [[gnu::always_inline]] inline void TileOfFourPlanes(const uint8_t* in, __m128i& a,
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void TileOfFourPlanes(const uint8_t* in, __m128i& a,
                                                                    __m128i& b) {
   a = Load(in);
   b = Load(in + 16);
-  bit_blocks::Interleave<1>(a, b);   // (r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);   // (r0; k1 k0 r2 r1; ~x2 ~x1 ~x0)
-  bit_blocks::Exchange<4>(b, a);  // (x2; k1 k0 r2 r1; r0 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);   // (k1; k0 r2 r1 x2; r0 ~x1 ~x0)
-  bit_blocks::Exchange<2>(b, a);  // (x1; k0 r2 r1 x2; r0 k1 ~x0)
-  bit_blocks::Interleave<1>(a, b);   // (k0; r2 r1 x2 x1; r0 k1 ~x0)
-  bit_blocks::Exchange<1>(b, a);  // (x0; r2 r1 x2 x1; r0 k1 k0)
-  bit_blocks::Interleave<1>(a, b);   // (r2; r1 x2 x1 x0; r0 k1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (r0; k1 k0 r2 r1; ~x2 ~x1 ~x0)
+  bit_blocks::Exchange<4>(b, a);    // (x2; k1 k0 r2 r1; r0 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (k1; k0 r2 r1 x2; r0 ~x1 ~x0)
+  bit_blocks::Exchange<2>(b, a);    // (x1; k0 r2 r1 x2; r0 k1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (k0; r2 r1 x2 x1; r0 k1 ~x0)
+  bit_blocks::Exchange<1>(b, a);    // (x0; r2 r1 x2 x1; r0 k1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (r2; r1 x2 x1 x0; r0 k1 k0)
 }
 
 // Picture rows 2q and 2q + 1 from the halves of the bytes of `pair`.
@@ -153,8 +153,9 @@ struct Sse2Kernel {
 
 }  // namespace
 
-FR_TARGET_SSE2 [[gnu::flatten]] void DecodeTilesSse2(FrMode mode, const uint8_t* tiles, uint32_t tilesAcross,
-                                    uint32_t tilesDown, uint8_t* pixels) {
+[[gnu::flatten]] FR_TARGET_SSE2 void DecodeTilesSse2(FrMode mode, const uint8_t* tiles,
+                                                     uint32_t tilesAcross, uint32_t tilesDown,
+                                                     uint8_t* pixels) {
   DecodeBandsOf<Sse2Kernel>(mode, tiles, tilesAcross, tilesDown, pixels);
 }
 

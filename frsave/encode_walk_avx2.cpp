@@ -62,7 +62,7 @@ FR_TARGET_AVX2 inline __m256i Nibbles(const uint8_t* upper, const uint8_t* lower
 }
 
 // Tiles t and 2 + t from their two registers to their 32 bytes each.
-FR_TARGET_AVX2 [[gnu::always_inline]] inline void StoreTilesOfFourPlanes(__m256i a, __m256i b,
+[[gnu::always_inline]] FR_TARGET_AVX2 inline void StoreTilesOfFourPlanes(__m256i a, __m256i b,
                                                                          uint8_t* out) {
   bit_blocks::Interleave<1>(a, b);
   bit_blocks::Exchange<4>(a, b);
@@ -77,14 +77,14 @@ FR_TARGET_AVX2 [[gnu::always_inline]] inline void StoreTilesOfFourPlanes(__m256i
   Store(out + 64, _mm256_permute2x128_si256(upperRows, lowerRows, 0x31));
 }
 
-FR_TARGET_AVX2 [[gnu::always_inline]] inline void PackFourTilesOfFourPlanes(
+[[gnu::always_inline]] FR_TARGET_AVX2 inline void PackFourTilesOfFourPlanes(
     const uint8_t* const* rows, size_t x, uint8_t* out) {
-  __m256i rows0to3 = Nibbles(rows[0] + x, rows[1] + x), rows2and3 = Nibbles(rows[2] + x, rows[3] + x);
-  __m256i rows4to7 = Nibbles(rows[4] + x, rows[5] + x), rows6and7 = Nibbles(rows[6] + x, rows[7] + x);
-  bit_blocks::Interleave<1>(rows0to3, rows2and3);
-  bit_blocks::Interleave<1>(rows4to7, rows6and7);
-  StoreTilesOfFourPlanes(rows0to3, rows4to7, out);
-  StoreTilesOfFourPlanes(rows2and3, rows6and7, out + 32);
+  __m256i rows01 = Nibbles(rows[0] + x, rows[1] + x), rows23 = Nibbles(rows[2] + x, rows[3] + x);
+  __m256i rows45 = Nibbles(rows[4] + x, rows[5] + x), rows67 = Nibbles(rows[6] + x, rows[7] + x);
+  bit_blocks::Interleave<1>(rows01, rows23);
+  bit_blocks::Interleave<1>(rows45, rows67);
+  StoreTilesOfFourPlanes(rows01, rows45, out);
+  StoreTilesOfFourPlanes(rows23, rows67, out + 32);
 }
 
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs
@@ -134,7 +134,8 @@ struct Avx2Kernel {
 
 }  // namespace
 
-FR_TARGET_AVX2 [[gnu::flatten]] size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+[[gnu::flatten]] FR_TARGET_AVX2 size_t EncodeTilesAvx2(const DPImage& image, FrMode mode,
+                                                       uint8_t* workBuffer) {
   return WalkBandsOf<Avx2Kernel>(image, mode, workBuffer);
 }
 

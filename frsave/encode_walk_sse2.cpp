@@ -87,30 +87,30 @@ FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower
 // One tile's two registers, (t x2; x1 x0 r1 r2; r0 k1 k0) in the address of a bit (register
 // bits; byte index bits; bit position bits, top bit first) for tile t, row r2 r1 r0, pixel x2 x1
 // x0 and plane k1 k0, to the tile's 32 bytes.
-FR_TARGET_SSE2 [[gnu::always_inline]] inline void StoreTileOfFourPlanes(__m128i a, __m128i b,
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void StoreTileOfFourPlanes(__m128i a, __m128i b,
                                                                         uint8_t* out) {
-  bit_blocks::Interleave<1>(a, b);   // (x2; x1 x0 r1 r2; r0 k1 k0)
-  bit_blocks::Exchange<4>(a, b);  // (r0; x1 x0 r1 r2; ~x2 k1 k0)
-  bit_blocks::Interleave<1>(a, b);   // (x1; x0 r1 r2 r0; ~x2 k1 k0)
-  bit_blocks::Exchange<2>(a, b);  // (k1; x0 r1 r2 r0; ~x2 ~x1 k0)
-  bit_blocks::Interleave<1>(a, b);   // (x0; r1 r2 r0 k1; ~x2 ~x1 k0)
-  bit_blocks::Exchange<1>(a, b);  // (k0; r1 r2 r0 k1; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);   // (r1; r2 r0 k1 k0; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (x2; x1 x0 r1 r2; r0 k1 k0)
+  bit_blocks::Exchange<4>(a, b);    // (r0; x1 x0 r1 r2; ~x2 k1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (x1; x0 r1 r2 r0; ~x2 k1 k0)
+  bit_blocks::Exchange<2>(a, b);    // (k1; x0 r1 r2 r0; ~x2 ~x1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (x0; r1 r2 r0 k1; ~x2 ~x1 k0)
+  bit_blocks::Exchange<1>(a, b);    // (k0; r1 r2 r0 k1; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (r1; r2 r0 k1 k0; ~x2 ~x1 ~x0)
   // (r2; r1 r0 k1 k0; ~x2 ~x1 ~x0): byte 4r + k of the tile, pixel x in bit 7 - x.
   Store(out, _mm_unpacklo_epi64(a, b));
   Store(out + 16, _mm_unpackhi_epi64(a, b));
 }
 
 // The eight rows from x of two tiles to their 64 bytes of tile data.
-FR_TARGET_SSE2 [[gnu::always_inline]] inline void PackTwoTilesOfFourPlanes(
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void PackTwoTilesOfFourPlanes(
     const uint8_t* const* rows, size_t x, uint8_t* out) {
   // (r2 r1; t x2 x1 x0; r0 k1 k0), then (r2 t; x2 x1 x0 r1; r0 k1 k0).
-  __m128i rows0to3 = Nibbles(rows[0] + x, rows[1] + x), rows2and3 = Nibbles(rows[2] + x, rows[3] + x);
-  __m128i rows4to7 = Nibbles(rows[4] + x, rows[5] + x), rows6and7 = Nibbles(rows[6] + x, rows[7] + x);
-  bit_blocks::Interleave<1>(rows0to3, rows2and3);
-  bit_blocks::Interleave<1>(rows4to7, rows6and7);
-  StoreTileOfFourPlanes(rows0to3, rows4to7, out);
-  StoreTileOfFourPlanes(rows2and3, rows6and7, out + 32);
+  __m128i rows01 = Nibbles(rows[0] + x, rows[1] + x), rows23 = Nibbles(rows[2] + x, rows[3] + x);
+  __m128i rows45 = Nibbles(rows[4] + x, rows[5] + x), rows67 = Nibbles(rows[6] + x, rows[7] + x);
+  bit_blocks::Interleave<1>(rows01, rows23);
+  bit_blocks::Interleave<1>(rows45, rows67);
+  StoreTileOfFourPlanes(rows01, rows45, out);
+  StoreTileOfFourPlanes(rows23, rows67, out + 32);
 }
 
 // Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
@@ -152,7 +152,8 @@ struct Sse2Kernel {
 
 }  // namespace
 
-FR_TARGET_SSE2 [[gnu::flatten]] size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+[[gnu::flatten]] FR_TARGET_SSE2 size_t EncodeTilesSse2(const DPImage& image, FrMode mode,
+                                                       uint8_t* workBuffer) {
   return WalkBandsOf<Sse2Kernel>(image, mode, workBuffer);
 }
 
