@@ -10,6 +10,7 @@
 #include "cpu_features.h"
 #include "decode.h"
 #include "fr_format.h"
+#include "walk_path_test.h"
 
 namespace {
 
@@ -57,14 +58,7 @@ Bytes RandomTiles(FrMode mode, uint32_t across, uint32_t down, std::mt19937& ran
   return tiles;
 }
 
-// Each fast path by name; one the processor lacks is skipped, and says so.
-class DecodeWalkTest : public testing::TestWithParam<WalkPath> {
- protected:
-  void SetUp() override {
-    if (!ProcessorRuns(GetParam()))
-      GTEST_SKIP() << "this processor has no " << WalkPathName(GetParam()) << " instructions";
-  }
-};
+class DecodeWalkTest : public test::WalkPathTest {};
 
 TEST_P(DecodeWalkTest, GivesTheReferenceBytesAndWritesNothingElse) {
   const char* name = WalkPathName(GetParam());
@@ -123,11 +117,7 @@ TEST_P(DecodeWalkTest, TheLargestPictureIsDecodedWithoutAllocating) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, DecodeWalkTest,
-                         testing::Values(WalkPath::Words, WalkPath::Sse2, WalkPath::Avx2),
-                         [](const testing::TestParamInfo<WalkPath>& info) {
-                           return std::string(WalkPathName(info.param));
-                         });
+FR_INSTANTIATE_WALK_PATHS(DecodeWalkTest);
 
 }  // namespace
 }  // namespace fr

@@ -8,6 +8,7 @@
 #include "cpu_features.h"
 #include "encode.h"
 #include "test_support.h"
+#include "walk_path_test.h"
 
 namespace fr {
 namespace {
@@ -37,14 +38,7 @@ std::string Where(WalkPath path, int32_t width, int32_t height, FrMode mode) {
          std::to_string(height) + ", mode " + std::to_string(int{mode});
 }
 
-// Each fast path by name; one the processor lacks is skipped, and says so.
-class EncodeWalkTest : public testing::TestWithParam<WalkPath> {
- protected:
-  void SetUp() override {
-    if (!ProcessorRuns(GetParam()))
-      GTEST_SKIP() << "this processor has no " << WalkPathName(GetParam()) << " instructions";
-  }
-};
+class EncodeWalkTest : public test::WalkPathTest {};
 
 TEST_P(EncodeWalkTest, GivesTheReferenceBytesAndWritesNothingElse) {
   std::mt19937 random(7);
@@ -104,11 +98,7 @@ TEST_P(EncodeWalkTest, IndexScanCountsEveryPixelOfEveryRowAndNothingElse) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, EncodeWalkTest,
-                         testing::Values(WalkPath::Words, WalkPath::Sse2, WalkPath::Avx2),
-                         [](const testing::TestParamInfo<WalkPath>& info) {
-                           return std::string(WalkPathName(info.param));
-                         });
+FR_INSTANTIATE_WALK_PATHS(EncodeWalkTest);
 
 }  // namespace
 }  // namespace fr
