@@ -132,12 +132,6 @@ class EncodeFaultTest : public testing::Test {
     return EncodeImage(path.c_str(), &picture.image, source, options, platform);
   }
 
-  void ExpectNothingLeft(const PosixPlatform& platform) {
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
-    EXPECT_EQ(platform.LiveScratch(), 0);
-    EXPECT_EQ(platform.OpenFiles(), 0);
-  }
-
   void ExpectRefused(EncodeStatus status, const Refusal& expected) {
     EXPECT_EQ(status, expected.status);
     EXPECT_STREQ(MessageFor(status), expected.message);
@@ -156,7 +150,7 @@ TEST_F(EncodeFaultTest, EveryCallOfAnExportFailsInTurn) {
     PosixPlatform counting;
     ASSERT_EQ(Run(e, counting), EncodeStatus::Written);
     const Folder written = Contents();
-    ExpectNothingLeft(counting);
+    test::ExpectNothingLeft(counting);
     // What each kind of export does: one work buffer, the template opened, read and measured
     // for a header only, one new file, its writes, one replace.
     EXPECT_EQ(counting.CallCount(PlatformCall::AllocHostBlock), 1);
@@ -178,7 +172,7 @@ TEST_F(EncodeFaultTest, EveryCallOfAnExportFailsInTurn) {
         PosixPlatform platform;
         platform.FailNth(call, nth);
         ExpectRefused(Run(e, platform), ExpectedRefusal(call));
-        ExpectNothingLeft(platform);
+        test::ExpectNothingLeft(platform);
       }
     }
     // Once nothing fails, the same export writes the same file.
@@ -197,7 +191,7 @@ TEST_F(EncodeFaultTest, AFullDeviceRefusesEveryExport) {
     // The new file takes the open, then every write fails with ENOSPC as on a full disk.
     platform.writesGoTo = "/dev/full";
     ExpectRefused(Run(e, platform), kCannotWrite);
-    ExpectNothingLeft(platform);
+    test::ExpectNothingLeft(platform);
   }
 }
 
@@ -243,7 +237,7 @@ TEST_F(EncodeFaultTest, ADiskThatFillsAtAnyLengthLeavesTheEarlierFiles) {
         status = Run(e, platform);
       }
       ExpectRefused(status, kCannotWrite);
-      ExpectNothingLeft(platform);
+      test::ExpectNothingLeft(platform);
     }
     Restore();
     PosixPlatform platform;
@@ -281,7 +275,7 @@ TEST_F(EncodeFaultTest, ASmallFileSystemRunsFull) {
     Restore();
     PosixPlatform platform;
     ExpectRefused(Run(e, platform), kCannotWrite);
-    ExpectNothingLeft(platform);
+    test::ExpectNothingLeft(platform);
   }
   // With room again, the export goes through.
   std::remove(filler.c_str());
@@ -308,7 +302,7 @@ TEST_F(EncodeFaultTest, ADestinationThatCannotBeReplacedIsLeftAlone) {
     EXPECT_STREQ(MessageFor(status), TEXT_CANNOT_WRITE);
     EXPECT_EQ(Contents(), withFolder);
     EXPECT_EQ(test::ReadFileBytes(folder + "/inside"), (Bytes{'k', 'e', 'p', 't'}));
-    ExpectNothingLeft(platform);
+    test::ExpectNothingLeft(platform);
     std::filesystem::remove_all(folder);
     Prepare(base);
   }

@@ -99,11 +99,7 @@ struct Attempt {
   Bytes WholeBlock() const {
     return Bytes(Block(), Block() + DECODE_PIXEL_OFFSET + Info().biSizeImage);
   }
-  void ExpectNothingLeft() const {
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
-    EXPECT_EQ(platform.LiveScratch(), 0);
-    EXPECT_EQ(platform.OpenFiles(), 0);
-  }
+  void ExpectNothingLeft() const { test::ExpectNothingLeft(platform); }
   void ExpectUntouched() const { EXPECT_EQ(std::memcmp(&before, &image, sizeof image), 0); }
 
   PosixPlatform platform;
@@ -234,23 +230,31 @@ TEST_F(DecodeTest, AFolderCannotBeOpened) {
   attempt.ExpectNothingLeft();
 }
 
-TEST_F(DecodeTest, AFailedOpenIsReportedAsNotFound) {
-  const std::string path = Write(RandomFile(FR_MONO2, 1, 1, 4));
-  Attempt attempt;
-  attempt.platform.FailNth(PlatformCall::OpenRead, 1);
-  EXPECT_EQ(attempt.Decode(path), DecodeStatus::CannotOpen);
+// A failed open is reported as a file not found; a length that cannot be learnt counts as a
+// wrong length, which the mascot hears of as a broken file.
+TEST_F(DecodeTest, AFailedOpenOrLengthEndsTheImportUntouched) {
+  const struct {
+    PlatformCall call;
+    FrMode mode;
+    uint32_t seed;
+    DecodeStatus status;
+    bool brokenRemark;
+  } cases[] = {
+      {PlatformCall::OpenRead, FR_MONO2, 4, DecodeStatus::CannotOpen, false},
+      {PlatformCall::Length, FR_GREY4, 5, DecodeStatus::WrongLength, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int{c.mode});
+    const std::string path = Write(RandomFile(c.mode, 1, 1, c.seed));
+    Attempt attempt;
+    attempt.platform.FailNth(c.call, 1);
+    EXPECT_EQ(attempt.Decode(path), c.status);
+    attempt.ExpectUntouched();
+    attempt.ExpectNothingLeft();
+    EXPECT_EQ(attempt.remarks.broken,
+              c.brokenRemark ? std::vector<std::string>{path} : std::vector<std::string>{});
+  }
   EXPECT_STREQ(MessageFor(DecodeStatus::CannotOpen), FRLOAD_CANNOT_OPEN_MESSAGE);
-  attempt.ExpectUntouched();
-}
-
-TEST_F(DecodeTest, ALengthThatCannotBeLearntCountsAsWrong) {
-  const std::string path = Write(RandomFile(FR_GREY4, 1, 1, 5));
-  Attempt attempt;
-  attempt.platform.FailNth(PlatformCall::Length, 1);
-  EXPECT_EQ(attempt.Decode(path), DecodeStatus::WrongLength);
-  attempt.ExpectUntouched();
-  attempt.ExpectNothingLeft();
-  EXPECT_EQ(attempt.remarks.broken, std::vector<std::string>{path});
 }
 
 // Each of the three blocks for the host fails in turn.
@@ -344,9 +348,7 @@ TEST_F(DecodeTest, AShortTileReadIsTreatedAsADamagedFile) {
     // The file closed and every block given back before the mascot hears of the damage.
     EXPECT_EQ(remarks.heldAtBroken, (std::vector<RecordingRemarks::Held>{{0, 0, 0}}));
     EXPECT_EQ(MessageFor(DecodeStatus::ShortRead), nullptr);
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
-    EXPECT_EQ(platform.LiveScratch(), 0);
-    EXPECT_EQ(platform.OpenFiles(), 0);
+    test::ExpectNothingLeft(platform);
     EXPECT_EQ(image.bitmapCell, nullptr);
     EXPECT_EQ(image.pixelCell, nullptr);
     EXPECT_EQ(image.loadCode, 48);

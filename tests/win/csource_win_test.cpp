@@ -7,6 +7,7 @@
 #include <string>
 
 #include "csource_cases.h"
+#include "expected_messages.h"
 #include "save_mode_choices.h"
 #include "test_picture.h"
 #include "win_support.h"
@@ -14,6 +15,7 @@
 namespace fr::wintest {
 namespace {
 
+using test::kCannotWriteSjis;
 using test::TestPicture;
 
 // Code page 932 bytes, written out so that the test does not share the build's conversion.
@@ -21,9 +23,6 @@ constexpr char kTemplateMissingSjis[] =
     "\x66\x6f\x72\x6d\x61\x74\x20\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x95\xdb\x91\xb6\x90\xe6"
     "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82"
     "\xf1";
-constexpr char kCannotWriteSjis[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82"
-    "\xF1";
 constexpr char kSoftSjis[] = "\x83\x5C\x83\x74\x83\x67";  // "ソフト": 0x5C as a second byte
 
 using test::CSourceTileCase;

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "expected_messages.h"
 #include "expected_remarks.h"
 #include "fr_format.h"
 #include "loaded_image_checks.h"
@@ -17,21 +18,10 @@
 namespace fr::wintest {
 namespace {
 
+using test::kLoadRecordSizeSjis;
+using test::kNotFoundSjis;
 using test::TestPicture;
 using Bytes = std::vector<uint8_t>;
-
-// Code page 932 bytes, written out so that the test does not share the build's conversion.
-constexpr char kRecordSizeSjis[] =
-    "\x82\xB1\x82\xCC\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCD\x20\x8E\x67\x97\x70\x82\xB3"
-    "\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x83\x41\x83\x76\x83\x8A\x83\x50\x81\x5B\x83\x56\x83\x87\x83"
-    "\x93\x82\xC9\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x0A"
-    "\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCC\x90\x56\x82\xB5\x82\xA2\x83\x6F\x81\x5B\x83"
-    "\x57\x83\x87\x83\x93\x82\xF0\x8E\xE6\x93\xBE\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2"
-    "\x0A\x0A\xB4\xD7\xB0\x3A\x8D\x5C\x91\xA2\x91\xCC\x82\xCC\x83\x54\x83\x43\x83\x59\x82\xAA\x95"
-    "\x73\x90\xB3";
-constexpr char kNotFoundSjis[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82"
-    "\xF1";
 
 constexpr size_t kPixelOffset = 1068;
 
@@ -104,9 +94,9 @@ TEST_F(FrloadTest, RefusalsWithAMessageBox) {
     const char* text;
   };
   const Case cases[] = {
-      {"record size 0", valid, 0, kRecordSizeSjis},
-      {"record size 27", valid, 27, kRecordSizeSjis},
-      {"record size 32", valid, 32, kRecordSizeSjis},
+      {"record size 0", valid, 0, kLoadRecordSizeSjis},
+      {"record size 27", valid, 27, kLoadRecordSizeSjis},
+      {"record size 32", valid, 32, kLoadRecordSizeSjis},
       {"missing file", dir.Path("absent.fr"), 28, kNotFoundSjis},
       {"missing folder", dir.Path("absent\\pic.fr"), 28, kNotFoundSjis},
       {"a folder", dir.path(), 28, kNotFoundSjis},
