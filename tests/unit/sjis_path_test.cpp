@@ -7,14 +7,8 @@
 namespace fr {
 namespace {
 
-// A path's four parts, as SplitPath gives them and JoinPath takes them.
-struct Parts {
-  std::string drive, folder, base, extension;
-};
-
 struct SplitCase {
-  std::string path;
-  Parts parts;
+  std::string path, drive, folder, base, extension;
 };
 
 template <size_t N>
@@ -22,33 +16,33 @@ void ExpectSplits(const SplitCase (&cases)[N], PathRules rules) {
   for (const SplitCase& c : cases) {
     PathParts parts;
     ASSERT_TRUE(SplitPath(c.path.c_str(), parts, rules)) << c.path;
-    EXPECT_EQ(parts.drive, c.parts.drive) << c.path;
-    EXPECT_EQ(parts.folder, c.parts.folder) << c.path;
-    EXPECT_EQ(parts.base, c.parts.base) << c.path;
-    EXPECT_EQ(parts.extension, c.parts.extension) << c.path;
+    EXPECT_EQ(parts.drive, c.drive) << c.path;
+    EXPECT_EQ(parts.folder, c.folder) << c.path;
+    EXPECT_EQ(parts.base, c.base) << c.path;
+    EXPECT_EQ(parts.extension, c.extension) << c.path;
   }
 }
 
 TEST(SplitPathTest, Parts) {
   const SplitCase cases[] = {
-      {"C:\\dir\\sub\\pic.FR", {"C:", "\\dir\\sub\\", "pic", ".FR"}},
-      {"C:\\dir\\pic", {"C:", "\\dir\\", "pic", ""}},
-      {"C:\\dir\\a.b.FR", {"C:", "\\dir\\", "a.b", ".FR"}},
-      {"pic.fr", {"", "", "pic", ".fr"}},
-      {"C:pic.fr", {"C:", "", "pic", ".fr"}},
-      {"d:/work/tiles/pic.fr", {"d:", "/work/tiles/", "pic", ".fr"}},
-      {"\\\\server\\share\\x.fr", {"", "\\\\server\\share\\", "x", ".fr"}},
-      {"C:\\dir.d\\pic", {"C:", "\\dir.d\\", "pic", ""}},
-      {"C:\\dir\\.fr", {"C:", "\\dir\\", "", ".fr"}},
-      {"C:\\dir\\", {"C:", "\\dir\\", "", ""}},
-      {"", {"", "", "", ""}},
+      {"C:\\dir\\sub\\pic.FR", "C:", "\\dir\\sub\\", "pic", ".FR"},
+      {"C:\\dir\\pic", "C:", "\\dir\\", "pic", ""},
+      {"C:\\dir\\a.b.FR", "C:", "\\dir\\", "a.b", ".FR"},
+      {"pic.fr", "", "", "pic", ".fr"},
+      {"C:pic.fr", "C:", "", "pic", ".fr"},
+      {"d:/work/tiles/pic.fr", "d:", "/work/tiles/", "pic", ".fr"},
+      {"\\\\server\\share\\x.fr", "", "\\\\server\\share\\", "x", ".fr"},
+      {"C:\\dir.d\\pic", "C:", "\\dir.d\\", "pic", ""},
+      {"C:\\dir\\.fr", "C:", "\\dir\\", "", ".fr"},
+      {"C:\\dir\\", "C:", "\\dir\\", "", ""},
+      {"", "", "", "", ""},
       // "ソ" is 0x83 0x5C: its second byte is no separator.
-      {"C:\\ソフト\\pic.fr", {"C:", "\\ソフト\\", "pic", ".fr"}},
-      {"C:\\dir\\ソ", {"C:", "\\dir\\", "ソ", ""}},
-      {"C:\\ソフト\\表.fr", {"C:", "\\ソフト\\", "表", ".fr"}},
+      {"C:\\ソフト\\pic.fr", "C:", "\\ソフト\\", "pic", ".fr"},
+      {"C:\\dir\\ソ", "C:", "\\dir\\", "ソ", ""},
+      {"C:\\ソフト\\表.fr", "C:", "\\ソフト\\", "表", ".fr"},
       // "表" is 0x95 0x5C; a lone lead byte at the very end is taken as it stands.
-      {"C:\\表\\x.fr", {"C:", "\\表\\", "x", ".fr"}},
-      {"a\x81", {"", "", "a\x81", ""}},
+      {"C:\\表\\x.fr", "C:", "\\表\\", "x", ".fr"},
+      {"a\x81", "", "", "a\x81", ""},
   };
   ExpectSplits(cases, PathRules::ShiftJis);
 }
@@ -59,22 +53,22 @@ TEST(SplitPathTest, Parts) {
 TEST(SplitPathTest, PosixBytesParts) {
   const std::string test = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";
   const SplitCase cases[] = {
-      {test + ".fr", {"", "", test, ".fr"}},
-      {test + "/pic.fr", {"", test + "/", "pic", ".fr"}},
-      {"dir/" + test + ".png", {"", "dir/", test, ".png"}},
-      {"/abs/dir/pic.fr", {"", "/abs/dir/", "pic", ".fr"}},
-      {"dir/a.b.fr", {"", "dir/", "a.b", ".fr"}},
-      {"dir.d/pic", {"", "dir.d/", "pic", ""}},
-      {"dir/.fr", {"", "dir/", ".fr", ""}},
-      {".fr", {"", "", ".fr", ""}},
-      {"dir/..", {"", "dir/", "..", ""}},
-      {"dir/.pic.fr", {"", "dir/", ".pic", ".fr"}},
-      {"pic.", {"", "", "pic", "."}},
-      {"dir/", {"", "dir/", "", ""}},
-      {"C:pic.fr", {"", "", "C:pic", ".fr"}},
-      {"dir\\pic.fr", {"", "", "dir\\pic", ".fr"}},
-      {"\x83\x5C/\x95.x", {"", "\x83\x5C/", "\x95", ".x"}},
-      {"", {"", "", "", ""}},
+      {test + ".fr", "", "", test, ".fr"},
+      {test + "/pic.fr", "", test + "/", "pic", ".fr"},
+      {"dir/" + test + ".png", "", "dir/", test, ".png"},
+      {"/abs/dir/pic.fr", "", "/abs/dir/", "pic", ".fr"},
+      {"dir/a.b.fr", "", "dir/", "a.b", ".fr"},
+      {"dir.d/pic", "", "dir.d/", "pic", ""},
+      {"dir/.fr", "", "dir/", ".fr", ""},
+      {".fr", "", "", ".fr", ""},
+      {"dir/..", "", "dir/", "..", ""},
+      {"dir/.pic.fr", "", "dir/", ".pic", ".fr"},
+      {"pic.", "", "", "pic", "."},
+      {"dir/", "", "dir/", "", ""},
+      {"C:pic.fr", "", "", "C:pic", ".fr"},
+      {"dir\\pic.fr", "", "", "dir\\pic", ".fr"},
+      {"\x83\x5C/\x95.x", "", "\x83\x5C/", "\x95", ".x"},
+      {"", "", "", "", ""},
   };
   ExpectSplits(cases, PathRules::PosixBytes);
 }
@@ -82,10 +76,10 @@ TEST(SplitPathTest, PosixBytesParts) {
 // Windows outside code page 932: 0xE9 ("é" in code page 1252) begins no double-byte character.
 TEST(SplitPathTest, WindowsBytesParts) {
   const SplitCase cases[] = {
-      {"C:\\caf\xe9\\pic.fr", {"C:", "\\caf\xe9\\", "pic", ".fr"}},
-      {"d:/caf\xe9/a.b.fr", {"d:", "/caf\xe9/", "a.b", ".fr"}},
-      {"caf\xe9.fr", {"", "", "caf\xe9", ".fr"}},
-      {"\\\\server\\share\\x", {"", "\\\\server\\share\\", "x", ""}},
+      {"C:\\caf\xe9\\pic.fr", "C:", "\\caf\xe9\\", "pic", ".fr"},
+      {"d:/caf\xe9/a.b.fr", "d:", "/caf\xe9/", "a.b", ".fr"},
+      {"caf\xe9.fr", "", "", "caf\xe9", ".fr"},
+      {"\\\\server\\share\\x", "", "\\\\server\\share\\", "x", ""},
   };
   ExpectSplits(cases, PathRules::WindowsBytes);
 }
@@ -97,16 +91,14 @@ TEST(SplitPathTest, RefusesPathsBeyondTheLimit) {
 }
 
 struct JoinCase {
-  Parts parts;
-  std::string joined;
+  std::string drive, folder, base, extension, joined;
 };
 
 template <size_t N>
 void ExpectJoins(const JoinCase (&cases)[N], PathRules rules) {
   for (const JoinCase& c : cases) {
-    const Parts& p = c.parts;
     char out[PATH_LIMIT];
-    ASSERT_TRUE(JoinPath(p.drive.c_str(), p.folder.c_str(), p.base.c_str(), p.extension.c_str(), out,
+    ASSERT_TRUE(JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out,
                          rules));
     EXPECT_EQ(std::string(out), c.joined);
   }
@@ -114,38 +106,38 @@ void ExpectJoins(const JoinCase (&cases)[N], PathRules rules) {
 
 TEST(JoinPathTest, Joins) {
   const JoinCase cases[] = {
-      {{"C:", "\\dir\\sub\\", "format", ""}, "C:\\dir\\sub\\format"},
-      {{"C:", "\\dir\\sub\\", "pic", "h"}, "C:\\dir\\sub\\pic.h"},
-      {{"C:", "\\dir\\sub\\", "pic", ".h"}, "C:\\dir\\sub\\pic.h"},
-      {{"", "", "format", ""}, "format"},
-      {{"", "dir", "pic", "h"}, "dir\\pic.h"},
-      {{"d:", "/work/", "pic", "h"}, "d:/work/pic.h"},
-      {{"C:", "\\ソ", "x", "h"}, "C:\\ソ\\x.h"},  // the trail byte 0x5C ends no folder
-      {{"C:", "\\ソフト\\", "format", ""}, "C:\\ソフト\\format"},
-      {{"C:", "\\dir\\", "a.b", "h"}, "C:\\dir\\a.b.h"},
-      {{"", "", "表", "h"}, "表.h"},
-      {{"C:", "", "", ""}, "C:"},
+      {"C:", "\\dir\\sub\\", "format", "", "C:\\dir\\sub\\format"},
+      {"C:", "\\dir\\sub\\", "pic", "h", "C:\\dir\\sub\\pic.h"},
+      {"C:", "\\dir\\sub\\", "pic", ".h", "C:\\dir\\sub\\pic.h"},
+      {"", "", "format", "", "format"},
+      {"", "dir", "pic", "h", "dir\\pic.h"},
+      {"d:", "/work/", "pic", "h", "d:/work/pic.h"},
+      {"C:", "\\ソ", "x", "h", "C:\\ソ\\x.h"},  // the trail byte 0x5C ends no folder
+      {"C:", "\\ソフト\\", "format", "", "C:\\ソフト\\format"},
+      {"C:", "\\dir\\", "a.b", "h", "C:\\dir\\a.b.h"},
+      {"", "", "表", "h", "表.h"},
+      {"C:", "", "", "", "C:"},
   };
   ExpectJoins(cases, PathRules::ShiftJis);
 }
 
 TEST(JoinPathTest, PosixBytesJoinsWithSlashes) {
   const JoinCase cases[] = {
-      {{"", "dir", "pic", "h"}, "dir/pic.h"},
-      {{"", "dir/", "format", ""}, "dir/format"},
-      {{"", "/", "pic", "h"}, "/pic.h"},
-      {{"", "", ".fr", "h"}, ".fr.h"},
-      {{"", "dir\\", "pic", "h"}, "dir\\/pic.h"},
-      {{"", "\x83", "pic", "h"}, "\x83/pic.h"},
+      {"", "dir", "pic", "h", "dir/pic.h"},
+      {"", "dir/", "format", "", "dir/format"},
+      {"", "/", "pic", "h", "/pic.h"},
+      {"", "", ".fr", "h", ".fr.h"},
+      {"", "dir\\", "pic", "h", "dir\\/pic.h"},
+      {"", "\x83", "pic", "h", "\x83/pic.h"},
   };
   ExpectJoins(cases, PathRules::PosixBytes);
 }
 
 TEST(JoinPathTest, WindowsBytesJoinsWithBackslashes) {
   const JoinCase cases[] = {
-      {{"C", "\\caf\xe9", "pic", ".fr"}, "C:\\caf\xe9\\pic.fr"},
-      {{"", "caf\xe9\\", "pic", "fr"}, "caf\xe9\\pic.fr"},
-      {{"", "d/", "pic", ""}, "d/pic"},
+      {"C", "\\caf\xe9", "pic", ".fr", "C:\\caf\xe9\\pic.fr"},
+      {"", "caf\xe9\\", "pic", "fr", "caf\xe9\\pic.fr"},
+      {"", "d/", "pic", "", "d/pic"},
   };
   ExpectJoins(cases, PathRules::WindowsBytes);
 }
