@@ -132,6 +132,21 @@ class EncodeFaultTest : public testing::Test {
     return EncodeImage(path.c_str(), &picture.image, source, options, platform);
   }
 
+  // Runs `check` for each export after a run of it with nothing failing, from the restored
+  // folder: `counting` holds the calls of that run, `written` the folder it left.
+  template <typename Check>
+  void AfterEachCleanExport(Check check) {
+    for (const Export& e : kExports) {
+      SCOPED_TRACE(e.what);
+      Restore();
+      PosixPlatform counting;
+      ASSERT_EQ(Run(e, counting), EncodeStatus::Written);
+      const Folder written = Contents();
+      test::ExpectNothingLeft(counting);
+      check(e, counting, written);
+    }
+  }
+
   void ExpectRefused(EncodeStatus status, const Refusal& expected) {
     EXPECT_EQ(status, expected.status);
     EXPECT_STREQ(MessageFor(status), expected.message);
@@ -144,13 +159,7 @@ class EncodeFaultTest : public testing::Test {
 };
 
 TEST_F(EncodeFaultTest, EveryCallOfAnExportFailsInTurn) {
-  for (const Export& e : kExports) {
-    SCOPED_TRACE(e.what);
-    Restore();
-    PosixPlatform counting;
-    ASSERT_EQ(Run(e, counting), EncodeStatus::Written);
-    const Folder written = Contents();
-    test::ExpectNothingLeft(counting);
+  AfterEachCleanExport([&](const Export& e, const PosixPlatform& counting, const Folder& written) {
     // What each kind of export does: one work buffer, the template opened, read and measured
     // for a header only, one new file, its writes, one replace.
     EXPECT_EQ(counting.CallCount(PlatformCall::AllocHostBlock), 1);
@@ -180,7 +189,7 @@ TEST_F(EncodeFaultTest, EveryCallOfAnExportFailsInTurn) {
     PosixPlatform again;
     EXPECT_EQ(Run(e, again), EncodeStatus::Written);
     EXPECT_EQ(Contents(), written);
-  }
+  });
 }
 
 TEST_F(EncodeFaultTest, AFullDeviceRefusesEveryExport) {
@@ -215,12 +224,7 @@ class FileSizeLimit {
 };
 
 TEST_F(EncodeFaultTest, ADiskThatFillsAtAnyLengthLeavesTheEarlierFiles) {
-  for (const Export& e : kExports) {
-    SCOPED_TRACE(e.what);
-    Restore();
-    PosixPlatform counting;
-    ASSERT_EQ(Run(e, counting), EncodeStatus::Written);
-    const Folder written = Contents();
+  AfterEachCleanExport([&](const Export& e, const PosixPlatform&, const Folder& written) {
     const size_t length = written.at(e.cSource ? "pic.h" : "pic.fr").size();
     // Inside the header, at its end, inside and at the end of the palette, in the tile data
     // or the text, and one byte short of the whole file.
@@ -247,7 +251,7 @@ TEST_F(EncodeFaultTest, ADiskThatFillsAtAnyLengthLeavesTheEarlierFiles) {
       EXPECT_EQ(Run(e, platform), EncodeStatus::Written);
     }
     EXPECT_EQ(Contents(), written);
-  }
+  });
 }
 
 // A real file system that runs full: a tmpfs of 64 KiB, filled to the last page.

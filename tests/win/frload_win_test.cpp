@@ -71,16 +71,11 @@ class FrloadTest : public testing::Test {
 Plugin FrloadTest::plugin;
 
 TEST_F(FrloadTest, GetInfoDescribesADecoder) {
-  ASSERT_NE(plugin.getInfo, nullptr);
-  ASSERT_NE(plugin.decode, nullptr);
-  EXPECT_EQ(plugin.encode, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectExportsOf(plugin, DP_DECODER));
   DPInfo info;
   std::memset(&info, 0xA5, sizeof info);
-  EXPECT_EQ(plugin.getInfo(&info), 1);
-  EXPECT_EQ(info.reserved, 0xA5A5A5A5u);
-  EXPECT_EQ(info.pluginKind, DP_DECODER);
+  ExpectGetInfo(plugin, info, DP_DECODER);
   EXPECT_STREQ(info.name, test::kFrloadNameSjis);
-  EXPECT_STREQ(info.extension, "fr");
 }
 
 // The refusals with a message box: the box has no owner even when the editor's window is there.

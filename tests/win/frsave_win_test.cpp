@@ -37,17 +37,13 @@ class FrsaveTest : public testing::Test {
 Plugin FrsaveTest::plugin;
 
 TEST_F(FrsaveTest, GetInfoDescribesAnEncoder) {
-  ASSERT_NE(plugin.getInfo, nullptr);
-  ASSERT_NE(plugin.encode, nullptr);
-  EXPECT_EQ(plugin.decode, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectExportsOf(plugin, DP_ENCODER));
   DPInfo info;
   std::memset(&info, 0xA5, sizeof info);
   for (int call = 0; call < 3; ++call) {
-    EXPECT_EQ(plugin.getInfo(&info), 1);
-    EXPECT_EQ(info.reserved, 0xA5A5A5A5u);
-    EXPECT_EQ(info.pluginKind, DP_ENCODER);
+    SCOPED_TRACE(testing::Message() << "call " << call);
+    ExpectGetInfo(plugin, info, DP_ENCODER);
     EXPECT_STREQ(info.filterText, kFilterSjis);
-    EXPECT_STREQ(info.extension, "fr");
     EXPECT_STREQ(info.version, "2.11");
     EXPECT_GT(std::strlen(info.name), 0u);
     EXPECT_GT(std::strlen(info.notice), 0u);

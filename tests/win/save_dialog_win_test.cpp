@@ -21,8 +21,6 @@
 namespace fr::wintest {
 namespace {
 
-using test::Mascot;
-using test::MonotonicMs;
 using test::SstpConnection;
 using test::SstpListener;
 

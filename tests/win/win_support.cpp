@@ -1,5 +1,7 @@
 #include "win_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -23,6 +25,20 @@ Plugin LoadPlugin(const char* dllName) {
   const Plugin plugin = host::LoadPluginExports((ProgramFolder() + dllName).c_str());
   if (plugin.module == nullptr) throw std::runtime_error(std::string("cannot load ") + dllName);
   return plugin;
+}
+
+void ExpectExportsOf(const Plugin& plugin, uint32_t kind) {
+  ASSERT_NE(plugin.getInfo, nullptr);
+  const bool decoder = kind == DP_DECODER;
+  ASSERT_EQ(plugin.decode != nullptr, decoder) << "_DPDecode";
+  ASSERT_EQ(plugin.encode != nullptr, !decoder) << "_DPEncode";
+}
+
+void ExpectGetInfo(const Plugin& plugin, DPInfo& info, uint32_t kind) {
+  EXPECT_EQ(plugin.getInfo(&info), 1);
+  EXPECT_EQ(info.reserved, 0xA5A5A5A5u);
+  EXPECT_EQ(info.pluginKind, kind);
+  EXPECT_STREQ(info.extension, "fr");
 }
 
 HostWindow::HostWindow(int x, int y, int width, int height)

@@ -23,6 +23,15 @@ using Plugin = host::PluginExports;
 // Loads a DLL that stands beside the test program and binds its exports by name.
 Plugin LoadPlugin(const char* dllName);
 
+// Checks that the plug-in exports _DPGetInfo and the entry point of its kind alone: _DPDecode
+// for DP_DECODER, _DPEncode for DP_ENCODER. Fatal when one that is needed is missing.
+void ExpectExportsOf(const Plugin& plugin, uint32_t kind);
+
+// Calls the plug-in's _DPGetInfo on `info` and checks what both plug-ins fill in alike: the
+// call succeeds, the reserved field keeps the caller's bytes (0xA5 each), the kind is `kind`
+// and the extension "fr".
+void ExpectGetInfo(const Plugin& plugin, DPInfo& info, uint32_t kind);
+
 // A top-level window of the editor's class and title, so that the plug-ins find an owner.
 class HostWindow {
  public:

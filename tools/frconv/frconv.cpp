@@ -495,7 +495,8 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
       Fail(name, "cannot write standard output");
       return false;
     }
-    written = STANDARD_STREAM;
+    // From a temporary: GCC 12 at -O3 takes the plain assignment for an overlapping copy.
+    written = std::string(STANDARD_STREAM);
   }
   if (!choice.paletteOut.empty() &&
       !WritePaletteOut(name, choice, mapped, mode, toStandardOutput ? input : destination,
