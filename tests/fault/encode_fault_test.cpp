@@ -124,8 +124,7 @@ class EncodeFaultTest : public testing::Test {
 
   EncodeStatus Run(const Export& e, PosixPlatform& platform) {
     test::TestPicture picture(e.width, e.height);
-    for (int y = 0; y < e.height; ++y)
-      for (int x = 0; x < e.width; ++x) picture.Set(x, y, static_cast<uint8_t>((x * 3 + y * 5) % 17));
+    picture.Fill([](int x, int y) { return (x * 3 + y * 5) % 17; });
     FixedSaveOptions source(OptionsFor(e.mode, GreyChannel::Green, e.cSource));
     SaveOptions options{};
     const std::string path = base + "/pic.fr";

@@ -103,8 +103,7 @@ TEST_F(CSourceTest, TileValuesForEveryElementKind) {
   WriteText(dir.Path("format"), kSixConversions);
   for (const CSourceTileCase& c : CSourceTileCases()) {
     TestPicture picture(8, 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) picture.Set(x, y, c.pixel(x, y));
+    picture.Fill(c.pixel);
     ASSERT_EQ(Save(picture, c.mode), EncodeStatus::Written) << int{c.mode};
     EXPECT_EQ(Header(), "pic 1 pic 1 " + c.typeName + " pic\r\n" + c.line + "\r\n};\r\n")
         << int{c.mode};

@@ -685,9 +685,7 @@ TEST(DecodeRoundTripTest, EverySavedPictureLoadsBack) {
                                       << size.height);
       std::mt19937 random(++seed);
       TestPicture picture(size.width, size.height);
-      for (int y = 0; y < size.height; ++y)
-        for (int x = 0; x < size.width; ++x)
-          picture.Set(x, y, static_cast<uint8_t>(random() % FIRST_REFUSED_INDEX));
+      picture.Fill([&](int, int) { return random() % FIRST_REFUSED_INDEX; });
       for (int i = 0; i < 256; ++i)
         picture.colours()[i] = RgbQuad{static_cast<uint8_t>(random()),
                                        static_cast<uint8_t>(random()),
@@ -701,18 +699,8 @@ TEST(DecodeRoundTripTest, EverySavedPictureLoadsBack) {
 
       Attempt attempt;
       ASSERT_EQ(attempt.Decode(path), DecodeStatus::Loaded);
-      const int paddedWidth = (size.width + 7) / 8 * 8;
-      const int paddedHeight = (size.height + 7) / 8 * 8;
-      ASSERT_EQ(attempt.Info().biWidth, paddedWidth);
-      ASSERT_EQ(attempt.Info().biHeight, paddedHeight);
-      const int mask = (1 << TraitsOf(mode).bitsPerPixel) - 1;
-      int wrong = 0;
-      for (int y = 0; y < paddedHeight; ++y)
-        for (int x = 0; x < paddedWidth; ++x) {
-          const int expected = x < size.width && y < size.height ? picture.Get(x, y) & mask : 0;
-          wrong += attempt.Pixel(x, y) != expected;
-        }
-      EXPECT_EQ(wrong, 0);
+      ASSERT_NO_FATAL_FAILURE(test::ExpectPicturePaddedToTiles(
+          attempt.image, picture, size.width, size.height, TraitsOf(mode).bitsPerPixel));
 
       const RgbQuad* palette = attempt.Palette();
       for (int i = 0; i < 256; ++i) {
@@ -732,8 +720,8 @@ TEST(DecodeRoundTripTest, EverySavedPictureLoadsBack) {
         EXPECT_EQ(ReadLe32(&palette[i].rgbBlue), ReadLe32(&expected.rgbBlue)) << "entry " << i;
       }
       ASSERT_EQ(attempt.remarks.loads.size(), 1u);
-      EXPECT_EQ(attempt.remarks.loads[0].tilesAcross, paddedWidth / 8);
-      EXPECT_EQ(attempt.remarks.loads[0].tilesDown, paddedHeight / 8);
+      EXPECT_EQ(attempt.remarks.loads[0].tilesAcross, (size.width + 7) / 8);
+      EXPECT_EQ(attempt.remarks.loads[0].tilesDown, (size.height + 7) / 8);
       EXPECT_EQ(attempt.remarks.loads[0].mode, mode);
     }
   }

@@ -27,6 +27,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempDir::Path(const std::string& name) const { return path_ + "/" + name; }
+
 std::vector<std::string> TempDir::Entries() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_))

@@ -33,7 +33,7 @@ using test::TileLine;
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 void WriteText(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 class CSourceWinTest : public testing::Test {
@@ -63,7 +63,7 @@ class CSourceWinTest : public testing::Test {
 
   static Plugin plugin;
   HostWindow host;
-  WinTempDir dir;
+  TempDir dir;
   std::string dest = dir.Path("pic.fr");
   std::vector<SeenMessageBox> boxes;
   bool dialogSeen = false;
@@ -83,7 +83,7 @@ TEST_F(CSourceWinTest, ThirteenByTenPictureWithTheSixConversions) {
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(result, 1);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))), test::ThirteenByTenDiagonalHeader());
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))), test::ThirteenByTenDiagonalHeader());
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }
 
@@ -91,13 +91,12 @@ TEST_F(CSourceWinTest, TileValuesOfEveryFormat) {
   WriteText(dir.Path("format"), kSixConversions);
   for (const CSourceTileCase& c : CSourceTileCases()) {
     TestPicture picture(8, 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) picture.Set(x, y, c.pixel(x, y));
+    picture.Fill(c.pixel);
     const int result =
         SaveAsCSource(picture, ModeChoiceFor(c.mode)->controlId, TraitsOf(c.mode).packed, dest);
     SKIP_WITHOUT_DIALOG();
     ASSERT_EQ(result, 1) << int{c.mode};
-    EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+    EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
               "pic 1 pic 1 " + c.typeName + " pic\r\n" + c.line + "\r\n};\r\n")
         << int{c.mode};
   }
@@ -110,11 +109,11 @@ TEST_F(CSourceWinTest, WideAndTallPictures) {
   const int wideResult = SaveAsCSource(wide, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(wideResult, 1);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "pic 2 pic 1 char pic\r\n" + kZeroLine + kZeroLine + "\r\n};\r\n");
   TestPicture tall(8, 16);
   ASSERT_EQ(SaveAsCSource(tall, IDC_MONO2, false, dest), 1);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "pic 1 pic 2 char pic\r\n" + kZeroLine + "\r\n" + kZeroLine + "\r\n};\r\n");
 }
 
@@ -128,7 +127,7 @@ TEST_F(CSourceWinTest, DoubleByteFolder) {
   const int result = SaveAsCSource(picture, IDC_MONO2, false, folder + "\\a.b.FR");
   SKIP_WITHOUT_DIALOG();
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(AsText(ReadBytes(folder + "\\a.b.h")), "a.b 1\r\n" + kZeroLine + "\r\n};\r\n");
+  EXPECT_EQ(AsText(ReadFileBytes(folder + "\\a.b.h")), "a.b 1\r\n" + kZeroLine + "\r\n};\r\n");
   DeleteFileA((folder + "\\a.b.h").c_str());
   DeleteFileA((folder + "\\format").c_str());
   RemoveDirectoryA(folder.c_str());
@@ -141,7 +140,7 @@ TEST_F(CSourceWinTest, HostileTemplateIsCopied) {
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(result, 1);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "%n%npic%n%p%lld%I64x%*d%f%s%s%s\r\n" + kZeroLine + "\r\n};\r\n");
 }
 
@@ -179,7 +178,7 @@ TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
   EXPECT_EQ(heldResult, 0);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kCannotWriteSjis);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))), "earlier");
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))), "earlier");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }
 
@@ -191,7 +190,7 @@ TEST_F(CSourceWinTest, ASecondHeaderReplacesTheFirstWhole) {
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(first, 1);
   ASSERT_EQ(SaveAsCSource(small, IDC_MONO2, false, dest), 1);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "pic 1 pic 1 char pic\r\n" + kZeroLine + "\r\n};\r\n");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }

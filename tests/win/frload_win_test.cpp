@@ -62,11 +62,11 @@ class FrloadTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { plugin = LoadPlugin("frload.dll"); }
   std::string Write(const Bytes& bytes, const std::string& name = "pic.fr") {
-    WriteBytes(dir.Path(name), bytes);
+    WriteFileBytes(dir.Path(name), bytes);
     return dir.Path(name);
   }
   static Plugin plugin;
-  WinTempDir dir;
+  TempDir dir;
 };
 Plugin FrloadTest::plugin;
 
@@ -290,7 +290,7 @@ class SaveAndLoadTest : public testing::TestWithParam<std::tuple<FrMode, Picture
   }
   static Plugin frsave;
   static Plugin frload;
-  WinTempDir dir;
+  TempDir dir;
 };
 Plugin SaveAndLoadTest::frsave;
 Plugin SaveAndLoadTest::frload;
@@ -312,9 +312,7 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
   // the grey formats; the colour formats take up to 16 (stored as 0).
   const int highest = traits.bitsPerPixel == 1 ? 2 : traits.bitsPerPixel == 2 ? 4 : 16;
   TestPicture picture(size.width, size.height);
-  for (int y = 0; y < size.height; ++y)
-    for (int x = 0; x < size.width; ++x)
-      picture.Set(x, y, static_cast<uint8_t>(random() % (highest + 1)));
+  picture.Fill([&](int, int) { return random() % (highest + 1); });
   picture.Set(0, 0, static_cast<uint8_t>(highest));
   for (int i = 0; i < 256; ++i) {
     // Greys for the monochrome formats, so that any colour component gives the same level.
@@ -334,7 +332,7 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
     ASSERT_EQ(frsave.encode(path.c_str(), &picture.image), 1);
     EXPECT_TRUE(watcher.messageBoxes().empty());
   }
-  const Bytes saved = ReadBytes(path);
+  const Bytes saved = ReadFileBytes(path);
   ASSERT_GE(saved.size(), 16u);
   if (!dialogSeen && saved[10] != mode)
     GTEST_SKIP() << "no save-options dialog yet: frsave wrote its preselected mode "
@@ -347,18 +345,8 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
     ASSERT_EQ(frload.decode(path.c_str(), &record.image), 1);
     EXPECT_TRUE(watcher.messageBoxes().empty());
   }
-  const int paddedWidth = (size.width + 7) / 8 * 8;
-  const int paddedHeight = (size.height + 7) / 8 * 8;
-  ASSERT_EQ(record.Info().biWidth, paddedWidth);
-  ASSERT_EQ(record.Info().biHeight, paddedHeight);
-  const int mask = (1 << traits.bitsPerPixel) - 1;
-  int wrong = 0;
-  for (int y = 0; y < paddedHeight; ++y)
-    for (int x = 0; x < paddedWidth; ++x) {
-      const int expected = x < size.width && y < size.height ? picture.Get(x, y) & mask : 0;
-      wrong += record.Pixel(x, y) != expected;
-    }
-  EXPECT_EQ(wrong, 0);
+  ASSERT_NO_FATAL_FAILURE(test::ExpectPicturePaddedToTiles(record.image, picture, size.width,
+                                                            size.height, traits.bitsPerPixel));
 
   for (int i = 0; i < 256; ++i) {
     const RgbQuad& before = picture.colours()[i];

@@ -31,7 +31,7 @@ class FrsaveTest : public testing::Test {
     return info.name;
   }
   static Plugin plugin;
-  WinTempDir dir;
+  TempDir dir;
   std::string dest = dir.Path("pic.fr");
 };
 Plugin FrsaveTest::plugin;
@@ -119,7 +119,7 @@ TEST_F(FrsaveTest, DiagonalTileIsWrittenAsTheExampleFile) {
   DialogWatcher watcher(PressOk);
   ASSERT_EQ(plugin.encode(dest.c_str(), &picture.image), 1);
   EXPECT_TRUE(watcher.messageBoxes().empty());
-  EXPECT_EQ(ReadBytes(dest), (Bytes{0x46, 0x52, 0x42, 0x4D, 0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
+  EXPECT_EQ(ReadFileBytes(dest), (Bytes{0x46, 0x52, 0x42, 0x4D, 0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
                                     0x00, 0x55, 0xAA, 0xFF, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
 }
@@ -155,7 +155,7 @@ TEST_F(FrsaveTest, ASecondSaveReplacesTheFirstWhole) {
     ASSERT_EQ(plugin.encode(dest.c_str(), &big.image), 1);
     ASSERT_EQ(plugin.encode(dest.c_str(), &small.image), 1);
   }
-  EXPECT_EQ(ReadBytes(dest).size(), 24u);
+  EXPECT_EQ(ReadFileBytes(dest).size(), 24u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
 }
 

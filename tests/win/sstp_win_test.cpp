@@ -172,7 +172,7 @@ class FrloadRemarkTest : public testing::Test {
     const auto add = [&](const std::string& name, const Bytes& bytes,
                          std::optional<std::string> remark, int result) {
       const std::string path = dir.Path(name);
-      WriteBytes(path, bytes);
+      WriteFileBytes(path, bytes);
       cases.push_back({name, path, remark, result});
     };
     const auto loadRemark = [](uint8_t across, uint8_t down, FrMode mode) {
@@ -213,7 +213,7 @@ class FrloadRemarkTest : public testing::Test {
   }
 
   static Plugin plugin;
-  WinTempDir dir;
+  TempDir dir;
 };
 Plugin FrloadRemarkTest::plugin;
 
@@ -241,7 +241,7 @@ TEST_F(FrloadRemarkTest, EachKindOfFileSendsItsRemarkOrNone) {
 
 TEST_F(FrloadRemarkTest, WrongRecordSizeDrawsNoRemark) {
   const std::string path = dir.Path("pic.fr");
-  WriteBytes(path, FrFile(0, 1, 1));
+  WriteFileBytes(path, FrFile(0, 1, 1));
   SstpListener listener;
   ASSERT_TRUE(listener.listening()) << listener.error();
   const Outcome outcome = Decode(path, 27);

@@ -87,7 +87,12 @@ void DialogWatcher::Answer(HWND dialog) {
   }
 }
 
-WinTempDir::WinTempDir() {
+}  // namespace fr::wintest
+
+// The Win32 side of temp_dir.h.
+namespace fr::test {
+
+TempDir::TempDir() {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
   char name[MAX_PATH];
@@ -99,7 +104,7 @@ WinTempDir::WinTempDir() {
   path_ = name;
 }
 
-WinTempDir::~WinTempDir() {
+TempDir::~TempDir() {
   for (const std::string& entry : Entries()) {
     SetFileAttributesA(Path(entry).c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(Path(entry).c_str());
@@ -107,7 +112,9 @@ WinTempDir::~WinTempDir() {
   RemoveDirectoryA(path_.c_str());
 }
 
-std::vector<std::string> WinTempDir::Entries() const {
+std::string TempDir::Path(const std::string& name) const { return path_ + "\\" + name; }
+
+std::vector<std::string> TempDir::Entries() const {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((path_ + "\\*").c_str(), &data);
@@ -121,7 +128,7 @@ std::vector<std::string> WinTempDir::Entries() const {
   return names;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) throw std::runtime_error("cannot read " + path);
   std::vector<uint8_t> bytes;
@@ -132,13 +139,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return bytes;
 }
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + path);
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
-}  // namespace fr::wintest
+}  // namespace fr::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dp_records.h"
+#include "temp_dir.h"
 #include "win32_host.h"
 
 namespace fr::wintest {
@@ -70,21 +71,9 @@ class DialogWatcher {
   host::DialogPoller poller_;  // last: stopped before the members it uses go
 };
 
-// A fresh folder under the Windows temporary folder, removed with its files.
-class WinTempDir {
- public:
-  WinTempDir();
-  ~WinTempDir();
-  std::string Path(const std::string& name) const { return path_ + "\\" + name; }
-  const std::string& path() const { return path_; }
-  std::vector<std::string> Entries() const;
-
- private:
-  std::string path_;
-};
-
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-bool Exists(const std::string& path);
+using test::FileExists;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 }  // namespace fr::wintest
