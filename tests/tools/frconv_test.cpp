@@ -51,6 +51,22 @@ RunResult Encode(const std::vector<std::string>& options, const std::string& out
   return RunFrconv(arguments, dir.path());
 }
 
+// A command line that frconv refuses as a usage error, and the first line it says so in.
+struct UsageErrorRow {
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+// Each row's command, run in `dir`, ends with status 2 and the row's message.
+template <size_t N>
+void ExpectUsageErrors(const UsageErrorRow (&rows)[N], const TempDir& dir) {
+  for (const UsageErrorRow& row : rows) {
+    const RunResult run = RunFrconv(row.arguments, dir.path());
+    EXPECT_EQ(run.status, 2) << row.message;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
+  }
+}
+
 class EncodeTable : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTable, WritesTheExactBytesFromEveryPictureFile) {
@@ -580,11 +596,7 @@ TEST(FrconvOutputs, OutputFolderIsMadeAndConflictsAreUsageErrors) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("frconv: plain/sub: cannot make the output folder: ", 0), 0u) << run.err;
 
-  struct Row {
-    std::vector<std::string> arguments;
-    const char* message;
-  };
-  const Row rows[] = {
+  const UsageErrorRow rows[] = {
       {{"encode", "-o", "x.fr", "-d", "out", picture},
        "frconv: encode: --output and --output-dir exclude each other\n"},
       {{"decode", "-o", "x.png", "-d", "out", "a.fr"},
@@ -608,11 +620,7 @@ TEST(FrconvOutputs, OutputFolderIsMadeAndConflictsAreUsageErrors) {
        "frconv: palette: --output pal.txt: name it .h (a C array) or .bin (raw bytes), or - for "
        "standard output\n"},
   };
-  for (const Row& row : rows) {
-    run = RunFrconv(row.arguments, dir.path());
-    EXPECT_EQ(run.status, 2) << row.message;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
-  }
+  ExpectUsageErrors(rows, dir);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"back", "new", "plain"}));
 }
 
@@ -684,11 +692,7 @@ TEST(FrconvCommandLine, HelpVersionAndUsageErrors) {
   run = RunFrconv({"--version"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("frconv 2.11", 0), 0u) << run.out;
-  struct Row {
-    std::vector<std::string> arguments;
-    const char* message;
-  };
-  const Row rows[] = {
+  const UsageErrorRow rows[] = {
       {{}, "frconv: no command given\n"},
       {{"paint"}, "frconv: unknown command 'paint'\n"},
       {{"encode"}, "frconv: encode: no picture given\n"},
@@ -698,11 +702,7 @@ TEST(FrconvCommandLine, HelpVersionAndUsageErrors) {
        "frconv: encode: --output takes one picture only\n"},
       {{"decode", "-f", "gif", "a.fr"}, "frconv: unknown format 'gif' (png or bmp)\n"},
       {{"info", "--frobnicate", "a.fr"}, "frconv: info: unknown option: --frobnicate\n"}};
-  for (const Row& row : rows) {
-    run = RunFrconv(row.arguments, dir.path());
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
-  }
+  ExpectUsageErrors(rows, dir);
   EXPECT_TRUE(dir.Entries().empty());
 }
 

@@ -15,7 +15,6 @@
 
 namespace fr::test {
 
-
 // The descriptors this process holds open now (files and sockets).
 int OpenDescriptors();
 

@@ -71,6 +71,7 @@ class DialogWatcher {
   host::DialogPoller poller_;  // last: stopped before the members it uses go
 };
 
+// The private folder and file helpers, shared with the native tests.
 using test::FileExists;
 using test::ReadFileBytes;
 using test::TempDir;
