@@ -61,6 +61,13 @@ class CSourceWinTest : public testing::Test {
     return result;
   }
 
+  // The save was refused with one message box, saying `text`.
+  void ExpectRefusedWithOneBox(int result, const char* text) {
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text);
+  }
+
   static Plugin plugin;
   HostWindow host;
   TempDir dir;
@@ -148,9 +155,7 @@ TEST_F(CSourceWinTest, NoTemplateCreatesNoHeader) {
   TestPicture picture(8, 8);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
-  EXPECT_EQ(result, 0);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kTemplateMissingSjis);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithOneBox(result, kTemplateMissingSjis));
   EXPECT_EQ(boxes[0].owner, host.hwnd());
   EXPECT_TRUE(dir.Entries().empty());
 }
@@ -162,9 +167,7 @@ TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
   TestPicture picture(8, 8);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
-  EXPECT_EQ(result, 0);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kCannotWriteSjis);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithOneBox(result, kCannotWriteSjis));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
   RemoveDirectoryA(dir.Path("pic.h").c_str());
 
@@ -175,9 +178,7 @@ TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const int heldResult = SaveAsCSource(picture, IDC_MONO2, false, dest);
   CloseHandle(held);
-  EXPECT_EQ(heldResult, 0);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kCannotWriteSjis);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithOneBox(heldResult, kCannotWriteSjis));
   EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))), "earlier");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }
