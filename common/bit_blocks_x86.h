@@ -1,8 +1,9 @@
-// 8 x 8 bit blocks in vector registers, for the SSE2 and AVX2 kernels of both walks. Each 64-bit
-// lane is a block: byte i is its row i, bit j its column j. A tile row of planes and the pixels
-// it holds are such a block read one way or the other, so the walks turn one into the other by
-// mirroring the block on its diagonal. Each function carries its own instruction set, so a
-// copy that the linker keeps is never run on a processor without it.
+// Bits moved between pixels and bit planes in vector registers, for the SSE2 and AVX2 kernels
+// of both walks: 8 x 8 bit blocks transposed within each 64-bit lane (byte i of a block is its
+// row i, bit j its column j; a tile row of planes and the pixels it holds are such a block read
+// one way or the other), and the steps of networks of exchanges between registers (below).
+// Each function carries its own instruction set, so a copy that the linker keeps is never run
+// on a processor without it.
 #pragma once
 
 #include "cpu_features.h"
@@ -31,8 +32,9 @@ FR_TARGET_AVX2 inline __m256i PowerOfTwo256() {
 }
 
 // The bits of each 64-bit lane under `mask` trade places with those `Shift` above them.
-// SSE2 processors shift and shuffle on the same two of their vector pipes, and the transposes
-// are little else; so the shift up is a multiply, which goes to the other two. Each multiply
+// Many processors (this project's machine among them) shift and shuffle on two of their vector
+// pipes only, and the transposes are little else; so the shift up is a multiply, which goes to
+// others. Each multiply
 // keeps to lanes that the moved bits never leave: 16 bits for 7 (pmullw), 32 for 14 (pmaddwd,
 // its upper word times 0; the sign it gives bits 30 and 31 lies outside the mask), the low half
 // of 64 for 28 (pmuludq).
@@ -79,8 +81,8 @@ FR_TARGET_AVX2 inline __m256i Transpose(__m256i blocks) {
 
 // The bytes of each run of `Span` bytes (8: each 64-bit lane, 4: each half of one) in reverse
 // order. A plane byte holds pixel 0 in its bit 7, so the pixels of a tile row go backwards on
-// one side of the transpose; the 4-plane walks, which make the transpose's last swap
-// themselves, reverse within halves. SSE2 has no byte shuffle: the words are reordered, then
+// one side of the transpose; the AVX2 4-plane decode, which makes the transpose's last swap
+// itself, reverses within halves. SSE2 has no byte shuffle: the words are reordered, then
 // the bytes of each word swapped.
 template <int Span>
 FR_TARGET_SSE2 inline __m128i ReverseBytes(__m128i lanes) {

@@ -1,7 +1,8 @@
 // The import's walk with SSE2 kernels, for processors without AVX2: two tiles at a time, each
-// picture row of them written in one 16-byte store. The planar layouts go through the 8 x 8
+// picture row of them written in one 16-byte store. The 1-plane layout goes through the 8 x 8
 // bit transpose of bit_blocks_x86.h: a tile's plane bytes, read as a block, come out as its
-// pixels' bits side by side.
+// pixels' bits side by side; the 2- and 4-plane layouts through networks of exchanges between
+// registers, the export's taken the other way.
 #include "bit_blocks_x86.h"
 #include "cpu_features.h"
 #include "decode_walk.h"

@@ -1,8 +1,9 @@
 // The export's walk with AVX2 kernels: four tiles across at a time, the eight rows of a band
 // held in registers. A tile row's pixels hold at most 8 bits between them in every layout once
 // the rows are merged (eight 1-bit rows, four 2-bit rows or two 4-bit rows to a byte), so an
-// 8 x 8 bit transpose of each tile's merged 64 bits gives its tile data in file order, and each
-// tile's bytes go out in whole-vector stores.
+// 8 x 8 bit transpose of each tile's merged 64 bits gives its tile data in file order (the 1-
+// and 2-plane layouts); the 4-plane layout goes through the SSE2 kernel's network of exchanges
+// between registers instead. Each tile's bytes go out in whole-vector stores.
 #include "cpu_features.h"
 #include "bit_blocks_x86.h"
 #include "encode_walk.h"

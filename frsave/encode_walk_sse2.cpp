@@ -1,7 +1,8 @@
 // The export's walk with SSE2 kernels, for processors without AVX2: two tiles across at a
-// time, the same merge of a band's rows and 8 x 8 bit transpose as the AVX2 kernels
-// (encode_walk_avx2.cpp), with the byte shuffles that SSE2 lacks made of word shuffles and
-// shifts.
+// time. The 2- and 4-plane layouts go through networks of exchanges between registers
+// (bit_blocks_x86.h); the 1-plane layout merges the band's eight rows into each byte and
+// transposes each tile's 64 bits, with the byte shuffles that SSE2 lacks made of word shuffles
+// and shifts.
 #include "cpu_features.h"
 #include "bit_blocks_x86.h"
 #include "encode_walk.h"
