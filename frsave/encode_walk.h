@@ -155,18 +155,17 @@ struct WordKernel {
 
 // The first whole groups of `Kernel::GROUP` tiles of a band of eight picture rows (rows[0] its
 // top) into the band's tile data: `Kernel::PackGroup<Layout>(rows, x, out)` packs the group
-// whose pixels start at x. Says how many tiles it packed. The row pointers are held in locals:
-// the stores through `band` could reach the caller's array, which would then be read again for
-// every row of every group.
+// whose pixels start at x. Says how many tiles it packed. (The row pointers are read from the
+// caller's array for every group, since a store through `band` could reach it; copying them to
+// locals first measured slower at 256 x 256 along both vector paths, and faster only for the
+// SSE2 1-plane encode at 2040 x 2040.)
 template <RowLayout Layout, typename Kernel>
 [[gnu::always_inline]] inline uint32_t PackGroups(const uint8_t* const* rows, uint32_t tiles,
                                                   uint8_t* band) {
   constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
-  const uint8_t* row[FR_TILE_SIZE];
-  for (uint32_t r = 0; r < FR_TILE_SIZE; ++r) row[r] = rows[r];
   uint32_t tile = 0;
   for (; tile + Kernel::GROUP <= tiles; tile += Kernel::GROUP)
-    Kernel::template PackGroup<Layout>(row, size_t{tile} * FR_TILE_SIZE, band + tile * tileBytes);
+    Kernel::template PackGroup<Layout>(rows, size_t{tile} * FR_TILE_SIZE, band + tile * tileBytes);
   return tile;
 }
 
