@@ -129,8 +129,16 @@ inline uint64_t Low(const uint8_t* row, int shift) {
 }  // namespace words
 
 // The portable path's kernel: a whole tile at a time.
+template <RowLayout Layout, typename Kernel>
+[[gnu::always_inline]] inline uint32_t PackGroups(const uint8_t* const* rows, uint32_t tiles,
+                                                  uint8_t* band);
+
 struct WordKernel {
   static constexpr uint32_t GROUP = 1;
+  template <RowLayout Layout>
+  static uint32_t PackBand(const uint8_t* const* rows, uint32_t tiles, uint8_t* band) {
+    return PackGroups<Layout, WordKernel>(rows, tiles, band);
+  }
   template <RowLayout Layout>
   static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
     if constexpr (Layout == RowLayout::Planes1) {
@@ -188,13 +196,15 @@ template <RowLayout Layout, typename Kernel>
     stagedRows[r] = staged[r];
   }
   uint8_t packed[Kernel::GROUP * tileBytes];
-  PackGroups<Layout, Kernel>(stagedRows, Kernel::GROUP, packed);
+  Kernel::template PackBand<Layout>(stagedRows, Kernel::GROUP, packed);
   std::memcpy(band + size_t{done} * tileBytes, packed, tiles * tileBytes);
 }
 
-// Band by band from the top of the picture, the kernel's groups first. The host's rows are
-// bottom-up, so the band's rows are found backwards from the last one in memory. Inlined whole
-// into the kernel's entry, so that it is compiled for the kernel's instructions.
+// Band by band from the top of the picture, the kernel's groups first: `Kernel::PackBand<Layout>
+// (rows, tiles, band)` is PackGroups for the kernel, compiled in the kernel's file for its
+// instructions. The host's rows are bottom-up, so the band's rows are found backwards from the
+// last one in memory. Inlined whole into the kernel's entry, so that it is compiled for the
+// kernel's instructions too.
 template <RowLayout Layout, typename Kernel>
 [[gnu::always_inline]] inline size_t WalkBands(const DPImage& image, uint8_t* workBuffer) {
   const BitmapInfoHeader& header = **image.bitmapCell;
@@ -216,7 +226,8 @@ template <RowLayout Layout, typename Kernel>
     bool packed = false;
     if constexpr (Kernel::GROUP > 0) {
       if (rowsInPicture == FR_TILE_SIZE) {
-        const uint32_t done = PackGroups<Layout, Kernel>(rows, width / FR_TILE_SIZE, band);
+        const uint32_t done =
+            Kernel::template PackBand<Layout>(rows, width / FR_TILE_SIZE, band);
         if (done * FR_TILE_SIZE < width) PackBandEnd<Layout, Kernel>(rows, width, done, band);
         packed = true;
       }

@@ -102,6 +102,12 @@ FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t*
 
 struct Avx2Kernel {
   static constexpr uint32_t GROUP = 4;
+  // The walk's loop over the groups of a band, with PackGroup inlined into it.
+  template <RowLayout Layout>
+  [[gnu::flatten]] FR_TARGET_AVX2 static uint32_t PackBand(const uint8_t* const* rows,
+                                                          uint32_t tiles, uint8_t* band) {
+    return PackGroups<Layout, Avx2Kernel>(rows, tiles, band);
+  }
   template <RowLayout Layout>
   FR_TARGET_AVX2 static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
     if constexpr (Layout == RowLayout::Planes1) {
@@ -135,8 +141,7 @@ struct Avx2Kernel {
 
 }  // namespace
 
-[[gnu::flatten]] FR_TARGET_AVX2 size_t EncodeTilesAvx2(const DPImage& image, FrMode mode,
-                                                       uint8_t* workBuffer) {
+FR_TARGET_AVX2 size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
   return WalkBandsOf<Avx2Kernel>(image, mode, workBuffer);
 }
 

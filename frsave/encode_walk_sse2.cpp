@@ -130,6 +130,12 @@ FR_TARGET_SSE2 inline __m128i PackedRowPair(const uint8_t* upper, const uint8_t*
 
 struct Sse2Kernel {
   static constexpr uint32_t GROUP = 2;
+  // The walk's loop over the groups of a band, with PackGroup inlined into it.
+  template <RowLayout Layout>
+  [[gnu::flatten]] FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows,
+                                                          uint32_t tiles, uint8_t* band) {
+    return PackGroups<Layout, Sse2Kernel>(rows, tiles, band);
+  }
   template <RowLayout Layout>
   FR_TARGET_SSE2 static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
     if constexpr (Layout == RowLayout::Planes1) {
@@ -153,8 +159,7 @@ struct Sse2Kernel {
 
 }  // namespace
 
-[[gnu::flatten]] FR_TARGET_SSE2 size_t EncodeTilesSse2(const DPImage& image, FrMode mode,
-                                                       uint8_t* workBuffer) {
+FR_TARGET_SSE2 size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
   return WalkBandsOf<Sse2Kernel>(image, mode, workBuffer);
 }
 
