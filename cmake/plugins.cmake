@@ -25,9 +25,9 @@ set(FR_PLUGIN_LINK_OPTIONS
 
 # What goes into the DLLs throws nothing and catches nothing, so it needs no unwind tables, and
 # with plugin_memory_win32.cpp no unwinder: a plug-in is 25 KB smaller, and no exception can
-# leave it. Every library the DLLs link is compiled so (the folders' CMakeLists.txt); the core
+# leave it. Every library the DLLs link is compiled so (each links fr_plugin_code); the core
 # libraries are the cross build's own, shared only with the Windows tests.
-set(FR_PLUGIN_COMPILE_OPTIONS -fno-exceptions -fno-asynchronous-unwind-tables)
+target_compile_options(fr_plugin_code INTERFACE -fno-exceptions -fno-asynchronous-unwind-tables)
 
 # fr_add_plugin(NAME SOURCES... LIBS CORE): the plug-in NAME.dll on the core library CORE, in
 # the build's top folder, where the Windows tests and frhost load it from.
@@ -35,8 +35,8 @@ function(fr_add_plugin name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   add_library(${name} SHARED ${ARG_UNPARSED_ARGUMENTS}
     ${PROJECT_SOURCE_DIR}/common/plugin_memory_win32.cpp)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} fr_platform_win32 user32 kernel32 fr_warnings)
-  target_compile_options(${name} PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} fr_platform_win32 user32 kernel32 fr_warnings
+    fr_plugin_code)
   target_link_options(${name} PRIVATE ${FR_PLUGIN_LINK_OPTIONS})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
