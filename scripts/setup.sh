@@ -51,7 +51,8 @@ bash "$(dirname "$0")/fetch-sources.sh"
 
 # GoogleTest for the cross build's test programs (run under Wine), built from Debian's source
 # with the cross toolchain into build/deps/, where the toolchain file looks for packages. Built
-# again only when the recipe (these options, the toolchain file, the source's version) changes.
+# again only when it is missing or its recipe (these options, the toolchain file, the source's
+# version) changes.
 root=$(cd "$(dirname "$0")/.." && pwd)
 gtest_prefix=$root/build/deps/i686-w64-mingw32
 gtest_build=$root/build/deps/googletest-i686-w64-mingw32
@@ -60,7 +61,8 @@ gtest_options=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
   -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest_prefix")
 gtest_recipe="googletest $(dpkg-query -W -f='${Version}' googletest) ${gtest_options[*]}
 $(cat "$root/cmake/mingw-i686.cmake")"
-if [ "$(cat "$gtest_prefix/recipe" 2>/dev/null)" != "$gtest_recipe" ]; then
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ] ||
+  [ "$(cat "$gtest_prefix/recipe" 2>/dev/null)" != "$gtest_recipe" ]; then
   echo "setup: building GoogleTest for i686-w64-mingw32 into $gtest_prefix"
   rm -rf "$gtest_prefix" "$gtest_build"
   cmake -S /usr/src/googletest -B "$gtest_build" "${gtest_options[@]}" >/dev/null
