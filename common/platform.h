@@ -43,4 +43,21 @@ class Platform {
   virtual void Discard(PlatformFile* file) = 0;
 };
 
+// The overrides that every platform side declares (Win32, POSIX, the fuzzers' memory), so that
+// the list of calls above is written out in this one place beside them.
+#define FR_PLATFORM_OVERRIDES                                                  \
+  void* AllocHostBlock(size_t bytes) override;                                 \
+  void FreeHostBlock(void* block) override;                                    \
+  void* AllocScratch(size_t bytes) override;                                   \
+  void FreeScratch(void* block) override;                                      \
+  void ShowMessage(const char* text, const char* caption) override;            \
+  PlatformFile* OpenRead(const char* path) override;                           \
+  size_t Read(PlatformFile* file, void* buffer, size_t bytes) override;        \
+  int64_t Length(PlatformFile* file) override;                                 \
+  void CloseRead(PlatformFile* file) override;                                 \
+  PlatformFile* CreateBeside(const char* destination) override;                \
+  bool Write(PlatformFile* file, const void* bytes, size_t count) override;    \
+  bool Commit(PlatformFile* file, const char* destination) override;           \
+  void Discard(PlatformFile* file) override;
+
 }  // namespace fr

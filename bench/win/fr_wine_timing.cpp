@@ -105,7 +105,7 @@ void Report(const char* what, bool done, const Timing& timing, double copy) {
 int Run() {
   const Plugin frload = LoadPlugin("frload.dll");
   const Plugin frsave = LoadPlugin("frsave.dll");
-  WinTempDir dir;
+  TempDir dir;
   HostWindow host;
   const HHOOK hook = SetWindowsHookExA(WH_CBT, ConfirmDialogs, nullptr, GetCurrentThreadId());
   if (hook == nullptr) {
@@ -121,8 +121,8 @@ int Run() {
   }, copy);
 
   const std::string largest = dir.Path("largest.fr"), single = dir.Path("single.fr");
-  WriteBytes(largest, FrFile(255, 255, FR_COLOUR16_PLANAR));
-  WriteBytes(single, FrFile(1, 1, FR_COLOUR16_PLANAR));
+  WriteFileBytes(largest, FrFile(255, 255, FR_COLOUR16_PLANAR));
+  WriteFileBytes(single, FrFile(1, 1, FR_COLOUR16_PLANAR));
   Timing loadLargest, loadSingle;
   const bool loadedLargest = Time([&] { return LoadOnce(frload, largest); }, loadLargest);
   const bool loadedSingle = Time([&] { return LoadOnce(frload, single); }, loadSingle);
@@ -141,7 +141,7 @@ int Run() {
       Time([&] { return frsave.encode(savedTiny.c_str(), &tiny.image) == 1; }, saveTiny);
   UnhookWindowsHookEx(hook);
 
-  const std::vector<uint8_t> written = savedLargest ? ReadBytes(saved) : std::vector<uint8_t>();
+  const std::vector<uint8_t> written = savedLargest ? ReadFileBytes(saved) : std::vector<uint8_t>();
   std::printf("memcpy of 2040 x 2040 bytes in this process: %.3f ms median\n", copy.median);
   Report("load, 255 x 255 tiles, mode 4 (frload.dll)", loadedLargest, loadLargest, copy.median);
   Report("load, 1 tile, mode 4", loadedSingle, loadSingle, copy.median);

@@ -146,9 +146,7 @@ TEST_F(DecodeFaultTest, EveryCallOfALoadFailsInTurn) {
           EXPECT_EQ(MessageFor(status), nullptr);
         else
           EXPECT_STREQ(MessageFor(status), want.message);
-        EXPECT_EQ(platform.LiveHostBlocks(), 0);
-        EXPECT_EQ(platform.LiveScratch(), 0);
-        EXPECT_EQ(platform.OpenFiles(), 0);
+        test::ExpectNothingLeft(platform);
         if (want.recordUntouched) {
           EXPECT_EQ(std::memcmp(&before, &image, sizeof image), 0);
         } else {
@@ -189,8 +187,7 @@ TEST_F(DecodeFaultTest, APictureWithoutTilesHasNoTileCallsToFail) {
       platform.FailNth(PlatformCall::AllocHostBlock, nth);
       DPImage image{DP_IMAGE_RECORD_SIZE, 0, 0, 0, 0, nullptr, nullptr};
       EXPECT_EQ(DecodeImage(path.c_str(), &image, quiet, platform), DecodeStatus::NoMemory);
-      EXPECT_EQ(platform.LiveHostBlocks(), 0);
-      EXPECT_EQ(platform.OpenFiles(), 0);
+      test::ExpectNothingLeft(platform);
     }
   }
 }

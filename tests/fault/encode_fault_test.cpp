@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "encode.h"
+#include "expected_messages.h"
 #include "frsave_texts.h"
 #include "platform_posix.h"
 #include "test_support.h"
@@ -71,10 +72,7 @@ const Refusal kTemplateMissing = {
     "format "
     "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x95\xDB\x91\xB6\x90\xE6\x83\x74\x83\x48\x83\x8B\x83"
     "\x5F\x82\xC9\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"};
-// "ファイルが書き込めません"
-const Refusal kCannotWrite = {EncodeStatus::CannotWrite,
-                              "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82"
-                              "\xDF\x82\xDC\x82\xB9\x82\xF1"};
+const Refusal kCannotWrite = {EncodeStatus::CannotWrite, test::kCannotWriteSjis};
 
 // The export's failure tables (FR file and C header), by the call that fails.
 Refusal ExpectedRefusal(PlatformCall call) {
@@ -135,18 +133,26 @@ class EncodeFaultTest : public testing::Test {
 
   EncodeStatus Run(const Export& e, PosixPlatform& platform) {
     test::TestPicture picture(e.width, e.height);
-    for (int y = 0; y < e.height; ++y)
-      for (int x = 0; x < e.width; ++x) picture.Set(x, y, static_cast<uint8_t>((x * 3 + y * 5) % 17));
+    picture.Fill([](int x, int y) { return (x * 3 + y * 5) % 17; });
     FixedSaveOptions source(OptionsFor(e.mode, GreyChannel::Green, e.cSource));
     SaveOptions options{};
     const std::string path = base + "/pic.fr";
     return EncodeImage(path.c_str(), &picture.image, source, options, platform);
   }
 
-  void ExpectNothingLeft(const PosixPlatform& platform) {
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
-    EXPECT_EQ(platform.LiveScratch(), 0);
-    EXPECT_EQ(platform.OpenFiles(), 0);
+  // Runs `check` for each export after a run of it with nothing failing, from the restored
+  // folder: `counting` holds the calls of that run, `written` the folder it left.
+  template <typename Check>
+  void AfterEachCleanExport(Check check) {
+    for (const Export& e : kExports) {
+      SCOPED_TRACE(e.what);
+      Restore();
+      PosixPlatform counting;
+      ASSERT_EQ(Run(e, counting), EncodeStatus::Written);
+      const Folder written = Contents();
+      test::ExpectNothingLeft(counting);
+      check(e, counting, written);
+    }
   }
 
   void ExpectRefused(EncodeStatus status, const Refusal& expected) {
@@ -161,13 +167,7 @@ class EncodeFaultTest : public testing::Test {
 };
 
 TEST_F(EncodeFaultTest, EveryCallOfAnExportFailsInTurn) {
-  for (const Export& e : kExports) {
-    SCOPED_TRACE(e.what);
-    Restore();
-    PosixPlatform counting;
-    ASSERT_EQ(Run(e, counting), EncodeStatus::Written);
-    const Folder written = Contents();
-    ExpectNothingLeft(counting);
+  AfterEachCleanExport([&](const Export& e, const PosixPlatform& counting, const Folder& written) {
     // What each kind of export does: one work buffer, the template opened, read and measured
     // for a header only, one new file, its writes, one replace.
     EXPECT_EQ(counting.CallCount(PlatformCall::AllocHostBlock), 1);
@@ -189,7 +189,7 @@ TEST_F(EncodeFaultTest, EveryCallOfAnExportFailsInTurn) {
         PosixPlatform platform;
         platform.FailNth(call, nth);
         ExpectRefused(Run(e, platform), ExpectedRefusal(call));
-        ExpectNothingLeft(platform);
+        test::ExpectNothingLeft(platform);
       }
     }
     // Once nothing fails, the same export writes the same file.
@@ -197,7 +197,7 @@ TEST_F(EncodeFaultTest, EveryCallOfAnExportFailsInTurn) {
     PosixPlatform again;
     EXPECT_EQ(Run(e, again), EncodeStatus::Written);
     EXPECT_EQ(Contents(), written);
-  }
+  });
 }
 
 TEST_F(EncodeFaultTest, AFullDeviceRefusesEveryExport) {
@@ -208,7 +208,7 @@ TEST_F(EncodeFaultTest, AFullDeviceRefusesEveryExport) {
     // The new file takes the open, then every write fails with ENOSPC as on a full disk.
     platform.writesGoTo = "/dev/full";
     ExpectRefused(Run(e, platform), kCannotWrite);
-    ExpectNothingLeft(platform);
+    test::ExpectNothingLeft(platform);
   }
 }
 
@@ -232,12 +232,7 @@ class FileSizeLimit {
 };
 
 TEST_F(EncodeFaultTest, ADiskThatFillsAtAnyLengthLeavesTheEarlierFiles) {
-  for (const Export& e : kExports) {
-    SCOPED_TRACE(e.what);
-    Restore();
-    PosixPlatform counting;
-    ASSERT_EQ(Run(e, counting), EncodeStatus::Written);
-    const Folder written = Contents();
+  AfterEachCleanExport([&](const Export& e, const PosixPlatform&, const Folder& written) {
     const size_t length = written.at(e.cSource ? "pic.h" : "pic.fr").size();
     // Inside the header, at its end, inside and at the end of the palette, in the tile data
     // or the text, and one byte short of the whole file.
@@ -254,7 +249,7 @@ TEST_F(EncodeFaultTest, ADiskThatFillsAtAnyLengthLeavesTheEarlierFiles) {
         status = Run(e, platform);
       }
       ExpectRefused(status, kCannotWrite);
-      ExpectNothingLeft(platform);
+      test::ExpectNothingLeft(platform);
     }
     Restore();
     PosixPlatform platform;
@@ -264,7 +259,7 @@ TEST_F(EncodeFaultTest, ADiskThatFillsAtAnyLengthLeavesTheEarlierFiles) {
       EXPECT_EQ(Run(e, platform), EncodeStatus::Written);
     }
     EXPECT_EQ(Contents(), written);
-  }
+  });
 }
 
 // A real file system that runs full: a tmpfs of 64 KiB, filled to the last page.
@@ -292,7 +287,7 @@ TEST_F(EncodeFaultTest, ASmallFileSystemRunsFull) {
     Restore();
     PosixPlatform platform;
     ExpectRefused(Run(e, platform), kCannotWrite);
-    ExpectNothingLeft(platform);
+    test::ExpectNothingLeft(platform);
   }
   // With room again, the export goes through.
   std::remove(filler.c_str());
@@ -319,7 +314,7 @@ TEST_F(EncodeFaultTest, ADestinationThatCannotBeReplacedIsLeftAlone) {
     EXPECT_STREQ(MessageFor(status), TEXT_CANNOT_WRITE);
     EXPECT_EQ(Contents(), withFolder);
     EXPECT_EQ(test::ReadFileBytes(folder + "/inside"), (Bytes{'k', 'e', 'p', 't'}));
-    ExpectNothingLeft(platform);
+    test::ExpectNothingLeft(platform);
     std::filesystem::remove_all(folder);
     Prepare(base);
   }

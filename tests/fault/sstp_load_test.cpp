@@ -1,7 +1,6 @@
 // The mascot client under load against each kind of failing mascot: many remarks in a row,
 // and imports that remark, each finishing within the bound however the mascot misbehaves,
 // with every request that the mascot reads arriving whole and no socket left open.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "decode.h"
+#include "mascot_checks.h"
 #include "platform_posix.h"
 #include "sstp.h"
 #include "sstp_test_listener.h"
@@ -19,6 +19,8 @@ namespace {
 
 using test::Mascot;
 using test::MonotonicMs;
+using test::OpenDescriptors;
+using test::RequestFor;
 using test::SstpConnection;
 using test::SstpListener;
 
@@ -26,19 +28,6 @@ using test::SstpListener;
 constexpr int64_t kBoundMs = 2 * SSTP_REMARK_BUDGET_MS;
 constexpr int kRemarksInARow = 10;
 constexpr int kImportsInARow = 6;
-
-int OpenDescriptors() {
-  int count = 0;
-  if (DIR* fds = opendir("/proc/self/fd")) {
-    while (readdir(fds) != nullptr) ++count;
-    closedir(fds);
-  }
-  return count;
-}
-
-std::string RequestFor(const std::string& sender, const std::string& script) {
-  return "SEND SSTP/1.0\r\nSender: " + sender + "\r\nScript: " + script + "\\e\r\n\r\n";
-}
 
 struct Kind {
   const char* what;
@@ -57,7 +46,10 @@ const Kind kKinds[] = {
     {"resets at once", true, Mascot::ResetsAtOnce, false},
 };
 
-TEST(SstpLoadTest, ManyRemarksInARowEachFinishWithinTheBound) {
+// Runs `body` against each kind of mascot, with its listener (null where nothing listens), and
+// checks that no descriptor is left open once the listener is gone.
+template <typename Body>
+void ForEachKind(Body body) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.what);
     const int descriptors = OpenDescriptors();
@@ -67,25 +59,31 @@ TEST(SstpLoadTest, ManyRemarksInARowEachFinishWithinTheBound) {
         listener = std::make_unique<SstpListener>(kind.mascot);
         ASSERT_TRUE(listener->listening()) << listener->error();
       }
-      std::vector<std::string> scripts;
-      for (int i = 0; i < kRemarksInARow; ++i) {
-        scripts.push_back("\\s0remark " + std::to_string(i) + std::string(static_cast<size_t>(i) * 97, 'x'));
-        const int64_t start = MonotonicMs();
-        SstpNotify("sender", scripts.back().c_str());
-        EXPECT_LT(MonotonicMs() - start, kBoundMs) << "remark " << i;
-      }
-      if (listener) {
-        const std::vector<SstpConnection> seen = listener->WaitForEnded(kRemarksInARow);
-        ASSERT_EQ(seen.size(), static_cast<size_t>(kRemarksInARow));
-        for (int i = 0; i < kRemarksInARow; ++i) {
-          if (!kind.readsRequest) continue;
-          EXPECT_EQ(seen[i].received, RequestFor("sender", scripts[i])) << "remark " << i;
-          EXPECT_TRUE(seen[i].clientLeft) << "remark " << i;
-        }
-      }
+      body(kind, listener.get());
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
   }
+}
+
+TEST(SstpLoadTest, ManyRemarksInARowEachFinishWithinTheBound) {
+  ForEachKind([](const Kind& kind, SstpListener* listener) {
+    std::vector<std::string> scripts;
+    for (int i = 0; i < kRemarksInARow; ++i) {
+      scripts.push_back("\\s0remark " + std::to_string(i) + std::string(static_cast<size_t>(i) * 97, 'x'));
+      const int64_t start = MonotonicMs();
+      SstpNotify("sender", scripts.back().c_str());
+      EXPECT_LT(MonotonicMs() - start, kBoundMs) << "remark " << i;
+    }
+    if (listener) {
+      const std::vector<SstpConnection> seen = listener->WaitForEnded(kRemarksInARow);
+      ASSERT_EQ(seen.size(), static_cast<size_t>(kRemarksInARow));
+      for (int i = 0; i < kRemarksInARow; ++i) {
+        if (!kind.readsRequest) continue;
+        EXPECT_EQ(seen[i].received, RequestFor("sender", scripts[i])) << "remark " << i;
+        EXPECT_TRUE(seen[i].clientLeft) << "remark " << i;
+      }
+    }
+  });
 }
 
 // Imports that remark (loads and broken files by turns) go on whatever the mascot does.
@@ -102,37 +100,26 @@ TEST(SstpLoadTest, ImportsInARowAreNeverHeldByTheMascot) {
   test::WriteFileBytes(goodPath, good);
   test::WriteFileBytes(brokenPath, broken);
 
-  for (const Kind& kind : kKinds) {
-    SCOPED_TRACE(kind.what);
-    const int descriptors = OpenDescriptors();
-    {
-      std::unique_ptr<SstpListener> listener;
-      if (kind.listens) {
-        listener = std::make_unique<SstpListener>(kind.mascot);
-        ASSERT_TRUE(listener->listening()) << listener->error();
+  ForEachKind([&](const Kind&, SstpListener* listener) {
+    for (int i = 0; i < kImportsInARow; ++i) {
+      const bool load = i % 2 == 0;
+      PosixPlatform platform;
+      SstpLoadRemarks remarks;
+      DPImage image{DP_IMAGE_RECORD_SIZE, 0, 0, 0, 0, nullptr, nullptr};
+      const int64_t start = MonotonicMs();
+      const DecodeStatus status =
+          DecodeImage((load ? goodPath : brokenPath).c_str(), &image, remarks, platform);
+      EXPECT_LT(MonotonicMs() - start, kBoundMs) << "import " << i;
+      EXPECT_EQ(status, load ? DecodeStatus::Loaded : DecodeStatus::WrongLength) << "import " << i;
+      if (status == DecodeStatus::Loaded) {
+        ReleaseLoadedImage(image, platform);
       }
-      for (int i = 0; i < kImportsInARow; ++i) {
-        const bool load = i % 2 == 0;
-        PosixPlatform platform;
-        SstpLoadRemarks remarks;
-        DPImage image{DP_IMAGE_RECORD_SIZE, 0, 0, 0, 0, nullptr, nullptr};
-        const int64_t start = MonotonicMs();
-        const DecodeStatus status =
-            DecodeImage((load ? goodPath : brokenPath).c_str(), &image, remarks, platform);
-        EXPECT_LT(MonotonicMs() - start, kBoundMs) << "import " << i;
-        EXPECT_EQ(status, load ? DecodeStatus::Loaded : DecodeStatus::WrongLength) << "import " << i;
-        if (status == DecodeStatus::Loaded) {
-          ReleaseLoadedImage(image, platform);
-        }
-        EXPECT_EQ(platform.LiveHostBlocks(), 0);
-        EXPECT_EQ(platform.OpenFiles(), 0);
-      }
-      if (listener) {
-        EXPECT_EQ(listener->WaitForEnded(kImportsInARow).size(), static_cast<size_t>(kImportsInARow));
-      }
+      test::ExpectNothingLeft(platform);
     }
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-  }
+    if (listener) {
+      EXPECT_EQ(listener->WaitForEnded(kImportsInARow).size(), static_cast<size_t>(kImportsInARow));
+    }
+  });
 }
 
 }  // namespace

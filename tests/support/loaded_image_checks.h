@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dp_records.h"
+#include "test_picture.h"
 
 namespace fr::test {
 
@@ -33,6 +34,27 @@ inline void ExpectLoadedImage(const DPImage& image, const void* oldBitmapCell,
   EXPECT_EQ(info.biYPelsPerMeter, 0);
   EXPECT_EQ(info.biClrUsed, 0u);
   EXPECT_EQ(info.biClrImportant, 0u);
+}
+
+// The loaded indices are those of the saved `picture` (`width` x `height`), cut to the mode's
+// bits per pixel, with index 0 filling it out to whole tiles. Fatal when the size is not that.
+inline void ExpectPicturePaddedToTiles(const DPImage& image, const TestPicture& picture,
+                                       int32_t width, int32_t height, int bitsPerPixel) {
+  const int32_t paddedWidth = (width + 7) / 8 * 8;
+  const int32_t paddedHeight = (height + 7) / 8 * 8;
+  const BitmapInfoHeader& info = **image.bitmapCell;
+  ASSERT_EQ(info.biWidth, paddedWidth);
+  ASSERT_EQ(info.biHeight, paddedHeight);
+  const int mask = (1 << bitsPerPixel) - 1;
+  int wrong = 0;
+  for (int y = 0; y < paddedHeight; ++y)
+    for (int x = 0; x < paddedWidth; ++x) {
+      const int expected = x < width && y < height ? picture.Get(x, y) & mask : 0;
+      // The bitmap's rows go from the bottom up.
+      const size_t at = size_t(paddedHeight - 1 - y) * size_t(paddedWidth) + size_t(x);
+      wrong += (*image.pixelCell)[at] != expected;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace fr::test

@@ -11,10 +11,6 @@
 
 namespace fr::test {
 
-std::string RequestFor(const std::string& sender, const std::string& script) {
-  return "SEND SSTP/1.0\r\nSender: " + sender + "\r\nScript: " + script + "\\e\r\n\r\n";
-}
-
 void CheckListenerSeesExactlyTheRequests() {
   const std::string scripts[] = {kGreetingSjis, "", kSoftSjis, "\\s0\\h\\w9"};
   SstpListener listener;

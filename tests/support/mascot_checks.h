@@ -17,7 +17,9 @@ inline constexpr char kSoftSjis[] = "\\s0\x83\x5C\x83\x74\x83\x67";
 inline constexpr int64_t kPromptMs = 3000;
 
 // The bytes a listener must receive for one remark.
-std::string RequestFor(const std::string& sender, const std::string& script);
+inline std::string RequestFor(const std::string& sender, const std::string& script) {
+  return "SEND SSTP/1.0\r\nSender: " + sender + "\r\nScript: " + script + "\\e\r\n\r\n";
+}
 
 // Four remarks to a good mascot each arrive as exactly the request, the client leaving after
 // the reply: among them the empty script and a 0x5C trail byte.

@@ -19,6 +19,12 @@ class TestPicture {
   // x from the left, y from the top.
   void Set(int x, int y, uint8_t index);
   uint8_t Get(int x, int y) const;
+  // Sets every pixel, row by row from the top, to index(x, y).
+  template <typename Index>
+  void Fill(Index index) {
+    for (int y = 0; y < height_; ++y)
+      for (int x = 0; x < width_; ++x) Set(x, y, static_cast<uint8_t>(index(x, y)));
+  }
   RgbQuad* colours() { return reinterpret_cast<RgbQuad*>(bitmap_.data() + sizeof(BitmapInfoHeader)); }
   BitmapInfoHeader* header() { return reinterpret_cast<BitmapInfoHeader*>(bitmap_.data()); }
   uint32_t stride() const { return DibStride(static_cast<uint32_t>(width_ < 0 ? 0 : width_)); }

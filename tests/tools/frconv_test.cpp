@@ -29,27 +29,59 @@ std::string CaseName(const testing::TestParamInfo<Case>& info) {
   return name;
 }
 
+// Runs `check` for each file that the table's picture `stem` is kept in (PNG, BMP...), each in
+// a fresh folder.
+template <typename Check>
+void ForEachFileOf(const std::string& stem, Check check) {
+  const std::vector<std::string> pictures = PicturesOf(stem);
+  ASSERT_FALSE(pictures.empty()) << stem;
+  for (const std::string& picture : pictures) {
+    SCOPED_TRACE(picture);
+    TempDir dir;
+    check(picture, dir);
+  }
+}
+
+// frconv encode `options` -o `output` `picture`, run in `dir`.
+RunResult Encode(const std::vector<std::string>& options, const std::string& output,
+                 const std::string& picture, const TempDir& dir) {
+  std::vector<std::string> arguments = {"encode"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  arguments.insert(arguments.end(), {"-o", output, picture});
+  return RunFrconv(arguments, dir.path());
+}
+
+// A command line that frconv refuses as a usage error, and the first line it says so in.
+struct UsageErrorRow {
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+// Each row's command, run in `dir`, ends with status 2 and the row's message.
+template <size_t N>
+void ExpectUsageErrors(const UsageErrorRow (&rows)[N], const TempDir& dir) {
+  for (const UsageErrorRow& row : rows) {
+    const RunResult run = RunFrconv(row.arguments, dir.path());
+    EXPECT_EQ(run.status, 2) << row.message;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
+  }
+}
+
 class EncodeTable : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTable, WritesTheExactBytesFromEveryPictureFile) {
   const EncodeCase& c = GetParam();
-  const std::vector<std::string> pictures = PicturesOf(c.stem);
-  ASSERT_FALSE(pictures.empty()) << c.stem;
-  for (const std::string& picture : pictures) {
-    SCOPED_TRACE(picture);
-    TempDir dir;
+  ForEachFileOf(c.stem, [&](const std::string& picture, const TempDir& dir) {
     if (c.text) std::filesystem::copy_file(PicturesDir() + "/format", dir.Path("format"));
-    std::vector<std::string> arguments = {"encode"};
-    for (const std::string& option : FrconvOptionsFor(c.choice)) arguments.push_back(option);
-    arguments.insert(arguments.end(), {"-o", dir.Path(c.stem + ".fr"), picture});
-    const RunResult run = RunFrconv(arguments, dir.path());
+    const RunResult run =
+        Encode(FrconvOptionsFor(c.choice), dir.Path(c.stem + ".fr"), picture, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string written = dir.Path(c.stem + (c.text ? ".h" : ".fr"));
     ASSERT_TRUE(FileExists(written)) << run.out;
     EXPECT_EQ(Hex(ReadFileBytes(written)), Hex(c.expected));
     // Nothing else is left behind: no temporary file, and no FR file beside a C header.
     EXPECT_EQ(dir.Entries().size(), c.text ? 2u : 1u);
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeTable, testing::ValuesIn(LoadEncodeCases()),
@@ -63,15 +95,10 @@ class ConvertTable : public testing::TestWithParam<ConvertCase> {};
 
 TEST_P(ConvertTable, EveryFormGivesTheSameEntriesIndicesAndBytes) {
   const ConvertCase& c = GetParam();
-  const std::vector<std::string> pictures = PicturesOf(c.stem);
-  ASSERT_FALSE(pictures.empty()) << c.stem;
-  for (const std::string& picture : pictures) {
-    SCOPED_TRACE(picture);
-    TempDir dir;
-    std::vector<std::string> arguments = {"encode", "-v"};
-    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    arguments.insert(arguments.end(), {"-o", dir.Path("out.fr"), picture});
-    RunResult run = RunFrconv(arguments, dir.path());
+  ForEachFileOf(c.stem, [&](const std::string& picture, const TempDir& dir) {
+    std::vector<std::string> options = {"-v"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    RunResult run = Encode(options, dir.Path("out.fr"), picture, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Hex(ReadFileBytes(dir.Path("out.fr"))), Hex(c.expected));
     EXPECT_NE(run.err.find(": palette: " + c.palette + "\n"), std::string::npos) << run.err;
@@ -85,7 +112,7 @@ TEST_P(ConvertTable, EveryFormGivesTheSameEntriesIndicesAndBytes) {
       indices += "0123456789ABCDEF"[back.At(int32_t(i) % width, int32_t(i) / width) & 15];
     EXPECT_EQ(indices, c.indices);
     EXPECT_EQ(back.indexZeroTransparent, c.palette.starts_with("transparent"));
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConvertTable, testing::ValuesIn(LoadConvertCases()),
@@ -569,11 +596,7 @@ TEST(FrconvOutputs, OutputFolderIsMadeAndConflictsAreUsageErrors) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("frconv: plain/sub: cannot make the output folder: ", 0), 0u) << run.err;
 
-  struct Row {
-    std::vector<std::string> arguments;
-    const char* message;
-  };
-  const Row rows[] = {
+  const UsageErrorRow rows[] = {
       {{"encode", "-o", "x.fr", "-d", "out", picture},
        "frconv: encode: --output and --output-dir exclude each other\n"},
       {{"decode", "-o", "x.png", "-d", "out", "a.fr"},
@@ -597,11 +620,7 @@ TEST(FrconvOutputs, OutputFolderIsMadeAndConflictsAreUsageErrors) {
        "frconv: palette: --output pal.txt: name it .h (a C array) or .bin (raw bytes), or - for "
        "standard output\n"},
   };
-  for (const Row& row : rows) {
-    run = RunFrconv(row.arguments, dir.path());
-    EXPECT_EQ(run.status, 2) << row.message;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
-  }
+  ExpectUsageErrors(rows, dir);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"back", "new", "plain"}));
 }
 
@@ -673,11 +692,7 @@ TEST(FrconvCommandLine, HelpVersionAndUsageErrors) {
   run = RunFrconv({"--version"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("frconv 2.11", 0), 0u) << run.out;
-  struct Row {
-    std::vector<std::string> arguments;
-    const char* message;
-  };
-  const Row rows[] = {
+  const UsageErrorRow rows[] = {
       {{}, "frconv: no command given\n"},
       {{"paint"}, "frconv: unknown command 'paint'\n"},
       {{"encode"}, "frconv: encode: no picture given\n"},
@@ -687,11 +702,7 @@ TEST(FrconvCommandLine, HelpVersionAndUsageErrors) {
        "frconv: encode: --output takes one picture only\n"},
       {{"decode", "-f", "gif", "a.fr"}, "frconv: unknown format 'gif' (png or bmp)\n"},
       {{"info", "--frobnicate", "a.fr"}, "frconv: info: unknown option: --frobnicate\n"}};
-  for (const Row& row : rows) {
-    run = RunFrconv(row.arguments, dir.path());
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
-  }
+  ExpectUsageErrors(rows, dir);
   EXPECT_TRUE(dir.Entries().empty());
 }
 

@@ -82,6 +82,18 @@ std::string EntryText(const MappedPicture& mapped, size_t i) {
   return i == 0 && mapped.transparent ? "t" : ColourText(mapped.picture.palette[i]);
 }
 
+// A row expects success (`expected` empty) or a failure whose message holds `expected`. True
+// when the row goes on to check the result: success was expected, and came.
+bool SucceededAsExpected(bool ok, const std::string& error, const std::string& expected) {
+  if (!expected.empty()) {
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find(expected), std::string::npos) << error;
+    return false;
+  }
+  EXPECT_TRUE(ok) << error;
+  return ok;
+}
+
 TEST(PaletteMappingTest, Cases) {
   const std::string r = "#FF0000", g = "#00FF00", b = "#0000FF", y = "#FFFF00";
   const std::string k = "#000000", w = "#FFFFFF", l = "#AAAAAA", d = "#555555";
@@ -163,12 +175,7 @@ TEST(PaletteMappingTest, Cases) {
     if (ok)
       ok = ChooseMode(c.requested, mapped, mapped.picture.HighestIndex(), GreyChannel::Red,
                       choice, error);
-    if (!c.error.empty()) {
-      EXPECT_FALSE(ok);
-      EXPECT_NE(error.find(c.error), std::string::npos) << error;
-      continue;
-    }
-    ASSERT_TRUE(ok) << error;
+    if (!SucceededAsExpected(ok, error, c.error)) continue;
     std::vector<std::string> palette;
     for (size_t i = 0; i < mapped.picture.palette.size(); ++i) palette.push_back(EntryText(mapped, i));
     EXPECT_EQ(palette, c.palette);
@@ -243,12 +250,7 @@ TEST(PaletteFilesTest, EachKind) {
     PaletteOrder order;
     std::string error;
     const bool ok = ReadPaletteFile("p", row.bytes.data(), row.bytes.size(), order, error);
-    if (!row.error.empty()) {
-      EXPECT_FALSE(ok);
-      EXPECT_NE(error.find(row.error), std::string::npos) << error;
-      continue;
-    }
-    ASSERT_TRUE(ok) << error;
+    if (!SucceededAsExpected(ok, error, row.error)) continue;
     std::vector<std::string> colours;
     for (const RgbQuad& c : order.colours) colours.push_back(ColourText(c));
     EXPECT_EQ(colours, row.colours);

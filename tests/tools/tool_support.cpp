@@ -136,13 +136,23 @@ RunResult BackgroundFrconv::Finish(int waitMs) {
 std::string ToolsTestDir() { return FR_TOOLS_TEST_DIR; }
 std::string PicturesDir() { return ToolsTestDir() + "/pictures"; }
 
+namespace {
+
+// The lines of a case file beside the tests, without blank lines and # comments.
+std::vector<std::string> CaseLines(const std::string& fileName) {
+  std::ifstream in(ToolsTestDir() + "/" + fileName);
+  if (!in) throw std::runtime_error("cannot read " + fileName);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
 std::vector<EncodeCase> LoadEncodeCases() {
-  std::ifstream in(ToolsTestDir() + "/encode_cases.txt");
-  if (!in) throw std::runtime_error("cannot read encode_cases.txt");
   std::vector<EncodeCase> cases;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : CaseLines("encode_cases.txt")) {
     std::istringstream fields(line);
     EncodeCase c;
     std::string kind;
@@ -163,12 +173,8 @@ std::vector<EncodeCase> LoadEncodeCases() {
 }
 
 std::vector<ConvertCase> LoadConvertCases() {
-  std::ifstream in(ToolsTestDir() + "/convert_cases.txt");
-  if (!in) throw std::runtime_error("cannot read convert_cases.txt");
   std::vector<ConvertCase> cases;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : CaseLines("convert_cases.txt")) {
     std::vector<std::string> fields;
     std::istringstream columns(line);
     for (std::string field; std::getline(columns, field, '|');) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "encode.h"
+#include "expected_messages.h"
 #include "frsave_texts.h"
 #include "platform_posix.h"
 #include "csource_cases.h"
@@ -87,10 +88,6 @@ class CSourceTest : public testing::Test {
   }
   EncodeStatus Save(TestPicture& picture, FrMode mode) { return Save(picture, mode, dest); }
   std::string Header() { return AsText(ReadFileBytes(dir.Path("pic.h"))); }
-  void ExpectNothingLeftOver() {
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
-    EXPECT_EQ(platform.OpenFiles(), 0);
-  }
 
   TempDir dir;
   std::string dest = dir.Path("pic.fr");
@@ -104,20 +101,19 @@ TEST_F(CSourceTest, ThirteenByTenMonoPictureWithTheSixConversions) {
   ASSERT_EQ(Save(picture, FR_MONO2), EncodeStatus::Written);
   EXPECT_EQ(Header(), test::ThirteenByTenDiagonalHeader());
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, TileValuesForEveryElementKind) {
   WriteText(dir.Path("format"), kSixConversions);
   for (const CSourceTileCase& c : CSourceTileCases()) {
     TestPicture picture(8, 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) picture.Set(x, y, c.pixel(x, y));
+    picture.Fill(c.pixel);
     ASSERT_EQ(Save(picture, c.mode), EncodeStatus::Written) << int{c.mode};
     EXPECT_EQ(Header(), "pic 1 pic 1 " + c.typeName + " pic\r\n" + c.line + "\r\n};\r\n")
         << int{c.mode};
   }
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, TileRowsAreSeparatedByAnEmptyLine) {
@@ -140,7 +136,7 @@ TEST_F(CSourceTest, TileRowsAreSeparatedByAnEmptyLine) {
     if (t % 3 == 2) expected += "\r\n";
   }
   EXPECT_EQ(Header(), expected + "};\r\n");
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, TemplateTextLimits) {
@@ -164,7 +160,7 @@ TEST_F(CSourceTest, TemplateTextLimits) {
     ASSERT_EQ(Save(picture, FR_MONO2), EncodeStatus::Written);
     EXPECT_EQ(Header(), c.opening + tail) << c.templateText.substr(0, 40);
   }
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, DestinationsWithoutExtensionOrWithSeveralDots) {
@@ -175,7 +171,7 @@ TEST_F(CSourceTest, DestinationsWithoutExtensionOrWithSeveralDots) {
   ASSERT_EQ(Save(picture, FR_MONO2, dir.Path("a.b.FR")), EncodeStatus::Written);
   EXPECT_EQ(AsText(ReadFileBytes(dir.Path("a.b.h"))), "a.b\r\n" + kZeroLine + "\r\n};\r\n");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a.b.h", "format", "noext.h"}));
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, DoubleByteFolderAndBaseName) {
@@ -190,7 +186,7 @@ TEST_F(CSourceTest, DoubleByteFolderAndBaseName) {
   // "/表.h", "表\r\n"
   EXPECT_EQ(AsText(ReadFileBytes(folder + "/\x95\x5C.h")),
             "\x95\x5C\r\n" + kZeroLine + "\r\n};\r\n");
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, NoFolderPartUsesTheCurrentFolder) {
@@ -203,7 +199,7 @@ TEST_F(CSourceTest, NoFolderPartUsesTheCurrentFolder) {
   ASSERT_EQ(chdir(previous), 0);
   ASSERT_EQ(status, EncodeStatus::Written);
   EXPECT_EQ(Header(), "pic 1\r\n" + kZeroLine + "\r\n};\r\n");
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, NoTemplateCreatesNothing) {
@@ -217,7 +213,7 @@ TEST_F(CSourceTest, NoTemplateCreatesNothing) {
   ASSERT_EQ(Save(picture, FR_MONO2), EncodeStatus::TemplateMissing);
   EXPECT_EQ(Header(), "earlier");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, TooLongADestinationIsRefusedBeforeAnyFileIsOpened) {
@@ -232,7 +228,7 @@ TEST_F(CSourceTest, TooLongADestinationIsRefusedBeforeAnyFileIsOpened) {
   EXPECT_EQ(platform.CallCount(PlatformCall::OpenRead), 1);
   EXPECT_STREQ(MessageFor(EncodeStatus::PathTooLong), FRSAVE_PATH_TOO_LONG_MESSAGE);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", base + ".h"}));
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, TemplateNearThePathLimit) {
@@ -247,7 +243,7 @@ TEST_F(CSourceTest, TemplateNearThePathLimit) {
   EXPECT_EQ(Save(picture, FR_MONO2, folder + "/a.fr"), EncodeStatus::PathTooLong);
   EXPECT_EQ(platform.CallCount(PlatformCall::OpenRead), 0);
   EXPECT_EQ(platform.CallCount(PlatformCall::CreateBeside), 0);
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 // Every way the header can fail to reach the disk: the earlier header stays whole, no
@@ -279,12 +275,9 @@ TEST_F(CSourceTest, FailedWritesKeepTheEarlierHeader) {
     platform.FailNth(c.call, 0);
     EXPECT_EQ(Header(), "earlier") << c.what;
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"})) << c.what;
-    ExpectNothingLeftOver();
+    test::ExpectNothingLeft(platform);
   }
-  // "ファイルが書き込めません"
-  EXPECT_STREQ(MessageFor(EncodeStatus::CannotWrite),
-               "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC"
-               "\x82\xB9\x82\xF1");
+  EXPECT_STREQ(MessageFor(EncodeStatus::CannotWrite), test::kCannotWriteSjis);
 
   platform.writesGoTo = "/dev/full";
   EXPECT_EQ(Save(picture, FR_MONO2), EncodeStatus::CannotWrite);
@@ -295,7 +288,7 @@ TEST_F(CSourceTest, FailedWritesKeepTheEarlierHeader) {
   // The whole header still replaces the earlier one once the disk takes it.
   ASSERT_EQ(Save(picture, FR_MONO2), EncodeStatus::Written);
   EXPECT_EQ(Header(), complete);
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, AnUnreplaceableHeaderIsReported) {
@@ -304,10 +297,10 @@ TEST_F(CSourceTest, AnUnreplaceableHeaderIsReported) {
   TestPicture picture(8, 8);
   EXPECT_EQ(Save(picture, FR_MONO2), EncodeStatus::CannotWrite);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
   // A destination folder that does not exist.
   EXPECT_EQ(Save(picture, FR_MONO2, dir.Path("missing/pic.fr")), EncodeStatus::TemplateMissing);
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(CSourceTest, UnwritableFolderWithATemplate) {
@@ -319,7 +312,7 @@ TEST_F(CSourceTest, UnwritableFolderWithATemplate) {
   chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(status, EncodeStatus::CannotWrite);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"format"});
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 // WriteCSource on its own leaves the work buffer to its caller on every path, and reads it only.
@@ -342,7 +335,7 @@ TEST_F(CSourceTest, TheWorkBufferStaysTheCallersOnEveryPath) {
   EXPECT_EQ(run(dest), EncodeStatus::Written);
   EXPECT_EQ(Header(), "%5$s pic 1 pic 1 long pic\r\n" +
                           TileLine(std::vector<std::string>(8, "0x00000000")) + "\r\n};\r\n");
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 }  // namespace

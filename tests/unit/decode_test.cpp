@@ -99,11 +99,7 @@ struct Attempt {
   Bytes WholeBlock() const {
     return Bytes(Block(), Block() + DECODE_PIXEL_OFFSET + Info().biSizeImage);
   }
-  void ExpectNothingLeft() const {
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
-    EXPECT_EQ(platform.LiveScratch(), 0);
-    EXPECT_EQ(platform.OpenFiles(), 0);
-  }
+  void ExpectNothingLeft() const { test::ExpectNothingLeft(platform); }
   void ExpectUntouched() const { EXPECT_EQ(std::memcmp(&before, &image, sizeof image), 0); }
 
   PosixPlatform platform;
@@ -234,23 +230,31 @@ TEST_F(DecodeTest, AFolderCannotBeOpened) {
   attempt.ExpectNothingLeft();
 }
 
-TEST_F(DecodeTest, AFailedOpenIsReportedAsNotFound) {
-  const std::string path = Write(RandomFile(FR_MONO2, 1, 1, 4));
-  Attempt attempt;
-  attempt.platform.FailNth(PlatformCall::OpenRead, 1);
-  EXPECT_EQ(attempt.Decode(path), DecodeStatus::CannotOpen);
+// A failed open is reported as a file not found; a length that cannot be learnt counts as a
+// wrong length, which the mascot hears of as a broken file.
+TEST_F(DecodeTest, AFailedOpenOrLengthEndsTheImportUntouched) {
+  const struct {
+    PlatformCall call;
+    FrMode mode;
+    uint32_t seed;
+    DecodeStatus status;
+    bool brokenRemark;
+  } cases[] = {
+      {PlatformCall::OpenRead, FR_MONO2, 4, DecodeStatus::CannotOpen, false},
+      {PlatformCall::Length, FR_GREY4, 5, DecodeStatus::WrongLength, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << int{c.mode});
+    const std::string path = Write(RandomFile(c.mode, 1, 1, c.seed));
+    Attempt attempt;
+    attempt.platform.FailNth(c.call, 1);
+    EXPECT_EQ(attempt.Decode(path), c.status);
+    attempt.ExpectUntouched();
+    attempt.ExpectNothingLeft();
+    EXPECT_EQ(attempt.remarks.broken,
+              c.brokenRemark ? std::vector<std::string>{path} : std::vector<std::string>{});
+  }
   EXPECT_STREQ(MessageFor(DecodeStatus::CannotOpen), FRLOAD_CANNOT_OPEN_MESSAGE);
-  attempt.ExpectUntouched();
-}
-
-TEST_F(DecodeTest, ALengthThatCannotBeLearntCountsAsWrong) {
-  const std::string path = Write(RandomFile(FR_GREY4, 1, 1, 5));
-  Attempt attempt;
-  attempt.platform.FailNth(PlatformCall::Length, 1);
-  EXPECT_EQ(attempt.Decode(path), DecodeStatus::WrongLength);
-  attempt.ExpectUntouched();
-  attempt.ExpectNothingLeft();
-  EXPECT_EQ(attempt.remarks.broken, std::vector<std::string>{path});
 }
 
 // Each of the three blocks for the host fails in turn.
@@ -344,9 +348,7 @@ TEST_F(DecodeTest, AShortTileReadIsTreatedAsADamagedFile) {
     // The file closed and every block given back before the mascot hears of the damage.
     EXPECT_EQ(remarks.heldAtBroken, (std::vector<RecordingRemarks::Held>{{0, 0, 0}}));
     EXPECT_EQ(MessageFor(DecodeStatus::ShortRead), nullptr);
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
-    EXPECT_EQ(platform.LiveScratch(), 0);
-    EXPECT_EQ(platform.OpenFiles(), 0);
+    test::ExpectNothingLeft(platform);
     EXPECT_EQ(image.bitmapCell, nullptr);
     EXPECT_EQ(image.pixelCell, nullptr);
     EXPECT_EQ(image.loadCode, 48);
@@ -683,9 +685,7 @@ TEST(DecodeRoundTripTest, EverySavedPictureLoadsBack) {
                                       << size.height);
       std::mt19937 random(++seed);
       TestPicture picture(size.width, size.height);
-      for (int y = 0; y < size.height; ++y)
-        for (int x = 0; x < size.width; ++x)
-          picture.Set(x, y, static_cast<uint8_t>(random() % FIRST_REFUSED_INDEX));
+      picture.Fill([&](int, int) { return random() % FIRST_REFUSED_INDEX; });
       for (int i = 0; i < 256; ++i)
         picture.colours()[i] = RgbQuad{static_cast<uint8_t>(random()),
                                        static_cast<uint8_t>(random()),
@@ -699,18 +699,8 @@ TEST(DecodeRoundTripTest, EverySavedPictureLoadsBack) {
 
       Attempt attempt;
       ASSERT_EQ(attempt.Decode(path), DecodeStatus::Loaded);
-      const int paddedWidth = (size.width + 7) / 8 * 8;
-      const int paddedHeight = (size.height + 7) / 8 * 8;
-      ASSERT_EQ(attempt.Info().biWidth, paddedWidth);
-      ASSERT_EQ(attempt.Info().biHeight, paddedHeight);
-      const int mask = (1 << TraitsOf(mode).bitsPerPixel) - 1;
-      int wrong = 0;
-      for (int y = 0; y < paddedHeight; ++y)
-        for (int x = 0; x < paddedWidth; ++x) {
-          const int expected = x < size.width && y < size.height ? picture.Get(x, y) & mask : 0;
-          wrong += attempt.Pixel(x, y) != expected;
-        }
-      EXPECT_EQ(wrong, 0);
+      ASSERT_NO_FATAL_FAILURE(test::ExpectPicturePaddedToTiles(
+          attempt.image, picture, size.width, size.height, TraitsOf(mode).bitsPerPixel));
 
       const RgbQuad* palette = attempt.Palette();
       for (int i = 0; i < 256; ++i) {
@@ -730,8 +720,8 @@ TEST(DecodeRoundTripTest, EverySavedPictureLoadsBack) {
         EXPECT_EQ(ReadLe32(&palette[i].rgbBlue), ReadLe32(&expected.rgbBlue)) << "entry " << i;
       }
       ASSERT_EQ(attempt.remarks.loads.size(), 1u);
-      EXPECT_EQ(attempt.remarks.loads[0].tilesAcross, paddedWidth / 8);
-      EXPECT_EQ(attempt.remarks.loads[0].tilesDown, paddedHeight / 8);
+      EXPECT_EQ(attempt.remarks.loads[0].tilesAcross, (size.width + 7) / 8);
+      EXPECT_EQ(attempt.remarks.loads[0].tilesDown, (size.height + 7) / 8);
       EXPECT_EQ(attempt.remarks.loads[0].mode, mode);
     }
   }

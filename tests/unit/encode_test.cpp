@@ -41,10 +41,6 @@ class EncodeTest : public testing::Test {
     return EncodeImage(dest.c_str(), &picture.image, source, options, platform);
   }
   Bytes Saved() { return ReadFileBytes(dest); }
-  void ExpectNothingLeftOver() {
-    EXPECT_EQ(platform.LiveHostBlocks(), 0);
-    EXPECT_EQ(platform.OpenFiles(), 0);
-  }
 
   TempDir dir;
   std::string dest = dir.Path("pic.fr");
@@ -99,7 +95,7 @@ TEST_F(EncodeTest, RefusesIndex17BeforeAskingAndWritesNothing) {
             EncodeStatus::IndexTooHigh);
   EXPECT_EQ(source.calls, 0);
   EXPECT_TRUE(dir.Entries().empty());
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(EncodeTest, Index16PassesAndIsStoredAsZero) {
@@ -130,7 +126,7 @@ TEST_F(EncodeTest, DiagonalTileInMonoIsTheExampleFile) {
   ASSERT_EQ(Save(picture, FR_MONO2), EncodeStatus::Written);
   EXPECT_EQ(Saved(), (Bytes{0x46, 0x52, 0x42, 0x4D, 0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
                             0x00, 0x55, 0xAA, 0xFF, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}));
-  ExpectNothingLeftOver();
+  test::ExpectNothingLeft(platform);
 }
 
 TEST_F(EncodeTest, ShadesComeFromTheChosenChannelInverted) {
@@ -265,7 +261,7 @@ TEST_F(EncodeTest, SizesAtAndBeyondTheTileLimit) {
       EXPECT_EQ(source.calls, 0);
       EXPECT_TRUE(dir.Entries().empty());
     }
-    ExpectNothingLeftOver();
+    test::ExpectNothingLeft(platform);
   }
 }
 
@@ -292,7 +288,7 @@ class EncodeFailureTest : public EncodeTest {
   void ExpectEarlierFileIntact() {
     EXPECT_EQ(Saved(), earlier);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
-    ExpectNothingLeftOver();
+    test::ExpectNothingLeft(platform);
   }
   const Bytes earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
   TestPicture picture{24, 16};

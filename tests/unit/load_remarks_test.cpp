@@ -6,12 +6,12 @@
 #include <time.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "decode.h"
 #include "expected_remarks.h"
+#include "mascot_checks.h"
 #include "platform_posix.h"
 #include "sstp.h"
 #include "sstp_test_listener.h"
@@ -21,6 +21,7 @@ namespace fr {
 namespace {
 
 using test::Mascot;
+using test::OpenDescriptors;
 using test::SstpConnection;
 using test::SstpListener;
 using test::kBrokenAfterPathSjis;
@@ -207,19 +208,11 @@ TEST(SstpLoadRemarksTest, RemarksGoToTheMascotInTheImportsName) {
   const std::vector<SstpConnection> seen = listener.WaitForEnded(3);
   ASSERT_EQ(seen.size(), 3u);
   const auto request = [](const std::string& script) {
-    return "SEND SSTP/1.0\r\nSender: " + std::string(kFrloadNameSjis) + "\r\nScript: " + script +
-           "\\e\r\n\r\n";
+    return test::RequestFor(kFrloadNameSjis, script);
   };
   EXPECT_EQ(seen[0].received, request(kGedIconGrey3Sjis));
   EXPECT_EQ(seen[1].received, request(WithPath("C:\\\\\x83\x5C\\\\a.fr")));
   EXPECT_EQ(seen[2].received, request(kMode7Sjis));
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
 }
 
 // No harm without a mascot: each remark returns within the remark's budget and leaves no

@@ -27,6 +27,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string TempDir::Path(const std::string& name) const { return path_ + "/" + name; }
+
 std::vector<std::string> TempDir::Entries() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_))
@@ -50,6 +52,13 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) 
 bool FileExists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
 }
 
 }  // namespace fr::test

@@ -60,9 +60,9 @@ class FailingAllocation {
 };
 
 TEST(AllocFaultWinTest, AFileWhoseRecordCannotBeHadIsNotOpenAndLeftFree) {
-  WinTempDir dir;
+  TempDir dir;
   const std::string path = dir.Path("in.fr");
-  WriteBytes(path, {'F', 'R'});
+  WriteFileBytes(path, {'F', 'R'});
   Win32Platform platform(nullptr);
   {
     FailingAllocation failing(1);
@@ -81,11 +81,11 @@ TEST(AllocFaultWinTest, AFileWhoseRecordCannotBeHadIsNotOpenAndLeftFree) {
 }
 
 TEST(AllocFaultWinTest, TheImportEndsAsAFileThatCannotBeOpened) {
-  WinTempDir dir;
+  TempDir dir;
   const std::string path = dir.Path("in.fr");
   Bytes file(FrFileLength(FR_MONO2, 1, 1), 0);
   file[0] = 'F', file[1] = 'R', file[FR_OFFSET_TILES_ACROSS] = 1, file[FR_OFFSET_TILES_DOWN] = 1;
-  WriteBytes(path, file);
+  WriteFileBytes(path, file);
   Win32Platform platform(nullptr);
   LoadRemarks remarks;  // says nothing
   TestPicture picture(1, 1);
@@ -115,12 +115,12 @@ TEST(AllocFaultWinTest, TheExportEndsAsTheFailureOfWhatCouldNotBeHad) {
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WinTempDir dir;
+    TempDir dir;
     const Bytes earlier = {'o', 'l', 'd'};
     const std::string destination = dir.Path("pic.fr");
     const std::string written = c.cSource ? dir.Path("pic.h") : destination;
-    WriteBytes(written, earlier);
-    WriteBytes(dir.Path("format"), {'x'});
+    WriteFileBytes(written, earlier);
+    WriteFileBytes(dir.Path("format"), {'x'});
     TestPicture picture(8, 8);
     Win32Platform platform(nullptr);
     SaveOptions options{};
@@ -130,7 +130,7 @@ TEST(AllocFaultWinTest, TheExportEndsAsTheFailureOfWhatCouldNotBeHad) {
               c.status);
     EXPECT_TRUE(failing.Spent());
     EXPECT_STREQ(MessageFor(c.status), c.message);
-    EXPECT_EQ(ReadBytes(written), earlier);
+    EXPECT_EQ(ReadFileBytes(written), earlier);
     EXPECT_EQ(dir.Entries().size(), 2u);  // the earlier file and the template, nothing beside
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "csource_cases.h"
+#include "expected_messages.h"
 #include "save_mode_choices.h"
 #include "test_picture.h"
 #include "win_support.h"
@@ -14,6 +15,7 @@
 namespace fr::wintest {
 namespace {
 
+using test::kCannotWriteSjis;
 using test::TestPicture;
 
 // Code page 932 bytes, written out so that the test does not share the build's conversion.
@@ -21,9 +23,6 @@ constexpr char kTemplateMissingSjis[] =
     "\x66\x6f\x72\x6d\x61\x74\x20\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa\x95\xdb\x91\xb6\x90\xe6"
     "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xc9\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82"
     "\xf1";
-constexpr char kCannotWriteSjis[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82"
-    "\xF1";
 constexpr char kSoftSjis[] = "\x83\x5C\x83\x74\x83\x67";  // "ソフト": 0x5C as a second byte
 
 using test::CSourceTileCase;
@@ -34,7 +33,7 @@ using test::TileLine;
 
 std::string AsText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 void WriteText(const std::string& path, const std::string& text) {
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 class CSourceWinTest : public testing::Test {
@@ -62,9 +61,16 @@ class CSourceWinTest : public testing::Test {
     return result;
   }
 
+  // The save was refused with one message box, saying `text`.
+  void ExpectRefusedWithOneBox(int result, const char* text) {
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, text);
+  }
+
   static Plugin plugin;
   HostWindow host;
-  WinTempDir dir;
+  TempDir dir;
   std::string dest = dir.Path("pic.fr");
   std::vector<SeenMessageBox> boxes;
   bool dialogSeen = false;
@@ -84,7 +90,7 @@ TEST_F(CSourceWinTest, ThirteenByTenPictureWithTheSixConversions) {
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(result, 1);
   EXPECT_TRUE(boxes.empty());
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))), test::ThirteenByTenDiagonalHeader());
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))), test::ThirteenByTenDiagonalHeader());
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }
 
@@ -92,13 +98,12 @@ TEST_F(CSourceWinTest, TileValuesOfEveryFormat) {
   WriteText(dir.Path("format"), kSixConversions);
   for (const CSourceTileCase& c : CSourceTileCases()) {
     TestPicture picture(8, 8);
-    for (int y = 0; y < 8; ++y)
-      for (int x = 0; x < 8; ++x) picture.Set(x, y, c.pixel(x, y));
+    picture.Fill(c.pixel);
     const int result =
         SaveAsCSource(picture, ModeChoiceFor(c.mode)->controlId, TraitsOf(c.mode).packed, dest);
     SKIP_WITHOUT_DIALOG();
     ASSERT_EQ(result, 1) << int{c.mode};
-    EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+    EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
               "pic 1 pic 1 " + c.typeName + " pic\r\n" + c.line + "\r\n};\r\n")
         << int{c.mode};
   }
@@ -111,11 +116,11 @@ TEST_F(CSourceWinTest, WideAndTallPictures) {
   const int wideResult = SaveAsCSource(wide, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(wideResult, 1);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "pic 2 pic 1 char pic\r\n" + kZeroLine + kZeroLine + "\r\n};\r\n");
   TestPicture tall(8, 16);
   ASSERT_EQ(SaveAsCSource(tall, IDC_MONO2, false, dest), 1);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "pic 1 pic 2 char pic\r\n" + kZeroLine + "\r\n" + kZeroLine + "\r\n};\r\n");
 }
 
@@ -129,7 +134,7 @@ TEST_F(CSourceWinTest, DoubleByteFolder) {
   const int result = SaveAsCSource(picture, IDC_MONO2, false, folder + "\\a.b.FR");
   SKIP_WITHOUT_DIALOG();
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(AsText(ReadBytes(folder + "\\a.b.h")), "a.b 1\r\n" + kZeroLine + "\r\n};\r\n");
+  EXPECT_EQ(AsText(ReadFileBytes(folder + "\\a.b.h")), "a.b 1\r\n" + kZeroLine + "\r\n};\r\n");
   DeleteFileA((folder + "\\a.b.h").c_str());
   DeleteFileA((folder + "\\format").c_str());
   RemoveDirectoryA(folder.c_str());
@@ -142,7 +147,7 @@ TEST_F(CSourceWinTest, HostileTemplateIsCopied) {
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(result, 1);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "%n%npic%n%p%lld%I64x%*d%f%s%s%s\r\n" + kZeroLine + "\r\n};\r\n");
 }
 
@@ -150,9 +155,7 @@ TEST_F(CSourceWinTest, NoTemplateCreatesNoHeader) {
   TestPicture picture(8, 8);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
-  EXPECT_EQ(result, 0);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kTemplateMissingSjis);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithOneBox(result, kTemplateMissingSjis));
   EXPECT_EQ(boxes[0].owner, host.hwnd());
   EXPECT_TRUE(dir.Entries().empty());
 }
@@ -164,9 +167,7 @@ TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
   TestPicture picture(8, 8);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
   SKIP_WITHOUT_DIALOG();
-  EXPECT_EQ(result, 0);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kCannotWriteSjis);
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithOneBox(result, kCannotWriteSjis));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
   RemoveDirectoryA(dir.Path("pic.h").c_str());
 
@@ -177,10 +178,8 @@ TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   const int heldResult = SaveAsCSource(picture, IDC_MONO2, false, dest);
   CloseHandle(held);
-  EXPECT_EQ(heldResult, 0);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kCannotWriteSjis);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))), "earlier");
+  ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithOneBox(heldResult, kCannotWriteSjis));
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))), "earlier");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }
 
@@ -192,7 +191,7 @@ TEST_F(CSourceWinTest, ASecondHeaderReplacesTheFirstWhole) {
   SKIP_WITHOUT_DIALOG();
   ASSERT_EQ(first, 1);
   ASSERT_EQ(SaveAsCSource(small, IDC_MONO2, false, dest), 1);
-  EXPECT_EQ(AsText(ReadBytes(dir.Path("pic.h"))),
+  EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "pic 1 pic 1 char pic\r\n" + kZeroLine + "\r\n};\r\n");
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "expected_messages.h"
 #include "expected_remarks.h"
 #include "fr_format.h"
 #include "loaded_image_checks.h"
@@ -17,21 +18,10 @@
 namespace fr::wintest {
 namespace {
 
+using test::kLoadRecordSizeSjis;
+using test::kNotFoundSjis;
 using test::TestPicture;
 using Bytes = std::vector<uint8_t>;
-
-// Code page 932 bytes, written out so that the test does not share the build's conversion.
-constexpr char kRecordSizeSjis[] =
-    "\x82\xB1\x82\xCC\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCD\x20\x8E\x67\x97\x70\x82\xB3"
-    "\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x83\x41\x83\x76\x83\x8A\x83\x50\x81\x5B\x83\x56\x83\x87\x83"
-    "\x93\x82\xC9\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x0A"
-    "\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCC\x90\x56\x82\xB5\x82\xA2\x83\x6F\x81\x5B\x83"
-    "\x57\x83\x87\x83\x93\x82\xF0\x8E\xE6\x93\xBE\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2"
-    "\x0A\x0A\xB4\xD7\xB0\x3A\x8D\x5C\x91\xA2\x91\xCC\x82\xCC\x83\x54\x83\x43\x83\x59\x82\xAA\x95"
-    "\x73\x90\xB3";
-constexpr char kNotFoundSjis[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82"
-    "\xF1";
 
 constexpr size_t kPixelOffset = 1068;
 
@@ -72,25 +62,20 @@ class FrloadTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { plugin = LoadPlugin("frload.dll"); }
   std::string Write(const Bytes& bytes, const std::string& name = "pic.fr") {
-    WriteBytes(dir.Path(name), bytes);
+    WriteFileBytes(dir.Path(name), bytes);
     return dir.Path(name);
   }
   static Plugin plugin;
-  WinTempDir dir;
+  TempDir dir;
 };
 Plugin FrloadTest::plugin;
 
 TEST_F(FrloadTest, GetInfoDescribesADecoder) {
-  ASSERT_NE(plugin.getInfo, nullptr);
-  ASSERT_NE(plugin.decode, nullptr);
-  EXPECT_EQ(plugin.encode, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectExportsOf(plugin, DP_DECODER));
   DPInfo info;
   std::memset(&info, 0xA5, sizeof info);
-  EXPECT_EQ(plugin.getInfo(&info), 1);
-  EXPECT_EQ(info.reserved, 0xA5A5A5A5u);
-  EXPECT_EQ(info.pluginKind, DP_DECODER);
+  ExpectGetInfo(plugin, info, DP_DECODER);
   EXPECT_STREQ(info.name, test::kFrloadNameSjis);
-  EXPECT_STREQ(info.extension, "fr");
 }
 
 // The refusals with a message box: the box has no owner even when the editor's window is there.
@@ -104,9 +89,9 @@ TEST_F(FrloadTest, RefusalsWithAMessageBox) {
     const char* text;
   };
   const Case cases[] = {
-      {"record size 0", valid, 0, kRecordSizeSjis},
-      {"record size 27", valid, 27, kRecordSizeSjis},
-      {"record size 32", valid, 32, kRecordSizeSjis},
+      {"record size 0", valid, 0, kLoadRecordSizeSjis},
+      {"record size 27", valid, 27, kLoadRecordSizeSjis},
+      {"record size 32", valid, 32, kLoadRecordSizeSjis},
       {"missing file", dir.Path("absent.fr"), 28, kNotFoundSjis},
       {"missing folder", dir.Path("absent\\pic.fr"), 28, kNotFoundSjis},
       {"a folder", dir.path(), 28, kNotFoundSjis},
@@ -305,7 +290,7 @@ class SaveAndLoadTest : public testing::TestWithParam<std::tuple<FrMode, Picture
   }
   static Plugin frsave;
   static Plugin frload;
-  WinTempDir dir;
+  TempDir dir;
 };
 Plugin SaveAndLoadTest::frsave;
 Plugin SaveAndLoadTest::frload;
@@ -327,9 +312,7 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
   // the grey formats; the colour formats take up to 16 (stored as 0).
   const int highest = traits.bitsPerPixel == 1 ? 2 : traits.bitsPerPixel == 2 ? 4 : 16;
   TestPicture picture(size.width, size.height);
-  for (int y = 0; y < size.height; ++y)
-    for (int x = 0; x < size.width; ++x)
-      picture.Set(x, y, static_cast<uint8_t>(random() % (highest + 1)));
+  picture.Fill([&](int, int) { return random() % (highest + 1); });
   picture.Set(0, 0, static_cast<uint8_t>(highest));
   for (int i = 0; i < 256; ++i) {
     // Greys for the monochrome formats, so that any colour component gives the same level.
@@ -349,7 +332,7 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
     ASSERT_EQ(frsave.encode(path.c_str(), &picture.image), 1);
     EXPECT_TRUE(watcher.messageBoxes().empty());
   }
-  const Bytes saved = ReadBytes(path);
+  const Bytes saved = ReadFileBytes(path);
   ASSERT_GE(saved.size(), 16u);
   if (!dialogSeen && saved[10] != mode)
     GTEST_SKIP() << "no save-options dialog yet: frsave wrote its preselected mode "
@@ -362,18 +345,8 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
     ASSERT_EQ(frload.decode(path.c_str(), &record.image), 1);
     EXPECT_TRUE(watcher.messageBoxes().empty());
   }
-  const int paddedWidth = (size.width + 7) / 8 * 8;
-  const int paddedHeight = (size.height + 7) / 8 * 8;
-  ASSERT_EQ(record.Info().biWidth, paddedWidth);
-  ASSERT_EQ(record.Info().biHeight, paddedHeight);
-  const int mask = (1 << traits.bitsPerPixel) - 1;
-  int wrong = 0;
-  for (int y = 0; y < paddedHeight; ++y)
-    for (int x = 0; x < paddedWidth; ++x) {
-      const int expected = x < size.width && y < size.height ? picture.Get(x, y) & mask : 0;
-      wrong += record.Pixel(x, y) != expected;
-    }
-  EXPECT_EQ(wrong, 0);
+  ASSERT_NO_FATAL_FAILURE(test::ExpectPicturePaddedToTiles(record.image, picture, size.width,
+                                                            size.height, traits.bitsPerPixel));
 
   for (int i = 0; i < 256; ++i) {
     const RgbQuad& before = picture.colours()[i];

@@ -3,12 +3,14 @@
 
 #include <cstring>
 
+#include "expected_messages.h"
 #include "test_picture.h"
 #include "win_support.h"
 
 namespace fr::wintest {
 namespace {
 
+using test::kCannotWriteSjis;
 using test::TestPicture;
 using Bytes = std::vector<uint8_t>;
 
@@ -16,14 +18,6 @@ using Bytes = std::vector<uint8_t>;
 constexpr char kFilterSjis[] =
     "\x57\x6F\x6E\x64\x65\x72\x57\x69\x74\x63\x68\x20\x46\x72\x65\x79\x61\x20\xB2\xD2\xB0\xBC\xDE"
     "\xD8\xBF\xB0\xBD\xCC\xA7\xB2\xD9\x20\x28\x2A\x2E\x46\x52\x29";
-constexpr char kRecordSizeSjis[] =
-    "\x82\xB1\x82\xCC\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93\x82\xCD\x20\x8E\x67\x97\x70\x82\xB3"
-    "\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x83\x41\x83\x76\x83\x8A\x83\x50\x81\x5B\x83\x56\x83\x87\x83"
-    "\x93\x82\xC9\x91\xCE\x89\x9E\x82\xB5\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x0A\x0A\xB4\xD7"
-    "\xB0\x3A\x8D\x5C\x91\xA2\x91\xCC\x82\xCC\x83\x54\x83\x43\x83\x59\x82\xAA\x95\x73\x90\xB3";
-constexpr char kCannotWriteSjis[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82"
-    "\xF1";
 
 // Presses OK on whatever options dialog opens, taking the preselected format.
 void PressOk(HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); }
@@ -37,23 +31,19 @@ class FrsaveTest : public testing::Test {
     return info.name;
   }
   static Plugin plugin;
-  WinTempDir dir;
+  TempDir dir;
   std::string dest = dir.Path("pic.fr");
 };
 Plugin FrsaveTest::plugin;
 
 TEST_F(FrsaveTest, GetInfoDescribesAnEncoder) {
-  ASSERT_NE(plugin.getInfo, nullptr);
-  ASSERT_NE(plugin.encode, nullptr);
-  EXPECT_EQ(plugin.decode, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ExpectExportsOf(plugin, DP_ENCODER));
   DPInfo info;
   std::memset(&info, 0xA5, sizeof info);
   for (int call = 0; call < 3; ++call) {
-    EXPECT_EQ(plugin.getInfo(&info), 1);
-    EXPECT_EQ(info.reserved, 0xA5A5A5A5u);
-    EXPECT_EQ(info.pluginKind, DP_ENCODER);
+    SCOPED_TRACE(testing::Message() << "call " << call);
+    ExpectGetInfo(plugin, info, DP_ENCODER);
     EXPECT_STREQ(info.filterText, kFilterSjis);
-    EXPECT_STREQ(info.extension, "fr");
     EXPECT_STREQ(info.version, "2.11");
     EXPECT_GT(std::strlen(info.name), 0u);
     EXPECT_GT(std::strlen(info.notice), 0u);
@@ -80,7 +70,7 @@ TEST_F(FrsaveTest, WrongRecordSizeIsRefusedWithTheMessageOwnedByTheHost) {
     EXPECT_EQ(plugin.encode(dest.c_str(), &picture.image), 0);
     const auto boxes = watcher.messageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, kRecordSizeSjis);
+    EXPECT_EQ(boxes[0].text, test::kSaveRecordSizeSjis);
     EXPECT_EQ(boxes[0].caption, Name());
     EXPECT_EQ(boxes[0].owner, host.hwnd());
     EXPECT_EQ(std::memcmp(&before, &picture.image, sizeof before), 0);
@@ -129,7 +119,7 @@ TEST_F(FrsaveTest, DiagonalTileIsWrittenAsTheExampleFile) {
   DialogWatcher watcher(PressOk);
   ASSERT_EQ(plugin.encode(dest.c_str(), &picture.image), 1);
   EXPECT_TRUE(watcher.messageBoxes().empty());
-  EXPECT_EQ(ReadBytes(dest), (Bytes{0x46, 0x52, 0x42, 0x4D, 0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
+  EXPECT_EQ(ReadFileBytes(dest), (Bytes{0x46, 0x52, 0x42, 0x4D, 0x01, 0x00, 0x00, 0x00, 0x01, 0x01, 0x00, 0x00,
                                     0x00, 0x55, 0xAA, 0xFF, 0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}));
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
 }
@@ -165,7 +155,7 @@ TEST_F(FrsaveTest, ASecondSaveReplacesTheFirstWhole) {
     ASSERT_EQ(plugin.encode(dest.c_str(), &big.image), 1);
     ASSERT_EQ(plugin.encode(dest.c_str(), &small.image), 1);
   }
-  EXPECT_EQ(ReadBytes(dest).size(), 24u);
+  EXPECT_EQ(ReadFileBytes(dest).size(), 24u);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
 }
 

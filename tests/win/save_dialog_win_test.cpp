@@ -21,8 +21,6 @@
 namespace fr::wintest {
 namespace {
 
-using test::Mascot;
-using test::MonotonicMs;
 using test::SstpConnection;
 using test::SstpListener;
 
@@ -358,7 +356,7 @@ class SaveDialogTest : public testing::Test {
   SstpListener listener;
   size_t seen = 0;
   size_t messages = 0;
-  WinTempDir dir;
+  TempDir dir;
   std::string dest = dir.Path("pic.fr");
 };
 Plugin SaveDialogTest::plugin;
@@ -456,7 +454,7 @@ TEST_F(SaveDialogTest, ClicksAsAUserWould) {
   }
   EXPECT_EQ(Remarks(remarks.size()), remarks);
   // Three grey levels and transparent, shades from red, as the last choices said.
-  const Bytes saved = ReadBytes(dest);
+  const Bytes saved = ReadFileBytes(dest);
   ASSERT_EQ(saved.size(), 32u);
   EXPECT_EQ(saved[10], FR_GREY3_TRANSPARENT);
   EXPECT_EQ(messages, 0u);
@@ -535,7 +533,7 @@ TEST_F(SaveDialogTest, EachOfTheSevenModesIsWrittenAsChosen) {
     for (size_t i = 0; i < c.steps.size(); ++i)
       EXPECT_EQ(driver.snapshots[i + 1].buttons, c.steps[i].buttons) << "after click " << i + 1;
     EXPECT_EQ(Remarks(remarks.size()), remarks);
-    EXPECT_EQ(ReadBytes(dest), c.file);
+    EXPECT_EQ(ReadFileBytes(dest), c.file);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
     EXPECT_EQ(messages, 0u);
   }
@@ -544,7 +542,7 @@ TEST_F(SaveDialogTest, EachOfTheSevenModesIsWrittenAsChosen) {
 TEST_F(SaveDialogTest, CancelAndEscapeLeaveAnExistingFileAlone) {
   const Bytes earlier = {'F', 'R', 'B', 'M', 1, 0, 0, 0, 1, 1, 0, 0,
                          1,   2,   3,   4,   5, 6, 7, 8, 9, 10, 11, 12};
-  WriteBytes(dest, earlier);
+  WriteFileBytes(dest, earlier);
   for (int close : {IDCANCEL, kEscape}) {
     SCOPED_TRACE(close == kEscape ? "Escape" : "Cancel");
     TestPicture picture(16, 16);
@@ -555,14 +553,14 @@ TEST_F(SaveDialogTest, CancelAndEscapeLeaveAnExistingFileAlone) {
     EXPECT_EQ(Save(picture, driver), 0);
     EXPECT_EQ(Remarks(5), (std::vector<std::string>{test::kPromptSjis, test::kColour16Sjis, test::kPackedSjis,
                                                       test::kCSourceSjis, test::kCancelSjis}));
-    EXPECT_EQ(ReadBytes(dest), earlier);
+    EXPECT_EQ(ReadFileBytes(dest), earlier);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
     EXPECT_EQ(messages, 0u);
   }
 }
 
 TEST_F(SaveDialogTest, CSourceIsChosenForOneSaveOnly) {
-  WriteBytes(dir.Path("format"), {});
+  WriteFileBytes(dir.Path("format"), {});
   TestPicture picture(8, 8);
   PaintSample(picture);
   Driver cSource;
@@ -579,7 +577,7 @@ TEST_F(SaveDialogTest, CSourceIsChosenForOneSaveOnly) {
   EXPECT_EQ(next.snapshots[0].buttons, "xoooo-xooo");
   EXPECT_EQ(next.snapshots[0].fileName, "pic.fr");
   EXPECT_EQ(Remarks(2), (std::vector<std::string>{test::kPromptSjis, test::kOkFrSjis}));
-  EXPECT_EQ(ReadBytes(dest), SampleFile(0, {0x00, 0xA9, 0xFF, 0xEF}, {0x80}));
+  EXPECT_EQ(ReadFileBytes(dest), SampleFile(0, {0x00, 0xA9, 0xFF, 0xEF}, {0x80}));
 }
 
 TEST_F(SaveDialogTest, WithoutAHostWindowTheDialogStandsInTheMiddleOfTheWorkArea) {
@@ -632,7 +630,7 @@ void CALLBACK DestroyDialog(HWND, UINT, UINT_PTR, DWORD) {
 
 TEST_F(SaveDialogTest, ADestroyedDialogCountsAsCancelled) {
   const Bytes earlier = {1, 2, 3};
-  WriteBytes(dest, earlier);
+  WriteFileBytes(dest, earlier);
   const UINT_PTR timer = SetTimer(nullptr, 0, 20, DestroyDialog);
   TestPicture picture(8, 8);
   int dialogs = 0;
@@ -645,7 +643,7 @@ TEST_F(SaveDialogTest, ADestroyedDialogCountsAsCancelled) {
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(Remarks(1), std::vector<std::string>{test::kPromptSjis});
   EXPECT_EQ(listener.WaitForEnded(2, 300).size(), 1u);  // and no cancel remark after it
-  EXPECT_EQ(ReadBytes(dest), earlier);
+  EXPECT_EQ(ReadFileBytes(dest), earlier);
   EXPECT_TRUE(watcher.messageBoxes().empty());
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "expected_messages.h"
 #include "expected_remarks.h"
 #include "mascot_checks.h"
 #include "fr_format.h"
@@ -38,12 +39,7 @@ using test::kSoftSjis;
 using test::RequestFor;
 using test::kGedIconGrey3Sjis;
 using test::kMode7Sjis;
-
-// Code page 932 bytes, written out so that the test does not share the build's conversion.
-constexpr char kNotFoundSjis[] =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82"
-    "\xF1";
-
+using test::kNotFoundSjis;
 
 // Sent straight through the Winsock side after the calls under test: it arrives last, so a
 // listener that has seen it has seen everything before it.
@@ -176,7 +172,7 @@ class FrloadRemarkTest : public testing::Test {
     const auto add = [&](const std::string& name, const Bytes& bytes,
                          std::optional<std::string> remark, int result) {
       const std::string path = dir.Path(name);
-      WriteBytes(path, bytes);
+      WriteFileBytes(path, bytes);
       cases.push_back({name, path, remark, result});
     };
     const auto loadRemark = [](uint8_t across, uint8_t down, FrMode mode) {
@@ -217,7 +213,7 @@ class FrloadRemarkTest : public testing::Test {
   }
 
   static Plugin plugin;
-  WinTempDir dir;
+  TempDir dir;
 };
 Plugin FrloadRemarkTest::plugin;
 
@@ -245,7 +241,7 @@ TEST_F(FrloadRemarkTest, EachKindOfFileSendsItsRemarkOrNone) {
 
 TEST_F(FrloadRemarkTest, WrongRecordSizeDrawsNoRemark) {
   const std::string path = dir.Path("pic.fr");
-  WriteBytes(path, FrFile(0, 1, 1));
+  WriteFileBytes(path, FrFile(0, 1, 1));
   SstpListener listener;
   ASSERT_TRUE(listener.listening()) << listener.error();
   const Outcome outcome = Decode(path, 27);

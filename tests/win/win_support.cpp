@@ -1,5 +1,7 @@
 #include "win_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
@@ -23,6 +25,20 @@ Plugin LoadPlugin(const char* dllName) {
   const Plugin plugin = host::LoadPluginExports((ProgramFolder() + dllName).c_str());
   if (plugin.module == nullptr) throw std::runtime_error(std::string("cannot load ") + dllName);
   return plugin;
+}
+
+void ExpectExportsOf(const Plugin& plugin, uint32_t kind) {
+  ASSERT_NE(plugin.getInfo, nullptr);
+  const bool decoder = kind == DP_DECODER;
+  ASSERT_EQ(plugin.decode != nullptr, decoder) << "_DPDecode";
+  ASSERT_EQ(plugin.encode != nullptr, !decoder) << "_DPEncode";
+}
+
+void ExpectGetInfo(const Plugin& plugin, DPInfo& info, uint32_t kind) {
+  EXPECT_EQ(plugin.getInfo(&info), 1);
+  EXPECT_EQ(info.reserved, 0xA5A5A5A5u);
+  EXPECT_EQ(info.pluginKind, kind);
+  EXPECT_STREQ(info.extension, "fr");
 }
 
 HostWindow::HostWindow(int x, int y, int width, int height)
@@ -71,7 +87,12 @@ void DialogWatcher::Answer(HWND dialog) {
   }
 }
 
-WinTempDir::WinTempDir() {
+}  // namespace fr::wintest
+
+// The Win32 side of temp_dir.h.
+namespace fr::test {
+
+TempDir::TempDir() {
   char base[MAX_PATH];
   GetTempPathA(MAX_PATH, base);
   char name[MAX_PATH];
@@ -83,7 +104,7 @@ WinTempDir::WinTempDir() {
   path_ = name;
 }
 
-WinTempDir::~WinTempDir() {
+TempDir::~TempDir() {
   for (const std::string& entry : Entries()) {
     SetFileAttributesA(Path(entry).c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(Path(entry).c_str());
@@ -91,7 +112,9 @@ WinTempDir::~WinTempDir() {
   RemoveDirectoryA(path_.c_str());
 }
 
-std::vector<std::string> WinTempDir::Entries() const {
+std::string TempDir::Path(const std::string& name) const { return path_ + "\\" + name; }
+
+std::vector<std::string> TempDir::Entries() const {
   std::vector<std::string> names;
   WIN32_FIND_DATAA data;
   HANDLE find = FindFirstFileA((path_ + "\\*").c_str(), &data);
@@ -105,7 +128,7 @@ std::vector<std::string> WinTempDir::Entries() const {
   return names;
 }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) throw std::runtime_error("cannot read " + path);
   std::vector<uint8_t> bytes;
@@ -116,13 +139,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return bytes;
 }
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) throw std::runtime_error("cannot write " + path);
   std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
-}  // namespace fr::wintest
+}  // namespace fr::test

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dp_records.h"
+#include "temp_dir.h"
 #include "win32_host.h"
 
 namespace fr::wintest {
@@ -22,6 +23,15 @@ using Plugin = host::PluginExports;
 
 // Loads a DLL that stands beside the test program and binds its exports by name.
 Plugin LoadPlugin(const char* dllName);
+
+// Checks that the plug-in exports _DPGetInfo and the entry point of its kind alone: _DPDecode
+// for DP_DECODER, _DPEncode for DP_ENCODER. Fatal when one that is needed is missing.
+void ExpectExportsOf(const Plugin& plugin, uint32_t kind);
+
+// Calls the plug-in's _DPGetInfo on `info` and checks what both plug-ins fill in alike: the
+// call succeeds, the reserved field keeps the caller's bytes (0xA5 each), the kind is `kind`
+// and the extension "fr".
+void ExpectGetInfo(const Plugin& plugin, DPInfo& info, uint32_t kind);
 
 // A top-level window of the editor's class and title, so that the plug-ins find an owner.
 class HostWindow {
@@ -61,21 +71,10 @@ class DialogWatcher {
   host::DialogPoller poller_;  // last: stopped before the members it uses go
 };
 
-// A fresh folder under the Windows temporary folder, removed with its files.
-class WinTempDir {
- public:
-  WinTempDir();
-  ~WinTempDir();
-  std::string Path(const std::string& name) const { return path_ + "\\" + name; }
-  const std::string& path() const { return path_; }
-  std::vector<std::string> Entries() const;
-
- private:
-  std::string path_;
-};
-
-std::vector<uint8_t> ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-bool Exists(const std::string& path);
+// The private folder and file helpers, shared with the native tests.
+using test::FileExists;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 }  // namespace fr::wintest

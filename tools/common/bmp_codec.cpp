@@ -1,7 +1,6 @@
 #include "bmp_codec.h"
 
 #include <cstring>
-#include <new>
 
 #include "fr_format.h"
 
@@ -317,18 +316,14 @@ bool ReadBmpPicture(const uint8_t* bytes, size_t size, SourcePicture& picture,
   if (!ReadHeader(bytes, size, header, error) || !CheckForm(header, error) ||
       !CheckPictureSize(header.width, header.height, error))
     return false;
-  try {
-    if ((header.bits > 8 || ReadColourTable(bytes, size, header, picture, error)) &&
-        ReadPixels(bytes, size, header, picture, error)) {
-      picture.width = static_cast<int32_t>(header.width);
-      picture.height = static_cast<int32_t>(header.height);
-      return true;
-    }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  }
-  picture = SourcePicture{};
-  return false;
+  return DecodeOrClear(picture, error, [&] {
+    if (!(header.bits > 8 || ReadColourTable(bytes, size, header, picture, error)) ||
+        !ReadPixels(bytes, size, header, picture, error))
+      return false;
+    picture.width = static_cast<int32_t>(header.width);
+    picture.height = static_cast<int32_t>(header.height);
+    return true;
+  });
 }
 
 bool ReadBmp(const uint8_t* bytes, size_t size, PalettePicture& picture, std::string& error) {
@@ -341,10 +336,7 @@ bool ReadBmp(const uint8_t* bytes, size_t size, PalettePicture& picture, std::st
     error = "not a palette picture (" + std::to_string(header.bits) + " bits per pixel)";
     return false;
   }
-  picture.width = source.width;
-  picture.height = source.height;
-  picture.palette = std::move(source.palette);
-  picture.indices = std::move(source.indices);
+  MoveToPaletteForm(source, picture);
   return true;
 }
 

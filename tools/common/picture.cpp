@@ -1,5 +1,7 @@
 #include "picture.h"
 
+#include <utility>
+
 namespace fr::tools {
 
 uint8_t PalettePicture::HighestIndex() const {
@@ -8,6 +10,14 @@ uint8_t PalettePicture::HighestIndex() const {
   uint8_t highest = 0;
   for (uint8_t index : indices) highest = index > highest ? index : highest;
   return highest;
+}
+
+void MoveToPaletteForm(SourcePicture& source, PalettePicture& picture) {
+  picture.width = source.width;
+  picture.height = source.height;
+  picture.palette = std::move(source.palette);
+  picture.indices = std::move(source.indices);
+  picture.indexZeroTransparent = !source.paletteAlpha.empty() && source.paletteAlpha[0] == 0;
 }
 
 bool CheckPictureSize(int64_t width, int64_t height, std::string& error) {

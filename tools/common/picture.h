@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -59,5 +60,22 @@ bool ReadSourcePicture(const uint8_t* bytes, size_t size, SourcePicture& picture
 
 // Whether width and height are acceptable to a reader; `error` says why not.
 bool CheckPictureSize(int64_t width, int64_t height, std::string& error);
+
+// Runs a reader's `decode`, which fills `picture` once the header has passed. When it fails,
+// or memory runs out on the way, `picture` is left empty with the reason in `error`.
+template <typename Decode>
+bool DecodeOrClear(SourcePicture& picture, std::string& error, Decode decode) {
+  try {
+    if (decode()) return true;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  picture = SourcePicture{};
+  return false;
+}
+
+// The palette form of a picture read with a colour table: its size, entries and indices moved
+// over, entry 0 transparent where the file made it so.
+void MoveToPaletteForm(SourcePicture& source, PalettePicture& picture);
 
 }  // namespace fr::tools

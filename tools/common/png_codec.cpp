@@ -287,13 +287,7 @@ bool ReadPngPicture(const uint8_t* bytes, size_t size, SourcePicture& picture,
     error = "the PNG file has 16 bits per channel; save it with 8 bits per channel";
     return false;
   }
-  try {
-    if (Decode(bytes, size, picture, error)) return true;
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  }
-  picture = SourcePicture{};
-  return false;
+  return DecodeOrClear(picture, error, [&] { return Decode(bytes, size, picture, error); });
 }
 
 bool ReadPng(const uint8_t* bytes, size_t size, PalettePicture& picture, std::string& error) {
@@ -306,11 +300,7 @@ bool ReadPng(const uint8_t* bytes, size_t size, PalettePicture& picture, std::st
             std::to_string(bytes[sizeof PNG_SIGNATURE + 17]) + ")";
     return false;
   }
-  picture.width = source.width;
-  picture.height = source.height;
-  picture.palette = std::move(source.palette);
-  picture.indices = std::move(source.indices);
-  picture.indexZeroTransparent = source.paletteAlpha[0] == 0;
+  MoveToPaletteForm(source, picture);
   return true;
 }
 

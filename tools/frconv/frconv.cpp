@@ -227,21 +227,37 @@ bool MakeOutputDir(const std::string& dir) {
   return true;
 }
 
-// The usage errors that the output options share; empty when there is none.
-std::string OutputConflict(const std::string& command, const char* inputNoun,
-                           const Common& common, int inputs,
-                           const std::vector<std::string>& names) {
+// The usage errors that the inputs and the output options share; empty when there is none.
+// `inputs` names what the command takes ("FR file"), `inputNoun` one of them ("file").
+std::string InputsProblem(const std::string& command, const char* inputs, const char* inputNoun,
+                          const Common& common, const std::vector<std::string>& names) {
+  if (names.empty()) return command + ": no " + inputs + " given";
   if (!common.output.empty() && !common.outputDir.empty())
     return command + ": --output and --output-dir exclude each other";
-  if (!common.output.empty() && inputs > 1)
+  if (!common.output.empty() && names.size() > 1)
     return command + ": --output takes one " + inputNoun + " only";
   int fromStandardInput = 0;
   for (const std::string& name : names) fromStandardInput += name == STANDARD_STREAM;
-  if (fromStandardInput > 0 && inputs > 1)
+  if (fromStandardInput > 0 && names.size() > 1)
     return command + ": standard input (-) can only be the one input";
   if (fromStandardInput > 0 && common.output.empty() && command != "info" && command != "palette")
     return command + ": reading standard input needs --output (a file, or - for standard output)";
   return "";
+}
+
+// The options that the converting commands share; false when `c` is none of them.
+bool TakeCommonOption(int c, Common& common) {
+  switch (c) {
+    case 'o': common.output = optarg; return true;
+    case 'd': common.outputDir = optarg; return true;
+    case 'q': common.quiet = true; return true;
+    case 'v': common.verbose = true; return true;
+    default: return false;
+  }
+}
+
+int UnknownOption(const std::string& command, char** argv) {
+  return UsageError(command + ": unknown option or missing value: " + argv[optind - 1]);
 }
 
 long long FileSize(const std::string& path) {
@@ -479,7 +495,8 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
       Fail(name, "cannot write standard output");
       return false;
     }
-    written = STANDARD_STREAM;
+    // From a temporary: GCC 12 at -O3 takes the plain assignment for an overlapping copy.
+    written = std::string(STANDARD_STREAM);
   }
   if (!choice.paletteOut.empty() &&
       !WritePaletteOut(name, choice, mapped, mode, toStandardOutput ? input : destination,
@@ -736,19 +753,13 @@ int RunEncode(int argc, char** argv) {
       case 'C': choice.cSource = true; break;
       case PALETTE: choice.paletteFile = optarg; break;
       case PALETTE_OUT: choice.paletteOut = optarg; break;
-      case 'o': common.output = optarg; break;
-      case 'd': common.outputDir = optarg; break;
-      case 'q': common.quiet = true; break;
-      case 'v': common.verbose = true; break;
       default:
-        return UsageError(std::string("encode: unknown option or missing value: ") +
-                          argv[optind - 1]);
+        if (!TakeCommonOption(c, common)) return UnknownOption("encode", argv);
     }
   }
-  if (optind >= argc) return UsageError("encode: no picture given");
   const std::vector<std::string> inputs = InputsOf(argc, argv);
-  const std::string conflict = OutputConflict("encode", "picture", common, argc - optind, inputs);
-  if (!conflict.empty()) return UsageError(conflict);
+  const std::string problem = InputsProblem("encode", "picture", "picture", common, inputs);
+  if (!problem.empty()) return UsageError(problem);
   if (choice.cSource && common.output == STANDARD_STREAM)
     return UsageError("encode: C source needs a file for --output (its names and its \"format\" "
                       "template come from there)");
@@ -756,7 +767,7 @@ int RunEncode(int argc, char** argv) {
   if (!choice.paletteOut.empty() && !GamePaletteFormOf(choice.paletteOut, form))
     return UsageError("encode: --palette-out " + choice.paletteOut +
                       ": name it .h (a C array) or .bin (raw bytes), or - for standard output");
-  if (!choice.paletteOut.empty() && argc - optind > 1)
+  if (!choice.paletteOut.empty() && inputs.size() > 1)
     return UsageError("encode: --palette-out takes one picture only");
   if (choice.paletteOut == STANDARD_STREAM && common.output == STANDARD_STREAM)
     return UsageError("encode: --output and --palette-out cannot both be standard output");
@@ -796,20 +807,14 @@ int RunDecode(int argc, char** argv) {
         if (format != "png" && format != "bmp")
           return UsageError("unknown format '" + format + "' (png or bmp)");
         break;
-      case 'o': common.output = optarg; break;
-      case 'd': common.outputDir = optarg; break;
-      case 'q': common.quiet = true; break;
-      case 'v': common.verbose = true; break;
       case FORCE: common.force = true; break;
       default:
-        return UsageError(std::string("decode: unknown option or missing value: ") +
-                          argv[optind - 1]);
+        if (!TakeCommonOption(c, common)) return UnknownOption("decode", argv);
     }
   }
-  if (optind >= argc) return UsageError("decode: no FR file given");
   const std::vector<std::string> inputs = InputsOf(argc, argv);
-  const std::string conflict = OutputConflict("decode", "file", common, argc - optind, inputs);
-  if (!conflict.empty()) return UsageError(conflict);
+  const std::string problem = InputsProblem("decode", "FR file", "file", common, inputs);
+  if (!problem.empty()) return UsageError(problem);
   std::string error;
   const std::string kind = DecodeKind(format, common.output, error);
   if (kind.empty()) return UsageError(error);
@@ -826,10 +831,9 @@ int RunInfo(int argc, char** argv) {
     if (c != 'q') return UsageError(std::string("info: unknown option: ") + argv[optind - 1]);
     quiet = true;
   }
-  if (optind >= argc) return UsageError("info: no FR file given");
   const std::vector<std::string> inputs = InputsOf(argc, argv);
-  const std::string conflict = OutputConflict("info", "file", Common{}, argc - optind, inputs);
-  if (!conflict.empty()) return UsageError(conflict);
+  const std::string problem = InputsProblem("info", "FR file", "file", Common{}, inputs);
+  if (!problem.empty()) return UsageError(problem);
   bool ok = true;
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (i > 0 && !quiet) std::printf("\n");
@@ -845,19 +849,11 @@ int RunPalette(int argc, char** argv) {
                                 {nullptr, 0, nullptr, 0}};
   Common common;
   for (int c; (c = getopt_long(argc, argv, "o:qv", LONG, nullptr)) != -1;) {
-    switch (c) {
-      case 'o': common.output = optarg; break;
-      case 'q': common.quiet = true; break;
-      case 'v': common.verbose = true; break;
-      default:
-        return UsageError(std::string("palette: unknown option or missing value: ") +
-                          argv[optind - 1]);
-    }
+    if (!TakeCommonOption(c, common)) return UnknownOption("palette", argv);
   }
-  if (optind >= argc) return UsageError("palette: no FR file given");
   const std::vector<std::string> inputs = InputsOf(argc, argv);
-  const std::string conflict = OutputConflict("palette", "file", common, argc - optind, inputs);
-  if (!conflict.empty()) return UsageError(conflict);
+  const std::string problem = InputsProblem("palette", "FR file", "file", common, inputs);
+  if (!problem.empty()) return UsageError(problem);
   const std::string output = common.output.empty() ? STANDARD_STREAM : common.output;
   GamePaletteForm form;
   if (!GamePaletteFormOf(output, form))
@@ -896,9 +892,7 @@ int RunListen(int argc, char** argv) {
         options.count = number;
         break;
       case READY_FILE: options.readyFile = optarg; break;
-      default:
-        return UsageError(std::string("listen: unknown option or missing value: ") +
-                          argv[optind - 1]);
+      default: return UnknownOption("listen", argv);
     }
   }
   if (optind < argc) return UsageError("listen: takes no files");
