@@ -13,4 +13,11 @@ set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Packages (GoogleTest, which scripts/setup.sh builds for this target) come from the project's
+# own prefix alone, never from the build machine's.
+get_filename_component(FR_DEPS_PREFIX ${CMAKE_CURRENT_LIST_DIR}/../build/deps/i686-w64-mingw32
+  ABSOLUTE)
+list(APPEND CMAKE_FIND_ROOT_PATH ${FR_DEPS_PREFIX})
+list(APPEND CMAKE_PREFIX_PATH ${FR_DEPS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tests/win/wine-run.sh)

@@ -1,5 +1,5 @@
-# The two plug-in DLLs. They import nothing but Windows' own DLLs: the mingw run-time is linked
-# in, and the C run-time is the msvcrt.dll that ships with Windows.
+# What the two plug-in DLLs are built with. They import nothing but Windows' own DLLs: the
+# mingw run-time is linked in, and the C run-time is the msvcrt.dll that ships with Windows.
 #
 # The cross compiler is mingw's -posix flavour, whose C++ run-time needs winpthread (and with it
 # GetTickCount64, which Windows XP lacks); the test programs need it for std::thread. The
@@ -25,34 +25,19 @@ set(FR_PLUGIN_LINK_OPTIONS
 
 # What goes into the DLLs throws nothing and catches nothing, so it needs no unwind tables, and
 # with plugin_memory_win32.cpp no unwinder: a plug-in is 25 KB smaller, and no exception can
-# leave it. The core libraries are the cross build's own, shared only with the Windows tests.
-set(FR_PLUGIN_COMPILE_OPTIONS -fno-exceptions -fno-asynchronous-unwind-tables)
-target_compile_options(fr_common PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
-target_compile_options(frsave_core PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
-target_compile_options(frload_core PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
+# leave it. Every library the DLLs link is compiled so (each links fr_plugin_code); the core
+# libraries are the cross build's own, shared only with the Windows tests.
+target_compile_options(fr_plugin_code INTERFACE -fno-exceptions -fno-asynchronous-unwind-tables)
 
-add_library(fr_platform_win32 STATIC common/platform_win32.cpp common/sstp_winsock.cpp)
-target_link_libraries(fr_platform_win32 PUBLIC fr_common wsock32)
-target_compile_options(fr_platform_win32 PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
-
-add_library(frsave SHARED
-  frsave/frsave_win32.cpp
-  frsave/save_dialog_win32.cpp
-  frsave/frsave.rc
-  frsave/frsave.def
-  common/plugin_memory_win32.cpp
-)
-target_link_libraries(frsave PRIVATE frsave_core fr_platform_win32 user32 kernel32)
-target_compile_options(frsave PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
-target_link_options(frsave PRIVATE ${FR_PLUGIN_LINK_OPTIONS})
-set_target_properties(frsave PROPERTIES PREFIX "" OUTPUT_NAME frsave)
-
-add_library(frload SHARED
-  frload/frload_win32.cpp
-  frload/frload.def
-  common/plugin_memory_win32.cpp
-)
-target_link_libraries(frload PRIVATE frload_core fr_platform_win32 user32 kernel32)
-target_compile_options(frload PRIVATE ${FR_PLUGIN_COMPILE_OPTIONS})
-target_link_options(frload PRIVATE ${FR_PLUGIN_LINK_OPTIONS})
-set_target_properties(frload PROPERTIES PREFIX "" OUTPUT_NAME frload)
+# fr_add_plugin(NAME SOURCES... LIBS CORE): the plug-in NAME.dll on the core library CORE, in
+# the build's top folder, where the Windows tests and frhost load it from.
+function(fr_add_plugin name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  add_library(${name} SHARED ${ARG_UNPARSED_ARGUMENTS}
+    ${PROJECT_SOURCE_DIR}/common/plugin_memory_win32.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} fr_platform_win32 user32 kernel32 fr_warnings
+    fr_plugin_code)
+  target_link_options(${name} PRIVATE ${FR_PLUGIN_LINK_OPTIONS})
+  set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
+    RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()

@@ -1,16 +1,12 @@
-// Texts that both plug-ins report through _DPGetInfo. UTF-8 here, Shift-JIS in the build.
+// Texts that both plug-ins report through _DPGetInfo, defined in shared_texts.cpp.
 #pragma once
-
-#include "fr_version.h"  // generated from the project's version
 
 namespace fr {
 
-inline constexpr char TEXT_FILTER[] = "WonderWitch Freya ｲﾒｰｼﾞﾘｿｰｽﾌｧｲﾙ (*.FR)";
-inline constexpr char TEXT_EXTENSION[] = "fr";
-inline constexpr char TEXT_NOTICE[] = "Copyright (C) 2026 FR プラグイン開発チーム";
-inline constexpr char TEXT_VERSION[] = FR_VERSION_TEXT;
-inline constexpr char TEXT_CANNOT_WRITE[] = "ファイルが書き込めません";
-inline constexpr char TEXT_RECORD_SIZE_FIRST_LINE[] =
-    "このプラグインは 使用されているアプリケーションに対応していません";
+extern const char TEXT_FILTER[];
+extern const char TEXT_EXTENSION[];
+extern const char TEXT_NOTICE[];
+extern const char TEXT_VERSION[];
+extern const char TEXT_CANNOT_WRITE[];
 
 }  // namespace fr

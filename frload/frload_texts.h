@@ -1,4 +1,4 @@
-// Every text that the import plug-in shows or reports. UTF-8 here, Shift-JIS in the build.
+// Every text that the import plug-in shows or reports, defined in frload_texts.cpp.
 #pragma once
 
 #include "decode.h"
@@ -6,16 +6,12 @@
 
 namespace fr {
 
-inline constexpr char FRLOAD_NAME[] = "FR 読込プラグイン";
-inline constexpr char FRLOAD_LONG_NAME[] = "WonderWitch Freya イメージリソース 読込プラグイン";
+extern const char FRLOAD_NAME[];
+extern const char FRLOAD_LONG_NAME[];
 
-inline constexpr char FRLOAD_RECORD_SIZE_MESSAGE[] =
-    "このプラグインは 使用されているアプリケーションに対応していません\n"
-    "プラグインの新しいバージョンを取得してください\n"
-    "\n"
-    "ｴﾗｰ:構造体のサイズが不正";
-inline constexpr char FRLOAD_CANNOT_OPEN_MESSAGE[] = "ファイルが見つかりません";
-inline constexpr char FRLOAD_NO_MEMORY_MESSAGE[] = "メモリが不足しています";
+extern const char FRLOAD_RECORD_SIZE_MESSAGE[];
+extern const char FRLOAD_CANNOT_OPEN_MESSAGE[];
+extern const char FRLOAD_NO_MEMORY_MESSAGE[];
 
 // The message box for a status, or null where none is shown.
 const char* MessageFor(DecodeStatus status);

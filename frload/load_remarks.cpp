@@ -1,10 +1,7 @@
 #include "load_remarks.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
-#include <string>
 
 #include "frload_texts.h"
 #include "load_remark_texts.h"
@@ -40,25 +37,6 @@ const char* ModeRemarkFor(FrMode mode) {
   return nullptr;
 }
 
-constexpr size_t Longest(std::initializer_list<const char*> texts) {
-  size_t longest = 0;
-  for (const char* text : texts) longest = std::max(longest, std::char_traits<char>::length(text));
-  return longest;
-}
-
-// The longest load remark fits with room to spare, so composing it can never be cut short.
-static_assert(sizeof LOAD_REMARK_OPENING - 1 + sizeof LOAD_SIZE_LEAD_IN - 1 +
-                  Longest({LOAD_SIZE_WIDE, LOAD_SIZE_TALL, LOAD_SIZE_GED_ICON, LOAD_SIZE_HUGE,
-                           LOAD_SIZE_READABLE}) +
-                  sizeof LOAD_SIZE_CLOSE - 1 +
-                  Longest({LOAD_MODE_0, LOAD_MODE_1, LOAD_MODE_2, LOAD_MODE_4, LOAD_MODE_5,
-                           LOAD_MODE_6, LOAD_MODE_7}) <
-              REMARK_BUFFER_SIZE);
-
-// The template without its "%s"; what is left of the buffer is the room for the path.
-constexpr size_t BROKEN_FILE_FIXED_LENGTH = sizeof BROKEN_FILE_TEMPLATE - 1 - 2;
-constexpr size_t BROKEN_FILE_PATH_ROOM = REMARK_BUFFER_SIZE - BROKEN_FILE_FIXED_LENGTH;  // with NUL
-
 void Append(RemarkBuffer& out, size_t& used, const char* text) {
   const size_t length = std::strlen(text);
   std::memcpy(out + used, text, length + 1);
@@ -85,7 +63,9 @@ bool ComposeLoadRemark(uint8_t tilesAcross, uint8_t tilesDown, FrMode mode, Rema
 
 void ComposeBrokenFileRemark(const char* path, RemarkBuffer& out) {
   if (path == nullptr) path = "";
-  char escaped[BROKEN_FILE_PATH_ROOM];
+  // What the template leaves of the buffer without its "%s" is the room for the path (with NUL).
+  const size_t pathRoom = REMARK_BUFFER_SIZE - (std::strlen(BROKEN_FILE_TEMPLATE) - 2);
+  char escaped[REMARK_BUFFER_SIZE];
   size_t used = 0;
   for (size_t at = 0; path[at] != '\0';) {
     const unsigned char c = static_cast<unsigned char>(path[at]);
@@ -93,7 +73,7 @@ void ComposeBrokenFileRemark(const char* path, RemarkBuffer& out) {
     const bool doubleByte = IsSjisLeadByte(c) && path[at + 1] != '\0';
     const size_t taken = doubleByte ? 2 : 1;
     const size_t written = (!doubleByte && c == BACKSLASH) ? 2 : taken;
-    if (used + written >= sizeof escaped) break;
+    if (used + written >= pathRoom) break;
     if (doubleByte || c != BACKSLASH) {
       std::memcpy(escaped + used, path + at, taken);
     } else {

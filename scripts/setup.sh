@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspng-dev libpng-dev pkg-config
-  g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
+  g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 googletest
   wine wine32:i386 xvfb xauth x11-utils imagemagick fonts-ipafont-gothic locales
   dpkg-dev man-db zip unzip emscripten node-acorn nodejs chromium python3
 )
@@ -48,4 +48,27 @@ fi
 
 # libspng and zlib for the builds that compile them from source (web, and mingw-w64 tools).
 bash "$(dirname "$0")/fetch-sources.sh"
+
+# GoogleTest for the cross build's test programs (run under Wine), built from Debian's source
+# with the cross toolchain into build/deps/, where the toolchain file looks for packages. Built
+# again only when it is missing or its recipe (these options, the toolchain file, the source's
+# version) changes.
+root=$(cd "$(dirname "$0")/.." && pwd)
+gtest_prefix=$root/build/deps/i686-w64-mingw32
+gtest_build=$root/build/deps/googletest-i686-w64-mingw32
+gtest_options=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_STANDARD=20 -Dgtest_disable_pthreads=ON
+  -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON -DCMAKE_INSTALL_PREFIX="$gtest_prefix")
+gtest_recipe="googletest $(dpkg-query -W -f='${Version}' googletest) ${gtest_options[*]}
+$(cat "$root/cmake/mingw-i686.cmake")"
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ] ||
+  [ "$(cat "$gtest_prefix/recipe" 2>/dev/null)" != "$gtest_recipe" ]; then
+  echo "setup: building GoogleTest for i686-w64-mingw32 into $gtest_prefix"
+  rm -rf "$gtest_prefix" "$gtest_build"
+  cmake -S /usr/src/googletest -B "$gtest_build" "${gtest_options[@]}" >/dev/null
+  cmake --build "$gtest_build" -j "$(nproc)" >/dev/null
+  cmake --install "$gtest_build" >/dev/null
+  rm -rf "$gtest_build"
+  printf '%s' "$gtest_recipe" >"$gtest_prefix/recipe"
+fi
 echo "setup: ready"

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "encode.h"
+#include "expected_messages.h"
 #include "frsave_texts.h"
 #include "platform_posix.h"
 #include "test_support.h"
@@ -59,11 +60,19 @@ struct Refusal {
   EncodeStatus status;
   const char* message;
 };
-const Refusal kNoWorkMemory = {EncodeStatus::NoWorkMemory,
-                               "作業用のメモリが確保できませんでし\n保存を中断しました"};
-const Refusal kTemplateMissing = {EncodeStatus::TemplateMissing,
-                                  "format ファイルが保存先フォルダに見つかりません"};
-const Refusal kCannotWrite = {EncodeStatus::CannotWrite, "ファイルが書き込めません"};
+const Refusal kNoWorkMemory = {
+    EncodeStatus::NoWorkMemory,
+    // "作業用のメモリが確保できませんでし\n保存を中断しました"
+    "\x8D\xEC\x8B\xC6\x97\x70\x82\xCC\x83\x81\x83\x82\x83\x8A\x82\xAA\x8A\x6D\x95\xDB\x82\xC5\x82"
+    "\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\n\x95\xDB\x91\xB6\x82\xF0\x92\x86\x92\x66\x82\xB5"
+    "\x82\xDC\x82\xB5\x82\xBD"};
+const Refusal kTemplateMissing = {
+    EncodeStatus::TemplateMissing,
+    // "format ファイルが保存先フォルダに見つかりません"
+    "format "
+    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xAA\x95\xDB\x91\xB6\x90\xE6\x83\x74\x83\x48\x83\x8B\x83"
+    "\x5F\x82\xC9\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1"};
+const Refusal kCannotWrite = {EncodeStatus::CannotWrite, test::kCannotWriteSjis};
 
 // The export's failure tables (FR file and C header), by the call that fails.
 Refusal ExpectedRefusal(PlatformCall call) {

@@ -51,7 +51,7 @@ for pair in guide-en.txt:docs/guide.md guide-ja.txt:docs/ja/guide.md LICENSE.txt
 done
 
 # The licence is the rights notice the plug-ins report.
-notice=$(sed -n 's/^inline constexpr char TEXT_NOTICE\[\] = "\(.*\)";$/\1/p' common/shared_texts.h)
+notice=$(sed -n 's/^constexpr char TEXT_NOTICE\[\] = "\(.*\)";$/\1/p' common/shared_texts.cpp)
 expect_eq "LICENSE is the plug-ins' rights notice" "$(cat LICENSE)" "$notice"
 
 # --- the plug-ins out of the archive ---------------------------------------------------------

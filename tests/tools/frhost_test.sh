@@ -2,8 +2,8 @@
 # frhost.exe under Wine with the real frsave.dll and frload.dll beside it, one group of
 # checks per call: info | save | load | refusals | identity.
 #   FRHOST      the frhost.exe to run
-#   FR_FRCONV   a native frconv; "identity" compares the DLLs' files with its own (exit 77,
-#               skipped, when there is none)
+#   FR_FRCONV   the same build's frconv.exe, run under Wine too; "identity" compares the
+#               DLLs' files with its own (exit 77, skipped, when there is none)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 pictures=$here/pictures
@@ -13,6 +13,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 frhost() { "$here/../win/wine-run.sh" "$FRHOST" "$@" 2>&1; }
+frconv() { "$here/../win/wine-run.sh" "$FR_FRCONV" "$@"; }
 # Unix paths as Wine's drive Z: sees them.
 win() { local p=$1; printf 'Z:%s' "${p//\//\\}"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -164,7 +165,7 @@ check_refusals() {
 
 # The DLLs and frconv on the shipped sample pictures: the same files, byte for byte.
 check_identity() {
-  if [ ! -x "${FR_FRCONV:-}" ]; then echo "skipped: no native frconv (FR_FRCONV=${FR_FRCONV:-})"; exit 77; fi
+  if [ ! -f "${FR_FRCONV:-}" ]; then echo "skipped: no frconv.exe (FR_FRCONV=${FR_FRCONV:-})"; exit 77; fi
   local samples=$here/../../samples out status
   local dir=$work/identity-dll conv=$work/identity-frconv
   mkdir -p "$dir" "$conv"
@@ -180,14 +181,15 @@ check_identity() {
     rm -f "$dir"/sample.* "$conv"/sample.*
     out=$(frhost save "$(win "$samples/$picture.bmp")" "$(win "$dir/sample.fr")" --choose "$choice"); status=$?
     if [ $status -ne 0 ]; then fail "identity $row: frhost exit $status"; echo "$out" | sed 's/^/    /'; continue; fi
-    "$FR_FRCONV" encode -q "${options[@]}" -o "$conv/sample.fr" "$samples/$picture.png" || fail "identity $row: frconv"
+    frconv encode -q "${options[@]}" -o "$(win "$conv/sample.fr")" "$(win "$samples/$picture.png")" ||
+      fail "identity $row: frconv"
     if [[ $choice == *csource* ]]; then
       cmp -s "$dir/sample.h" "$conv/sample.h" && pass "identity $row" || fail "identity $row: the C sources differ"
       continue
     fi
     cmp -s "$dir/sample.fr" "$conv/sample.fr" && pass "identity $row" || fail "identity $row: the FR files differ"
     frhost load "$(win "$dir/sample.fr")" "$(win "$dir/loaded.bmp")" >/dev/null
-    "$FR_FRCONV" decode -q --force -o "$conv/loaded.bmp" "$conv/sample.fr"
+    frconv decode -q --force -o "$(win "$conv/loaded.bmp")" "$(win "$conv/sample.fr")"
     cmp -s "$dir/loaded.bmp" "$conv/loaded.bmp" && pass "identity $row: loaded back" ||
       fail "identity $row: frload.dll and frconv decode differ"
   done

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "encode.h"
+#include "expected_messages.h"
 #include "frsave_texts.h"
 #include "platform_posix.h"
 #include "csource_cases.h"
@@ -49,9 +50,13 @@ TEST(CSourcePathsTest, DerivedFromTheDestination) {
       {"C:\\dir.d\\pic", "C:\\dir.d\\format", "C:\\dir.d\\pic.h", "pic"},
       {"C:\\dir\\pic.h", "C:\\dir\\format", "C:\\dir\\pic.h", "pic"},
       // "ソ" and "表" end in the byte 0x5C, which is no backslash here.
-      {"C:\\ソフト\\pic.fr", "C:\\ソフト\\format", "C:\\ソフト\\pic.h", "pic"},
-      {"C:\\dir\\表.fr", "C:\\dir\\format", "C:\\dir\\表.h", "表"},
-      {"C:\\dir\\ソ", "C:\\dir\\format", "C:\\dir\\ソ.h", "ソ"},
+      // "C:\ソフト\pic.fr", "C:\ソフト\format", "C:\ソフト\pic.h"
+      {"C:\\\x83\x5C\x83\x74\x83\x67\\pic.fr", "C:\\\x83\x5C\x83\x74\x83\x67\\format",
+       "C:\\\x83\x5C\x83\x74\x83\x67\\pic.h", "pic"},
+      // "C:\dir\表.fr", "C:\dir\表.h", "表"
+      {"C:\\dir\\\x95\x5C.fr", "C:\\dir\\format", "C:\\dir\\\x95\x5C.h", "\x95\x5C"},
+      // "C:\dir\ソ", "C:\dir\ソ.h", "ソ"
+      {"C:\\dir\\\x83\x5C", "C:\\dir\\format", "C:\\dir\\\x83\x5C.h", "\x83\x5C"},
       {"/tmp/x/pic.fr", "/tmp/x/format", "/tmp/x/pic.h", "pic"},
   };
   for (const auto& c : cases) {
@@ -146,7 +151,8 @@ TEST_F(CSourceTest, TemplateTextLimits) {
       {a997 + "%s", a997 + "%"},                        // cut at 998, inside a conversion
       {a997 + "%s" + std::string(5000, 'z'), a997 + "%"},
       {std::string(996, 'a') + "%s", std::string(996, 'a') + "pic"},
-      {"表示\r\n%s\t%d\n", "表示\r\npic\t1\n"},
+      // "表示\r\n%s\t%d\n", "表示\r\npic\t1\n"
+      {"\x95\x5C\x8E\xA6\r\n%s\t%d\n", "\x95\x5C\x8E\xA6\r\npic\t1\n"},
       {"%n%p%lld%*d%f%s%s%s", "%n%p%lld%*d%fpic%s%s"},
   };
   for (const auto& c : cases) {
@@ -170,12 +176,16 @@ TEST_F(CSourceTest, DestinationsWithoutExtensionOrWithSeveralDots) {
 
 TEST_F(CSourceTest, DoubleByteFolderAndBaseName) {
   // "ソフト" (0x83 0x5C ...) as a folder, and "表" (0x95 0x5C) as a base name.
-  const std::string folder = dir.Path("ソフト");
+  // "ソフト"
+  const std::string folder = dir.Path("\x83\x5C\x83\x74\x83\x67");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   WriteText(folder + "/format", "%s\r\n");
   TestPicture picture(8, 8);
-  ASSERT_EQ(Save(picture, FR_MONO2, folder + "/表.fr"), EncodeStatus::Written);
-  EXPECT_EQ(AsText(ReadFileBytes(folder + "/表.h")), "表\r\n" + kZeroLine + "\r\n};\r\n");
+  // "/表.fr"
+  ASSERT_EQ(Save(picture, FR_MONO2, folder + "/\x95\x5C.fr"), EncodeStatus::Written);
+  // "/表.h", "表\r\n"
+  EXPECT_EQ(AsText(ReadFileBytes(folder + "/\x95\x5C.h")),
+            "\x95\x5C\r\n" + kZeroLine + "\r\n};\r\n");
   test::ExpectNothingLeft(platform);
 }
 
@@ -267,7 +277,7 @@ TEST_F(CSourceTest, FailedWritesKeepTheEarlierHeader) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"})) << c.what;
     test::ExpectNothingLeft(platform);
   }
-  EXPECT_STREQ(MessageFor(EncodeStatus::CannotWrite), "ファイルが書き込めません");
+  EXPECT_STREQ(MessageFor(EncodeStatus::CannotWrite), test::kCannotWriteSjis);
 
   platform.writesGoTo = "/dev/full";
   EXPECT_EQ(Save(picture, FR_MONO2), EncodeStatus::CannotWrite);

@@ -118,10 +118,17 @@ TEST(SaveDialogOpening, SizeTextAndOpeningRemark) {
   const Case cases[] = {
       {64, 32, "64(8) x 32(4)", kPromptSjis},
       {8, 2040, "8(1) x 2040(255)", kPromptSjis},
-      {60, 30, "60 x 30 ＝(補正)⇒ 64(8) x 32(4)", CorrectionRemarkSjis(4, 2)},
-      {64, 30, "64 x 30 ＝(補正)⇒ 64(8) x 32(4)", CorrectionRemarkSjis(0, 2)},
-      {1, 1, "1 x 1 ＝(補正)⇒ 8(1) x 8(1)", CorrectionRemarkSjis(7, 7)},
-      {2033, 9, "2033 x 9 ＝(補正)⇒ 2040(255) x 16(2)", CorrectionRemarkSjis(7, 7)},
+      // "60 x 30 ＝(補正)⇒ 64(8) x 32(4)"
+      {60, 30, "60 x 30 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 64(8) x 32(4)",
+       CorrectionRemarkSjis(4, 2)},
+      // "64 x 30 ＝(補正)⇒ 64(8) x 32(4)"
+      {64, 30, "64 x 30 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 64(8) x 32(4)",
+       CorrectionRemarkSjis(0, 2)},
+      // "1 x 1 ＝(補正)⇒ 8(1) x 8(1)"
+      {1, 1, "1 x 1 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 8(1) x 8(1)", CorrectionRemarkSjis(7, 7)},
+      // "2033 x 9 ＝(補正)⇒ 2040(255) x 16(2)"
+      {2033, 9, "2033 x 9 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 2040(255) x 16(2)",
+       CorrectionRemarkSjis(7, 7)},
   };
   for (const Case& c : cases) {
     DialogSession dialog(c.width, c.height, 1, 255);
@@ -133,7 +140,9 @@ TEST(SaveDialogOpening, SizeTextAndOpeningRemark) {
 }
 
 TEST(SaveDialogOpening, ColourTextCountsEntriesUpToTheHighest) {
-  const std::pair<uint8_t, const char*> cases[] = {{0, "1 色"}, {2, "3 色"}, {16, "17 色"}};
+  // "1 色", "3 色", "17 色"
+  const std::pair<uint8_t, const char*> cases[] = {
+      {0, "1 \x90\x46"}, {2, "3 \x90\x46"}, {16, "17 \x90\x46"}};
   for (const auto& [highest, text] : cases) {
     DialogSession dialog(8, 8, highest, 255);
     EXPECT_STREQ(dialog.state.colourText, text);
@@ -151,7 +160,9 @@ TEST(SaveDialogFileName, BaseNameAndExtensionJoinedWithOneDot) {
       {"C:\\pics\\pic", "pic.", "pic.h"},
       {"pic.tile.FR", "pic.tile.FR", "pic.tile.h"},
       {"C:/a.b/pic", "pic.", "pic.h"},
-      {"D:\\表\\ソ.fr", "ソ.fr", "ソ.h"},  // second bytes 0x5C are no separators
+      // "D:\表\ソ.fr", "ソ.fr", "ソ.h"
+      {"D:\\\x95\x5C\\\x83\x5C.fr", "\x83\x5C.fr",
+       "\x83\x5C.h"},  // second bytes 0x5C are no separators
       {"C:\\pics\\", ".", ".h"},
   };
   for (const Case& c : cases) {

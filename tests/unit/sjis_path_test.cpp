@@ -37,11 +37,16 @@ TEST(SplitPathTest, Parts) {
       {"C:\\dir\\", "C:", "\\dir\\", "", ""},
       {"", "", "", "", ""},
       // "ソ" is 0x83 0x5C: its second byte is no separator.
-      {"C:\\ソフト\\pic.fr", "C:", "\\ソフト\\", "pic", ".fr"},
-      {"C:\\dir\\ソ", "C:", "\\dir\\", "ソ", ""},
-      {"C:\\ソフト\\表.fr", "C:", "\\ソフト\\", "表", ".fr"},
+      // "C:\ソフト\pic.fr", "\ソフト\"
+      {"C:\\\x83\x5C\x83\x74\x83\x67\\pic.fr", "C:", "\\\x83\x5C\x83\x74\x83\x67\\", "pic", ".fr"},
+      // "C:\dir\ソ", "ソ"
+      {"C:\\dir\\\x83\x5C", "C:", "\\dir\\", "\x83\x5C", ""},
+      // "C:\ソフト\表.fr", "\ソフト\", "表"
+      {"C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.fr", "C:", "\\\x83\x5C\x83\x74\x83\x67\\",
+       "\x95\x5C", ".fr"},
       // "表" is 0x95 0x5C; a lone lead byte at the very end is taken as it stands.
-      {"C:\\表\\x.fr", "C:", "\\表\\", "x", ".fr"},
+      // "C:\表\x.fr", "\表\"
+      {"C:\\\x95\x5C\\x.fr", "C:", "\\\x95\x5C\\", "x", ".fr"},
       {"a\x81", "", "", "a\x81", ""},
   };
   ExpectSplits(cases, PathRules::ShiftJis);
@@ -112,10 +117,13 @@ TEST(JoinPathTest, Joins) {
       {"", "", "format", "", "format"},
       {"", "dir", "pic", "h", "dir\\pic.h"},
       {"d:", "/work/", "pic", "h", "d:/work/pic.h"},
-      {"C:", "\\ソ", "x", "h", "C:\\ソ\\x.h"},  // the trail byte 0x5C ends no folder
-      {"C:", "\\ソフト\\", "format", "", "C:\\ソフト\\format"},
+      // "\ソ", "C:\ソ\x.h"
+      {"C:", "\\\x83\x5C", "x", "h", "C:\\\x83\x5C\\x.h"},  // the trail byte 0x5C ends no folder
+      // "\ソフト\", "C:\ソフト\format"
+      {"C:", "\\\x83\x5C\x83\x74\x83\x67\\", "format", "", "C:\\\x83\x5C\x83\x74\x83\x67\\format"},
       {"C:", "\\dir\\", "a.b", "h", "C:\\dir\\a.b.h"},
-      {"", "", "表", "h", "表.h"},
+      // "表", "表.h"
+      {"", "", "\x95\x5C", "h", "\x95\x5C.h"},
       {"C:", "", "", "", "C:"},
   };
   ExpectJoins(cases, PathRules::ShiftJis);

@@ -12,7 +12,8 @@ namespace {
 // 42 = 052 = 0x2A = '*'.
 const TemplateArgs kArgs{"pic", 75, 42, "char"};
 // Values that the 8-bit modifiers change, and a double-byte base name.
-const TemplateArgs kWide{"ソフト", 200, 65535, "long"};
+// "ソフト"
+const TemplateArgs kWide{"\x83\x5C\x83\x74\x83\x67", 200, 65535, "long"};
 
 std::string Expand(const std::string& text, const TemplateArgs& args = kArgs) {
   char out[TEMPLATE_OUTPUT_LIMIT];
@@ -31,7 +32,11 @@ TEST(ExpandTemplateTest, Table) {
   const Row rows[] = {
       // The six conversions of the usual template.
       {"%s %d %s %d %s %s\r\n", "pic 75 pic 42 char pic\r\n"},
-      {"%s %d %s %d %s %s\r\n", "ソフト 200 ソフト 65535 long ソフト\r\n", &kWide},
+      // "ソフト 200 ソフト 65535 long ソフト\r\n"
+      {"%s %d %s %d %s %s\r\n",
+       "\x83\x5C\x83\x74\x83\x67 200 \x83\x5C\x83\x74\x83\x67 65535 long "
+       "\x83\x5C\x83\x74\x83\x67\r\n",
+       &kWide},
       // Each conversion letter at each of the six positions: the integer letters print at
       // positions 2 and 4 only, s at 1, 3, 5 and 6 only; both take a position everywhere.
       {"%s %s %s %s %s %s", "pic %s pic %s char pic"},
@@ -82,9 +87,12 @@ TEST(ExpandTemplateTest, Table) {
       // Integer length modifiers of 8, 16 and 32 bits.
       {"%s %ld %s %I32x", "pic 75 pic 2a"},
       {"%s %hd %s %hhd", "pic 75 pic 42"},
-      {"%s %hhd %s %hd", "ソフト -56 ソフト -1", &kWide},
-      {"%s %hhu %s %hu", "ソフト 200 ソフト 65535", &kWide},
-      {"%s %hhx %s %hX", "ソフト c8 ソフト FFFF", &kWide},
+      // "ソフト -56 ソフト -1"
+      {"%s %hhd %s %hd", "\x83\x5C\x83\x74\x83\x67 -56 \x83\x5C\x83\x74\x83\x67 -1", &kWide},
+      // "ソフト 200 ソフト 65535"
+      {"%s %hhu %s %hu", "\x83\x5C\x83\x74\x83\x67 200 \x83\x5C\x83\x74\x83\x67 65535", &kWide},
+      // "ソフト c8 ソフト FFFF"
+      {"%s %hhx %s %hX", "\x83\x5C\x83\x74\x83\x67 c8 \x83\x5C\x83\x74\x83\x67 FFFF", &kWide},
       {"%s %hhc %s %lc", "pic K pic *"},
       // String flags, width and precision.
       {"[%10s]", "[       pic]"},
@@ -97,8 +105,14 @@ TEST(ExpandTemplateTest, Table) {
       {"[%.9s]", "[pic]"},
       {"[%--4s]", "[pic ]"},
       {"[%05s]%d[%+s]%d[% s][%#s]", "[  pic]75[pic]42[char][pic]"},  // flags that strings ignore
-      {"%s%d%s%d[%.4s]", "ソフト200ソフト65535[long]", &kWide},
-      {"[%.3s]", "[ソ\x83]", &kWide},  // the precision counts bytes, as printf does
+      // "ソフト200ソフト65535[long]"
+      {"%s%d%s%d[%.4s]",
+       "\x83\x5C\x83\x74\x83\x67"
+       "200\x83\x5C\x83\x74\x83\x67"
+       "65535[long]",
+       &kWide},
+      // "[ソ\x83]"
+      {"[%.3s]", "[\x83\x5C\x83]", &kWide},  // the precision counts bytes, as printf does
       // Integer flags, width and precision.
       {"%s[%5d]", "pic[   75]"},
       {"%s[%-5d]", "pic[75   ]"},
@@ -136,12 +150,15 @@ TEST(ExpandTemplateTest, Table) {
       {"%-5%s", "%-5pic"},
       {"%h%s%d", "%hpic75"},
       {"%hl%s", "%hlpic"},
-      {"%表%s", "%表pic"},
+      // "%表%s", "%表pic"
+      {"%\x95\x5C%s", "%\x95\x5Cpic"},
       {"%\r\n%s", "%\r\npic"},
       // Plain text, line ends and double-byte text are copied byte for byte.
       {"", ""},
       {"const unsigned char\r\n", "const unsigned char\r\n"},
-      {"/* 表示 ソフト */\r\n%s[]\n", "/* 表示 ソフト */\r\npic[]\n"},
+      // "/* 表示 ソフト */\r\n%s[]\n", "/* 表示 ソフト */\r\npic[]\n"
+      {"/* \x95\x5C\x8E\xA6 \x83\x5C\x83\x74\x83\x67 */\r\n%s[]\n",
+       "/* \x95\x5C\x8E\xA6 \x83\x5C\x83\x74\x83\x67 */\r\npic[]\n"},
       {"\t\x7F\x80\xFF", "\t\x7F\x80\xFF"},
       // The text ends at its first zero byte, and after 998 bytes.
       {std::string("%s\0%d", 5), "pic"},
@@ -160,7 +177,9 @@ TEST(ExpandTemplateTest, HeaderTemplates) {
             "/* pic: */\r\n#define TILES_W 75\r\n/* pic: */\r\n#define TILES_H 42\r\n"
             "const unsigned char pic[] = {\r\n");
   EXPECT_EQ(Expand("#define %s_W %d\r\n#define %s_H %d\r\nconst %s %s[] = {\r\n", kWide),
-            "#define ソフト_W 200\r\n#define ソフト_H 65535\r\nconst long ソフト[] = {\r\n");
+            // "#define ソフト_W 200\r\n#define ソフト_H 65535\r\nconst long ソフト[] = {\r\n"
+            "#define \x83\x5C\x83\x74\x83\x67_W 200\r\n#define \x83\x5C\x83\x74\x83\x67_H "
+            "65535\r\nconst long \x83\x5C\x83\x74\x83\x67[] = {\r\n");
 }
 
 // The widest expansion there can be stays within TEMPLATE_OUTPUT_LIMIT.

@@ -373,12 +373,21 @@ TEST_F(SaveDialogTest, OpeningShowsOffersSizeAndColours) {
     std::string remark;
   };
   const Case cases[] = {
-      {64, 32, 0, 255, "xoooo-xooo", "64(8) x 32(4)", "1 色", test::kPromptSjis},
-      {60, 30, 2, 0, "xoooo-xooo", "60 x 30 ＝(補正)⇒ 64(8) x 32(4)", "3 色", test::CorrectionRemarkSjis(4, 2)},
-      {64, 30, 3, 0, "-xooo-xooo", "64 x 30 ＝(補正)⇒ 64(8) x 32(4)", "4 色", test::CorrectionRemarkSjis(0, 2)},
-      {1, 1, 4, 255, "-oxoo-xooo", "1 x 1 ＝(補正)⇒ 8(1) x 8(1)", "5 色", test::CorrectionRemarkSjis(7, 7)},
-      {16, 8, 5, 0, "---xooX--o", "16(2) x 8(1)", "6 色", test::kPromptSjis},
-      {16, 8, 16, 255, "---oxoX--o", "16(2) x 8(1)", "17 色", test::kPromptSjis},
+      // "1 色"
+      {64, 32, 0, 255, "xoooo-xooo", "64(8) x 32(4)", "1 \x90\x46", test::kPromptSjis},
+      // "60 x 30 ＝(補正)⇒ 64(8) x 32(4)", "3 色"
+      {60, 30, 2, 0, "xoooo-xooo", "60 x 30 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 64(8) x 32(4)",
+       "3 \x90\x46", test::CorrectionRemarkSjis(4, 2)},
+      // "64 x 30 ＝(補正)⇒ 64(8) x 32(4)", "4 色"
+      {64, 30, 3, 0, "-xooo-xooo", "64 x 30 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 64(8) x 32(4)",
+       "4 \x90\x46", test::CorrectionRemarkSjis(0, 2)},
+      // "1 x 1 ＝(補正)⇒ 8(1) x 8(1)", "5 色"
+      {1, 1, 4, 255, "-oxoo-xooo", "1 x 1 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 8(1) x 8(1)",
+       "5 \x90\x46", test::CorrectionRemarkSjis(7, 7)},
+      // "6 色"
+      {16, 8, 5, 0, "---xooX--o", "16(2) x 8(1)", "6 \x90\x46", test::kPromptSjis},
+      // "17 色"
+      {16, 8, 16, 255, "---oxoX--o", "16(2) x 8(1)", "17 \x90\x46", test::kPromptSjis},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", highest " +
