@@ -7,13 +7,21 @@
 namespace fr {
 namespace {
 
-struct SplitCase {
+// A path and its parts, under one set of rules. Most rows hold both ways: the path splits
+// into the parts and the parts join back into the path. Join-only rows give parts that split
+// never yields (no dot on the extension, no separator after the folder, no colon after the
+// drive letter) to show what join adds.
+enum Way { kBoth, kJoinOnly };
+
+struct PathCase {
+  Way way;
   std::string path, drive, folder, base, extension;
 };
 
 template <size_t N>
-void ExpectSplits(const SplitCase (&cases)[N], PathRules rules) {
-  for (const SplitCase& c : cases) {
+void ExpectSplits(const PathCase (&cases)[N], PathRules rules) {
+  for (const PathCase& c : cases) {
+    if (c.way == kJoinOnly) continue;
     PathParts parts;
     ASSERT_TRUE(SplitPath(c.path.c_str(), parts, rules)) << c.path;
     EXPECT_EQ(parts.drive, c.drive) << c.path;
@@ -23,70 +31,105 @@ void ExpectSplits(const SplitCase (&cases)[N], PathRules rules) {
   }
 }
 
-TEST(SplitPathTest, Parts) {
-  const SplitCase cases[] = {
-      {"C:\\dir\\sub\\pic.FR", "C:", "\\dir\\sub\\", "pic", ".FR"},
-      {"C:\\dir\\pic", "C:", "\\dir\\", "pic", ""},
-      {"C:\\dir\\a.b.FR", "C:", "\\dir\\", "a.b", ".FR"},
-      {"pic.fr", "", "", "pic", ".fr"},
-      {"C:pic.fr", "C:", "", "pic", ".fr"},
-      {"d:/work/tiles/pic.fr", "d:", "/work/tiles/", "pic", ".fr"},
-      {"\\\\server\\share\\x.fr", "", "\\\\server\\share\\", "x", ".fr"},
-      {"C:\\dir.d\\pic", "C:", "\\dir.d\\", "pic", ""},
-      {"C:\\dir\\.fr", "C:", "\\dir\\", "", ".fr"},
-      {"C:\\dir\\", "C:", "\\dir\\", "", ""},
-      {"", "", "", "", ""},
-      // "ソ" is 0x83 0x5C: its second byte is no separator.
-      // "C:\ソフト\pic.fr", "\ソフト\"
-      {"C:\\\x83\x5C\x83\x74\x83\x67\\pic.fr", "C:", "\\\x83\x5C\x83\x74\x83\x67\\", "pic", ".fr"},
-      // "C:\dir\ソ", "ソ"
-      {"C:\\dir\\\x83\x5C", "C:", "\\dir\\", "\x83\x5C", ""},
-      // "C:\ソフト\表.fr", "\ソフト\", "表"
-      {"C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.fr", "C:", "\\\x83\x5C\x83\x74\x83\x67\\",
-       "\x95\x5C", ".fr"},
-      // "表" is 0x95 0x5C; a lone lead byte at the very end is taken as it stands.
-      // "C:\表\x.fr", "\表\"
-      {"C:\\\x95\x5C\\x.fr", "C:", "\\\x95\x5C\\", "x", ".fr"},
-      {"a\x81", "", "", "a\x81", ""},
-  };
-  ExpectSplits(cases, PathRules::ShiftJis);
+template <size_t N>
+void ExpectJoins(const PathCase (&cases)[N], PathRules rules) {
+  for (const PathCase& c : cases) {
+    char out[PATH_LIMIT];
+    ASSERT_TRUE(
+        JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out, rules))
+        << c.path;
+    EXPECT_EQ(std::string(out), c.path);
+  }
 }
+
+const PathCase kShiftJisCases[] = {
+    {kBoth, "C:\\dir\\sub\\pic.FR", "C:", "\\dir\\sub\\", "pic", ".FR"},
+    {kBoth, "C:\\dir\\pic", "C:", "\\dir\\", "pic", ""},
+    {kBoth, "C:\\dir\\a.b.FR", "C:", "\\dir\\", "a.b", ".FR"},
+    {kBoth, "pic.fr", "", "", "pic", ".fr"},
+    {kBoth, "C:pic.fr", "C:", "", "pic", ".fr"},
+    {kBoth, "d:/work/tiles/pic.fr", "d:", "/work/tiles/", "pic", ".fr"},
+    {kBoth, "\\\\server\\share\\x.fr", "", "\\\\server\\share\\", "x", ".fr"},
+    {kBoth, "C:\\dir.d\\pic", "C:", "\\dir.d\\", "pic", ""},
+    {kBoth, "C:\\dir\\.fr", "C:", "\\dir\\", "", ".fr"},
+    {kBoth, "C:\\dir\\", "C:", "\\dir\\", "", ""},
+    {kBoth, "", "", "", "", ""},
+    {kBoth, "C:\\dir\\sub\\format", "C:", "\\dir\\sub\\", "format", ""},
+    {kJoinOnly, "C:\\dir\\sub\\pic.h", "C:", "\\dir\\sub\\", "pic", "h"},
+    {kBoth, "C:\\dir\\sub\\pic.h", "C:", "\\dir\\sub\\", "pic", ".h"},
+    {kBoth, "format", "", "", "format", ""},
+    {kJoinOnly, "dir\\pic.h", "", "dir", "pic", "h"},
+    {kJoinOnly, "d:/work/pic.h", "d:", "/work/", "pic", "h"},
+    {kJoinOnly, "C:\\dir\\a.b.h", "C:", "\\dir\\", "a.b", "h"},
+    {kBoth, "C:", "C:", "", "", ""},
+    // "ソ" is 0x83 0x5C: its second byte is no separator.
+    // "C:\ソフト\pic.fr", "\ソフト\"
+    {kBoth, "C:\\\x83\x5C\x83\x74\x83\x67\\pic.fr", "C:", "\\\x83\x5C\x83\x74\x83\x67\\", "pic",
+     ".fr"},
+    // "C:\ソフト\format", "\ソフト\"
+    {kBoth, "C:\\\x83\x5C\x83\x74\x83\x67\\format", "C:", "\\\x83\x5C\x83\x74\x83\x67\\",
+     "format", ""},
+    // "C:\dir\ソ", "ソ"
+    {kBoth, "C:\\dir\\\x83\x5C", "C:", "\\dir\\", "\x83\x5C", ""},
+    // "C:\ソ\x.h", "\ソ": the trail byte 0x5C ends no folder
+    {kJoinOnly, "C:\\\x83\x5C\\x.h", "C:", "\\\x83\x5C", "x", "h"},
+    // "C:\ソフト\表.fr", "\ソフト\", "表"
+    {kBoth, "C:\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C.fr", "C:", "\\\x83\x5C\x83\x74\x83\x67\\",
+     "\x95\x5C", ".fr"},
+    // "表" is 0x95 0x5C; a lone lead byte at the very end is taken as it stands.
+    // "C:\表\x.fr", "\表\"
+    {kBoth, "C:\\\x95\x5C\\x.fr", "C:", "\\\x95\x5C\\", "x", ".fr"},
+    // "表.h", "表"
+    {kJoinOnly, "\x95\x5C.h", "", "", "\x95\x5C", "h"},
+    {kBoth, "a\x81", "", "", "a\x81", ""},
+};
 
 // Native paths: '/' alone separates and every byte is a byte of the name, so the UTF-8 of
 // "тест" (D1 82 D0 B5 D1 81 D1 82), whose last byte 0x82 would lead a Shift-JIS character,
 // hides neither the dot nor the slash after it.
-TEST(SplitPathTest, PosixBytesParts) {
-  const std::string test = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";
-  const SplitCase cases[] = {
-      {test + ".fr", "", "", test, ".fr"},
-      {test + "/pic.fr", "", test + "/", "pic", ".fr"},
-      {"dir/" + test + ".png", "", "dir/", test, ".png"},
-      {"/abs/dir/pic.fr", "", "/abs/dir/", "pic", ".fr"},
-      {"dir/a.b.fr", "", "dir/", "a.b", ".fr"},
-      {"dir.d/pic", "", "dir.d/", "pic", ""},
-      {"dir/.fr", "", "dir/", ".fr", ""},
-      {".fr", "", "", ".fr", ""},
-      {"dir/..", "", "dir/", "..", ""},
-      {"dir/.pic.fr", "", "dir/", ".pic", ".fr"},
-      {"pic.", "", "", "pic", "."},
-      {"dir/", "", "dir/", "", ""},
-      {"C:pic.fr", "", "", "C:pic", ".fr"},
-      {"dir\\pic.fr", "", "", "dir\\pic", ".fr"},
-      {"\x83\x5C/\x95.x", "", "\x83\x5C/", "\x95", ".x"},
-      {"", "", "", "", ""},
-  };
-  ExpectSplits(cases, PathRules::PosixBytes);
-}
+const std::string kTest = "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82";
+const PathCase kPosixBytesCases[] = {
+    {kBoth, kTest + ".fr", "", "", kTest, ".fr"},
+    {kBoth, kTest + "/pic.fr", "", kTest + "/", "pic", ".fr"},
+    {kBoth, "dir/" + kTest + ".png", "", "dir/", kTest, ".png"},
+    {kBoth, "/abs/dir/pic.fr", "", "/abs/dir/", "pic", ".fr"},
+    {kBoth, "dir/a.b.fr", "", "dir/", "a.b", ".fr"},
+    {kBoth, "dir.d/pic", "", "dir.d/", "pic", ""},
+    {kBoth, "dir/.fr", "", "dir/", ".fr", ""},
+    {kBoth, ".fr", "", "", ".fr", ""},
+    {kBoth, "dir/..", "", "dir/", "..", ""},
+    {kBoth, "dir/.pic.fr", "", "dir/", ".pic", ".fr"},
+    {kBoth, "pic.", "", "", "pic", "."},
+    {kBoth, "dir/", "", "dir/", "", ""},
+    {kBoth, "C:pic.fr", "", "", "C:pic", ".fr"},
+    {kBoth, "dir\\pic.fr", "", "", "dir\\pic", ".fr"},
+    {kBoth, "\x83\x5C/\x95.x", "", "\x83\x5C/", "\x95", ".x"},
+    {kBoth, "", "", "", "", ""},
+    {kJoinOnly, "dir/pic.h", "", "dir", "pic", "h"},
+    {kBoth, "dir/format", "", "dir/", "format", ""},
+    {kJoinOnly, "/pic.h", "", "/", "pic", "h"},
+    {kJoinOnly, ".fr.h", "", "", ".fr", "h"},
+    {kJoinOnly, "dir\\/pic.h", "", "dir\\", "pic", "h"},
+    {kJoinOnly, "\x83/pic.h", "", "\x83", "pic", "h"},
+};
 
 // Windows outside code page 932: 0xE9 ("é" in code page 1252) begins no double-byte character.
+const PathCase kWindowsBytesCases[] = {
+    {kBoth, "C:\\caf\xe9\\pic.fr", "C:", "\\caf\xe9\\", "pic", ".fr"},
+    {kBoth, "d:/caf\xe9/a.b.fr", "d:", "/caf\xe9/", "a.b", ".fr"},
+    {kBoth, "caf\xe9.fr", "", "", "caf\xe9", ".fr"},
+    {kBoth, "\\\\server\\share\\x", "", "\\\\server\\share\\", "x", ""},
+    {kJoinOnly, "C:\\caf\xe9\\pic.fr", "C", "\\caf\xe9", "pic", ".fr"},
+    {kJoinOnly, "caf\xe9\\pic.fr", "", "caf\xe9\\", "pic", "fr"},
+    {kBoth, "d/pic", "", "d/", "pic", ""},
+};
+
+TEST(SplitPathTest, Parts) { ExpectSplits(kShiftJisCases, PathRules::ShiftJis); }
+
+TEST(SplitPathTest, PosixBytesParts) { ExpectSplits(kPosixBytesCases, PathRules::PosixBytes); }
+
 TEST(SplitPathTest, WindowsBytesParts) {
-  const SplitCase cases[] = {
-      {"C:\\caf\xe9\\pic.fr", "C:", "\\caf\xe9\\", "pic", ".fr"},
-      {"d:/caf\xe9/a.b.fr", "d:", "/caf\xe9/", "a.b", ".fr"},
-      {"caf\xe9.fr", "", "", "caf\xe9", ".fr"},
-      {"\\\\server\\share\\x", "", "\\\\server\\share\\", "x", ""},
-  };
-  ExpectSplits(cases, PathRules::WindowsBytes);
+  ExpectSplits(kWindowsBytesCases, PathRules::WindowsBytes);
 }
 
 TEST(SplitPathTest, RefusesPathsBeyondTheLimit) {
@@ -95,59 +138,14 @@ TEST(SplitPathTest, RefusesPathsBeyondTheLimit) {
   EXPECT_FALSE(SplitPath(std::string(260, 'a').c_str(), parts));
 }
 
-struct JoinCase {
-  std::string drive, folder, base, extension, joined;
-};
-
-template <size_t N>
-void ExpectJoins(const JoinCase (&cases)[N], PathRules rules) {
-  for (const JoinCase& c : cases) {
-    char out[PATH_LIMIT];
-    ASSERT_TRUE(JoinPath(c.drive.c_str(), c.folder.c_str(), c.base.c_str(), c.extension.c_str(), out,
-                         rules));
-    EXPECT_EQ(std::string(out), c.joined);
-  }
-}
-
-TEST(JoinPathTest, Joins) {
-  const JoinCase cases[] = {
-      {"C:", "\\dir\\sub\\", "format", "", "C:\\dir\\sub\\format"},
-      {"C:", "\\dir\\sub\\", "pic", "h", "C:\\dir\\sub\\pic.h"},
-      {"C:", "\\dir\\sub\\", "pic", ".h", "C:\\dir\\sub\\pic.h"},
-      {"", "", "format", "", "format"},
-      {"", "dir", "pic", "h", "dir\\pic.h"},
-      {"d:", "/work/", "pic", "h", "d:/work/pic.h"},
-      // "\ソ", "C:\ソ\x.h"
-      {"C:", "\\\x83\x5C", "x", "h", "C:\\\x83\x5C\\x.h"},  // the trail byte 0x5C ends no folder
-      // "\ソフト\", "C:\ソフト\format"
-      {"C:", "\\\x83\x5C\x83\x74\x83\x67\\", "format", "", "C:\\\x83\x5C\x83\x74\x83\x67\\format"},
-      {"C:", "\\dir\\", "a.b", "h", "C:\\dir\\a.b.h"},
-      // "表", "表.h"
-      {"", "", "\x95\x5C", "h", "\x95\x5C.h"},
-      {"C:", "", "", "", "C:"},
-  };
-  ExpectJoins(cases, PathRules::ShiftJis);
-}
+TEST(JoinPathTest, Joins) { ExpectJoins(kShiftJisCases, PathRules::ShiftJis); }
 
 TEST(JoinPathTest, PosixBytesJoinsWithSlashes) {
-  const JoinCase cases[] = {
-      {"", "dir", "pic", "h", "dir/pic.h"},
-      {"", "dir/", "format", "", "dir/format"},
-      {"", "/", "pic", "h", "/pic.h"},
-      {"", "", ".fr", "h", ".fr.h"},
-      {"", "dir\\", "pic", "h", "dir\\/pic.h"},
-      {"", "\x83", "pic", "h", "\x83/pic.h"},
-  };
-  ExpectJoins(cases, PathRules::PosixBytes);
+  ExpectJoins(kPosixBytesCases, PathRules::PosixBytes);
 }
 
 TEST(JoinPathTest, WindowsBytesJoinsWithBackslashes) {
-  const JoinCase cases[] = {
-      {"C", "\\caf\xe9", "pic", ".fr", "C:\\caf\xe9\\pic.fr"},
-      {"", "caf\xe9\\", "pic", "fr", "caf\xe9\\pic.fr"},
-      {"", "d/", "pic", "", "d/pic"},
-  };
-  ExpectJoins(cases, PathRules::WindowsBytes);
+  ExpectJoins(kWindowsBytesCases, PathRules::WindowsBytes);
 }
 
 TEST(JoinPathTest, RefusesResultsBeyondTheLimit) {
