@@ -160,40 +160,37 @@ const char* RefusalOf(const struct stat& info) {
   return nullptr;
 }
 
+// The tests read the live count for leaks and the largest request for the memory a file costs.
+void* Counted(void* block, size_t bytes, int& live, size_t& largest) {
+  if (block != nullptr) {
+    ++live;
+    if (bytes > largest) largest = bytes;
+  }
+  return block;
+}
+
+void FreeCounted(void* block, int& live) {
+  if (block == nullptr) return;
+  --live;
+  std::free(block);
+}
+
 }  // namespace
 
 void* PosixPlatform::AllocHostBlock(size_t bytes) {
   if (ShouldFail(PlatformCall::AllocHostBlock)) return nullptr;
   // GlobalAlloc hands out a distinct block even for a request of zero bytes.
-  void* block = std::calloc(bytes == 0 ? 1 : bytes, 1);
-  if (block != nullptr) {
-    ++liveHostBlocks_;
-    if (bytes > largestHostBlock_) largestHostBlock_ = bytes;
-  }
-  return block;
+  return Counted(std::calloc(bytes == 0 ? 1 : bytes, 1), bytes, liveHostBlocks_, largestHostBlock_);
 }
 
-void PosixPlatform::FreeHostBlock(void* block) {
-  if (block == nullptr) return;
-  --liveHostBlocks_;
-  std::free(block);
-}
+void PosixPlatform::FreeHostBlock(void* block) { FreeCounted(block, liveHostBlocks_); }
 
 void* PosixPlatform::AllocScratch(size_t bytes) {
   if (ShouldFail(PlatformCall::AllocScratch)) return nullptr;
-  void* block = std::malloc(bytes == 0 ? 1 : bytes);
-  if (block != nullptr) {
-    ++liveScratch_;
-    if (bytes > largestScratch_) largestScratch_ = bytes;
-  }
-  return block;
+  return Counted(std::malloc(bytes == 0 ? 1 : bytes), bytes, liveScratch_, largestScratch_);
 }
 
-void PosixPlatform::FreeScratch(void* block) {
-  if (block == nullptr) return;
-  --liveScratch_;
-  std::free(block);
-}
+void PosixPlatform::FreeScratch(void* block) { FreeCounted(block, liveScratch_); }
 
 void PosixPlatform::ShowMessage(const char* text, const char* caption) {
   messages.push_back({text, caption});

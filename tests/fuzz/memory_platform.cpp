@@ -16,6 +16,17 @@ struct MemoryPlatform::File {
   bool writeFailed = false;
 };
 
+namespace {
+
+// A block goes back once, and to the kind of allocation it came from.
+void FreeTracked(std::map<const void*, size_t>& blocks, void* block) {
+  if (block == nullptr) return;
+  FUZZ_CHECK(blocks.erase(block) == 1);
+  std::free(block);
+}
+
+}  // namespace
+
 MemoryPlatform::~MemoryPlatform() {
   // The target has checked the counts; what is left is freed so that LeakSanitizer reports
   // only what the code under test lost.
@@ -38,11 +49,7 @@ void* MemoryPlatform::AllocHostBlock(size_t bytes) {
   return block;
 }
 
-void MemoryPlatform::FreeHostBlock(void* block) {
-  if (block == nullptr) return;
-  FUZZ_CHECK(hostBlocks_.erase(block) == 1);
-  std::free(block);
-}
+void MemoryPlatform::FreeHostBlock(void* block) { FreeTracked(hostBlocks_, block); }
 
 void* MemoryPlatform::AllocScratch(size_t bytes) {
   if (ShouldFail(MemoryCall::AllocScratch)) return nullptr;
@@ -55,11 +62,7 @@ void* MemoryPlatform::AllocScratch(size_t bytes) {
   return block;
 }
 
-void MemoryPlatform::FreeScratch(void* block) {
-  if (block == nullptr) return;
-  FUZZ_CHECK(scratch_.erase(block) == 1);
-  std::free(block);
-}
+void MemoryPlatform::FreeScratch(void* block) { FreeTracked(scratch_, block); }
 
 void MemoryPlatform::ShowMessage(const char* text, const char*) { messages.push_back(text); }
 
