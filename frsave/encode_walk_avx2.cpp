@@ -62,7 +62,9 @@ FR_TARGET_AVX2 inline __m256i Nibbles(const uint8_t* upper, const uint8_t* lower
                          _mm256_and_si256(high, _mm256_set1_epi8(static_cast<char>(0xF0))));
 }
 
-// Tiles t and 2 + t from their two registers to their 32 bytes each.
+// Tiles t and 2 + t from their two registers to their 32 bytes each. Row bit 2 goes into the
+// byte index first, as with SSE2, so the network leaves rows 0-3 of both tiles in `a` and rows
+// 4-7 in `b`, and one permute of the lanes gives each tile.
 [[gnu::always_inline]] FR_TARGET_AVX2 inline void StoreTilesOfFourPlanes(__m256i a, __m256i b,
                                                                          uint8_t* out) {
   bit_blocks::Interleave<1>(a, b);
@@ -72,20 +74,18 @@ FR_TARGET_AVX2 inline __m256i Nibbles(const uint8_t* upper, const uint8_t* lower
   bit_blocks::Interleave<1>(a, b);
   bit_blocks::Exchange<1>(a, b);
   bit_blocks::Interleave<1>(a, b);
-  const __m256i upperRows = _mm256_unpacklo_epi64(a, b);
-  const __m256i lowerRows = _mm256_unpackhi_epi64(a, b);
-  Store(out, _mm256_permute2x128_si256(upperRows, lowerRows, 0x20));
-  Store(out + 64, _mm256_permute2x128_si256(upperRows, lowerRows, 0x31));
+  Store(out, _mm256_permute2x128_si256(a, b, 0x20));
+  Store(out + 64, _mm256_permute2x128_si256(a, b, 0x31));
 }
 
 [[gnu::always_inline]] FR_TARGET_AVX2 inline void PackFourTilesOfFourPlanes(
     const uint8_t* const* rows, size_t x, uint8_t* out) {
   __m256i rows01 = Nibbles(rows[0] + x, rows[1] + x), rows23 = Nibbles(rows[2] + x, rows[3] + x);
   __m256i rows45 = Nibbles(rows[4] + x, rows[5] + x), rows67 = Nibbles(rows[6] + x, rows[7] + x);
-  bit_blocks::Interleave<1>(rows01, rows23);
-  bit_blocks::Interleave<1>(rows45, rows67);
-  StoreTilesOfFourPlanes(rows01, rows45, out);
-  StoreTilesOfFourPlanes(rows23, rows67, out + 32);
+  bit_blocks::Interleave<1>(rows01, rows45);
+  bit_blocks::Interleave<1>(rows23, rows67);
+  StoreTilesOfFourPlanes(rows01, rows23, out);
+  StoreTilesOfFourPlanes(rows45, rows67, out + 32);
 }
 
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs

@@ -85,33 +85,34 @@ FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower
   return _mm_or_si128(low, _mm_and_si128(high, _mm_set1_epi8(static_cast<char>(0xF0))));
 }
 
-// One tile's two registers, (t x2; x1 x0 r1 r2; r0 k1 k0) in the address of a bit (register
-// bits; byte index bits; bit position bits, top bit first) for tile t, row r2 r1 r0, pixel x2 x1
-// x0 and plane k1 k0, to the tile's 32 bytes.
+// One tile's two registers, (r1; x2 x1 x0 r2; r0 k1 k0) in the address of a bit (register
+// bit; byte index bits; bit position bits, top bit first) for row r2 r1 r0, pixel x2 x1 x0 and
+// plane k1 k0, to the tile's 32 bytes. Row bit 2 went into the byte index first, so that the
+// last interleave leaves it as the register's bit: each register is then 16 bytes of the tile
+// in file order, with no unpack of 64-bit halves to follow.
 [[gnu::always_inline]] FR_TARGET_SSE2 inline void StoreTileOfFourPlanes(__m128i a, __m128i b,
                                                                         uint8_t* out) {
-  bit_blocks::Interleave<1>(a, b);  // (x2; x1 x0 r1 r2; r0 k1 k0)
-  bit_blocks::Exchange<4>(a, b);    // (r0; x1 x0 r1 r2; ~x2 k1 k0)
-  bit_blocks::Interleave<1>(a, b);  // (x1; x0 r1 r2 r0; ~x2 k1 k0)
-  bit_blocks::Exchange<2>(a, b);    // (k1; x0 r1 r2 r0; ~x2 ~x1 k0)
-  bit_blocks::Interleave<1>(a, b);  // (x0; r1 r2 r0 k1; ~x2 ~x1 k0)
-  bit_blocks::Exchange<1>(a, b);    // (k0; r1 r2 r0 k1; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);  // (r1; r2 r0 k1 k0; ~x2 ~x1 ~x0)
-  // (r2; r1 r0 k1 k0; ~x2 ~x1 ~x0): byte 4r + k of the tile, pixel x in bit 7 - x.
-  Store(out, _mm_unpacklo_epi64(a, b));
-  Store(out + 16, _mm_unpackhi_epi64(a, b));
+  bit_blocks::Interleave<1>(a, b);  // (x2; x1 x0 r2 r1; r0 k1 k0)
+  bit_blocks::Exchange<4>(a, b);    // (r0; x1 x0 r2 r1; ~x2 k1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (x1; x0 r2 r1 r0; ~x2 k1 k0)
+  bit_blocks::Exchange<2>(a, b);    // (k1; x0 r2 r1 r0; ~x2 ~x1 k0)
+  bit_blocks::Interleave<1>(a, b);  // (x0; r2 r1 r0 k1; ~x2 ~x1 k0)
+  bit_blocks::Exchange<1>(a, b);    // (k0; r2 r1 r0 k1; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (r2; r1 r0 k1 k0; ~x2 ~x1 ~x0): byte 4r + k of the tile
+  Store(out, a);
+  Store(out + 16, b);
 }
 
 // The eight rows from x of two tiles to their 64 bytes of tile data.
 [[gnu::always_inline]] FR_TARGET_SSE2 inline void PackTwoTilesOfFourPlanes(
     const uint8_t* const* rows, size_t x, uint8_t* out) {
-  // (r2 r1; t x2 x1 x0; r0 k1 k0), then (r2 t; x2 x1 x0 r1; r0 k1 k0).
+  // (r2 r1; t x2 x1 x0; r0 k1 k0), then (t r1; x2 x1 x0 r2; r0 k1 k0).
   __m128i rows01 = Nibbles(rows[0] + x, rows[1] + x), rows23 = Nibbles(rows[2] + x, rows[3] + x);
   __m128i rows45 = Nibbles(rows[4] + x, rows[5] + x), rows67 = Nibbles(rows[6] + x, rows[7] + x);
-  bit_blocks::Interleave<1>(rows01, rows23);
-  bit_blocks::Interleave<1>(rows45, rows67);
-  StoreTileOfFourPlanes(rows01, rows45, out);
-  StoreTileOfFourPlanes(rows23, rows67, out + 32);
+  bit_blocks::Interleave<1>(rows01, rows45);
+  bit_blocks::Interleave<1>(rows23, rows67);
+  StoreTileOfFourPlanes(rows01, rows23, out);
+  StoreTileOfFourPlanes(rows45, rows67, out + 32);
 }
 
 // Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
