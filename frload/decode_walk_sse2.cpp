@@ -70,26 +70,6 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t*
   }
 }
 
-// A tile of four bit planes through the network of bit_blocks::Interleave and
-// bit_blocks::Exchange (bit_blocks_x86.h) that the export's SSE2 kernel takes the other way.
-// In the comments, the address of a bit: (register bit; byte index bits; bit position bits),
-// top bit first, for row r2 r1 r0, pixel x2 x1 x0 and plane k1 k0. The tile's 32 bytes, (r2;
-// r1 r0 k1 k0; ~x2 ~x1 ~x0), come out as (r2; r1 x2 x1 x0; r0 k1 k0): pixel x of rows 2q and
-// 2q + 1 in the low and the high half of a byte.
-[[gnu::always_inline]] FR_TARGET_SSE2 inline void TileOfFourPlanes(const uint8_t* in, __m128i& a,
-                                                                   __m128i& b) {
-  a = Load(in);
-  b = Load(in + 16);
-  bit_blocks::Interleave<1>(a, b);  // (r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);  // (r0; k1 k0 r2 r1; ~x2 ~x1 ~x0)
-  bit_blocks::Exchange<4>(b, a);    // (x2; k1 k0 r2 r1; r0 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);  // (k1; k0 r2 r1 x2; r0 ~x1 ~x0)
-  bit_blocks::Exchange<2>(b, a);    // (x1; k0 r2 r1 x2; r0 k1 ~x0)
-  bit_blocks::Interleave<1>(a, b);  // (k0; r2 r1 x2 x1; r0 k1 ~x0)
-  bit_blocks::Exchange<1>(b, a);    // (x0; r2 r1 x2 x1; r0 k1 k0)
-  bit_blocks::Interleave<1>(a, b);  // (r2; r1 x2 x1 x0; r0 k1 k0)
-}
-
 // Picture rows 2q and 2q + 1 from the halves of the bytes of `pair`.
 FR_TARGET_SSE2 inline void StoreNibbleRows(uint8_t* top, size_t width, size_t q, __m128i pair) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
@@ -97,17 +77,36 @@ FR_TARGET_SSE2 inline void StoreNibbleRows(uint8_t* top, size_t width, size_t q,
   StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srli_epi16(pair, 4), nibble));
 }
 
-// Two tiles of four planes: the tiles' registers side by side, so each picture row gets 16
-// bytes, (r2 r1; t x2 x1 x0; r0 k1 k0).
+// Two tiles of four bit planes through the network of bit_blocks::Interleave and
+// bit_blocks::Exchange (bit_blocks_x86.h) that the export's SSE2 kernel takes the other way.
+// In the comments, the address of a bit: (register bits; byte index bits; bit position bits),
+// top bit first, for tile t, row r2 r1 r0, pixel x2 x1 x0 and plane k1 k0. The tiles' 64
+// bytes, (t r2; r1 r0 k1 k0; ~x2 ~x1 ~x0), come out as (r2 r1; t x2 x1 x0; r0 k1 k0): pixel x
+// of both tiles' rows 2q and 2q + 1 in the low and the high half of a byte. The tile's bit
+// enters the byte index second, so that the network leaves the two tiles side by side.
 FR_TARGET_SSE2 inline void DecodeTwoTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
                                                       size_t width) {
-  __m128i upper0, lower0, upper1, lower1;
-  TileOfFourPlanes(in, upper0, lower0);
-  TileOfFourPlanes(in + 32, upper1, lower1);
-  StoreNibbleRows(top, width, 0, _mm_unpacklo_epi64(upper0, upper1));
-  StoreNibbleRows(top, width, 1, _mm_unpackhi_epi64(upper0, upper1));
-  StoreNibbleRows(top, width, 2, _mm_unpacklo_epi64(lower0, lower1));
-  StoreNibbleRows(top, width, 3, _mm_unpackhi_epi64(lower0, lower1));
+  __m128i a = Load(in), b = Load(in + 16), c = Load(in + 32), d = Load(in + 48);
+  bit_blocks::Interleave<1>(a, b);  // (t r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(c, d);
+  bit_blocks::Interleave<1>(a, c);  // (r0 r1; k1 k0 r2 t; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(b, d);
+  bit_blocks::Exchange<4>(c, a);    // (x2 r1; k1 k0 r2 t; r0 ~x1 ~x0)
+  bit_blocks::Exchange<4>(d, b);
+  bit_blocks::Interleave<1>(a, c);  // (k1 r1; k0 r2 t x2; r0 ~x1 ~x0)
+  bit_blocks::Interleave<1>(b, d);
+  bit_blocks::Exchange<2>(c, a);    // (x1 r1; k0 r2 t x2; r0 k1 ~x0)
+  bit_blocks::Exchange<2>(d, b);
+  bit_blocks::Interleave<1>(a, c);  // (k0 r1; r2 t x2 x1; r0 k1 ~x0)
+  bit_blocks::Interleave<1>(b, d);
+  bit_blocks::Exchange<1>(c, a);    // (x0 r1; r2 t x2 x1; r0 k1 k0)
+  bit_blocks::Exchange<1>(d, b);
+  bit_blocks::Interleave<1>(a, c);  // (r2 r1; t x2 x1 x0; r0 k1 k0)
+  bit_blocks::Interleave<1>(b, d);
+  StoreNibbleRows(top, width, 0, a);
+  StoreNibbleRows(top, width, 1, b);
+  StoreNibbleRows(top, width, 2, c);
+  StoreNibbleRows(top, width, 3, d);
 }
 
 // Four packed rows of a tile, four bytes each, to their pixels: the high half of each byte
