@@ -62,30 +62,69 @@ FR_TARGET_AVX2 inline __m256i Nibbles(const uint8_t* upper, const uint8_t* lower
                          _mm256_and_si256(high, _mm256_set1_epi8(static_cast<char>(0xF0))));
 }
 
-// Tiles t and 2 + t from their two registers to their 32 bytes each. Row bit 2 goes into the
-// byte index first, as with SSE2, so the network leaves rows 0-3 of both tiles in `a` and rows
-// 4-7 in `b`, and one permute of the lanes gives each tile.
-[[gnu::always_inline]] FR_TARGET_AVX2 inline void StoreTilesOfFourPlanes(__m256i a, __m256i b,
-                                                                         uint8_t* out) {
-  bit_blocks::Interleave<1>(a, b);
-  bit_blocks::Exchange<4>(a, b);
-  bit_blocks::Interleave<1>(a, b);
-  bit_blocks::Exchange<2>(a, b);
-  bit_blocks::Interleave<1>(a, b);
-  bit_blocks::Exchange<1>(a, b);
-  bit_blocks::Interleave<1>(a, b);
-  Store(out, _mm256_permute2x128_si256(a, b, 0x20));
-  Store(out + 64, _mm256_permute2x128_si256(a, b, 0x31));
+// A group of four tiles of four planes in the network: its eight rows merged two to a register
+// (nibbles), then interleaved so that row bit 2 is in the byte index, as with SSE2. The network
+// then leaves rows 0-3 of tiles 0 and 2 in `a` and rows 4-7 in `b` (tiles 1 and 3 in `c` and
+// `d`), and one permute of the lanes gives each tile.
+struct FourPlaneGroup {
+  __m256i a, b, c, d;
+};
+
+[[gnu::always_inline]] FR_TARGET_AVX2 inline FourPlaneGroup LoadFourTilesOfFourPlanes(
+    const uint8_t* const* rows, size_t x) {
+  FourPlaneGroup group{Nibbles(rows[0] + x, rows[1] + x), Nibbles(rows[2] + x, rows[3] + x),
+                       Nibbles(rows[4] + x, rows[5] + x), Nibbles(rows[6] + x, rows[7] + x)};
+  bit_blocks::Interleave<1>(group.a, group.c);
+  bit_blocks::Interleave<1>(group.b, group.d);
+  return group;
 }
 
-[[gnu::always_inline]] FR_TARGET_AVX2 inline void PackFourTilesOfFourPlanes(
-    const uint8_t* const* rows, size_t x, uint8_t* out) {
-  __m256i rows01 = Nibbles(rows[0] + x, rows[1] + x), rows23 = Nibbles(rows[2] + x, rows[3] + x);
-  __m256i rows45 = Nibbles(rows[4] + x, rows[5] + x), rows67 = Nibbles(rows[6] + x, rows[7] + x);
-  bit_blocks::Interleave<1>(rows01, rows45);
-  bit_blocks::Interleave<1>(rows23, rows67);
-  StoreTilesOfFourPlanes(rows01, rows23, out);
-  StoreTilesOfFourPlanes(rows45, rows67, out + 32);
+// Each step is made on both pairs of registers before the next, so that the two chains of
+// dependent operations are in flight side by side.
+[[gnu::always_inline]] FR_TARGET_AVX2 inline void StoreFourTilesOfFourPlanes(FourPlaneGroup group,
+                                                                             uint8_t* out) {
+  auto& [a, b, c, d] = group;
+  bit_blocks::Interleave<1>(a, b);
+  bit_blocks::Interleave<1>(c, d);
+  bit_blocks::Exchange<4>(a, b);
+  bit_blocks::Exchange<4>(c, d);
+  bit_blocks::Interleave<1>(a, b);
+  bit_blocks::Interleave<1>(c, d);
+  bit_blocks::Exchange<2>(a, b);
+  bit_blocks::Exchange<2>(c, d);
+  bit_blocks::Interleave<1>(a, b);
+  bit_blocks::Interleave<1>(c, d);
+  bit_blocks::Exchange<1>(a, b);
+  bit_blocks::Exchange<1>(c, d);
+  bit_blocks::Interleave<1>(a, b);
+  bit_blocks::Interleave<1>(c, d);
+  Store(out, _mm256_permute2x128_si256(a, b, 0x20));
+  Store(out + 32, _mm256_permute2x128_si256(c, d, 0x20));
+  Store(out + 64, _mm256_permute2x128_si256(a, b, 0x31));
+  Store(out + 96, _mm256_permute2x128_si256(c, d, 0x31));
+}
+
+// The groups of a band, software-pipelined: the next group's loads and merges, which depend on
+// nothing before them, are issued ahead of this group's network. The network is a long chain of
+// dependent steps (each exchange waits for the interleave before it, which waits for the
+// exchange before that), and the processor's schedulers fill up with a group's waiting steps
+// before they reach the next group's loads; issued early, the loads are done when the network
+// gets to them. Says how many tiles it packed, as PackGroups does.
+[[gnu::always_inline]] FR_TARGET_AVX2 inline uint32_t PackGroupsOfFourPlanes(
+    const uint8_t* const* rows, uint32_t tiles, uint8_t* band) {
+  constexpr uint32_t group = 4;
+  constexpr size_t tileBytes = 4 * FR_TILE_SIZE;
+  if (tiles < group) return 0;
+  FourPlaneGroup loaded = LoadFourTilesOfFourPlanes(rows, 0);
+  uint32_t tile = 0;
+  for (; tile + 2 * group <= tiles; tile += group) {
+    const FourPlaneGroup next =
+        LoadFourTilesOfFourPlanes(rows, size_t{tile + group} * FR_TILE_SIZE);
+    StoreFourTilesOfFourPlanes(loaded, band + tile * tileBytes);
+    loaded = next;
+  }
+  StoreFourTilesOfFourPlanes(loaded, band + tile * tileBytes);
+  return tile + group;
 }
 
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs
@@ -102,11 +141,15 @@ FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t*
 
 struct Avx2Kernel {
   static constexpr uint32_t GROUP = 4;
-  // The walk's loop over the groups of a band, with PackGroup inlined into it.
+  // The walk's loop over the groups of a band, with PackGroup inlined into it (four planes: a
+  // loop of its own).
   template <RowLayout Layout>
   [[gnu::flatten]] FR_TARGET_AVX2 static uint32_t PackBand(const uint8_t* const* rows,
                                                           uint32_t tiles, uint8_t* band) {
-    return PackGroups<Layout, Avx2Kernel>(rows, tiles, band);
+    if constexpr (Layout == RowLayout::Planes4)
+      return PackGroupsOfFourPlanes(rows, tiles, band);
+    else
+      return PackGroups<Layout, Avx2Kernel>(rows, tiles, band);
   }
   template <RowLayout Layout>
   FR_TARGET_AVX2 static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
@@ -128,9 +171,8 @@ struct Avx2Kernel {
       const __m256i tiles13 = _mm256_unpackhi_epi64(top, bottom);
       Store(out, _mm256_permute2x128_si256(tiles02, tiles13, 0x20));
       Store(out + 32, _mm256_permute2x128_si256(tiles02, tiles13, 0x31));
-    } else if constexpr (Layout == RowLayout::Planes4) {
-      PackFourTilesOfFourPlanes(rows, x, out);
     } else {
+      static_assert(Layout == RowLayout::Packed);  // four planes: PackGroupsOfFourPlanes
       StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
                      PackedRowPair(rows[2] + x, rows[3] + x),
                      PackedRowPair(rows[4] + x, rows[5] + x),
