@@ -55,9 +55,9 @@ FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i p
 // one permute puts each tile's 32 bytes together.
 
 // Rows `upper` and `lower` side by side: the upper row's pixels in the low halves of the bytes.
-FR_TARGET_AVX2 inline __m256i Nibbles(const uint8_t* upper, const uint8_t* lower) {
-  const __m256i low = _mm256_and_si256(Load(upper), _mm256_set1_epi8(0x0F));
-  const __m256i high = _mm256_mullo_epi16(Load(lower), bit_blocks::PowerOfTwo256<4>());
+FR_TARGET_AVX2 inline __m256i Nibbles(__m256i upper, __m256i lower) {
+  const __m256i low = _mm256_and_si256(upper, _mm256_set1_epi8(0x0F));
+  const __m256i high = _mm256_mullo_epi16(lower, bit_blocks::PowerOfTwo256<4>());
   return _mm256_or_si256(low,
                          _mm256_and_si256(high, _mm256_set1_epi8(static_cast<char>(0xF0))));
 }
@@ -70,19 +70,33 @@ struct FourPlaneGroup {
   __m256i a, b, c, d;
 };
 
+// The group's 32 pixels of `row` from x: with `Masked`, only the 64-bit lanes that `lanes` has
+// set are read (masked loads fault on nothing past them), the others reading as index 0.
+template <bool Masked>
+FR_TARGET_AVX2 inline __m256i LoadRow(const uint8_t* row, size_t x, __m256i lanes) {
+  if constexpr (Masked)
+    return _mm256_maskload_epi64(reinterpret_cast<const long long*>(row + x), lanes);
+  else
+    return Load(row + x);
+}
+
+template <bool Masked = false>
 [[gnu::always_inline]] FR_TARGET_AVX2 inline FourPlaneGroup LoadFourTilesOfFourPlanes(
-    const uint8_t* const* rows, size_t x) {
-  FourPlaneGroup group{Nibbles(rows[0] + x, rows[1] + x), Nibbles(rows[2] + x, rows[3] + x),
-                       Nibbles(rows[4] + x, rows[5] + x), Nibbles(rows[6] + x, rows[7] + x)};
+    const uint8_t* const* rows, size_t x, __m256i lanes = __m256i{}) {
+  FourPlaneGroup group{
+      Nibbles(LoadRow<Masked>(rows[0], x, lanes), LoadRow<Masked>(rows[1], x, lanes)),
+      Nibbles(LoadRow<Masked>(rows[2], x, lanes), LoadRow<Masked>(rows[3], x, lanes)),
+      Nibbles(LoadRow<Masked>(rows[4], x, lanes), LoadRow<Masked>(rows[5], x, lanes)),
+      Nibbles(LoadRow<Masked>(rows[6], x, lanes), LoadRow<Masked>(rows[7], x, lanes))};
   bit_blocks::Interleave<1>(group.a, group.c);
   bit_blocks::Interleave<1>(group.b, group.d);
   return group;
 }
 
 // Each step is made on both pairs of registers before the next, so that the two chains of
-// dependent operations are in flight side by side.
-[[gnu::always_inline]] FR_TARGET_AVX2 inline void StoreFourTilesOfFourPlanes(FourPlaneGroup group,
-                                                                             uint8_t* out) {
+// dependent operations are in flight side by side. Tile t of the group ends in `tiles[t]`.
+[[gnu::always_inline]] FR_TARGET_AVX2 inline void PackFourTilesOfFourPlanes(FourPlaneGroup group,
+                                                                            __m256i* tiles) {
   auto& [a, b, c, d] = group;
   bit_blocks::Interleave<1>(a, b);
   bit_blocks::Interleave<1>(c, d);
@@ -98,33 +112,59 @@ struct FourPlaneGroup {
   bit_blocks::Exchange<1>(c, d);
   bit_blocks::Interleave<1>(a, b);
   bit_blocks::Interleave<1>(c, d);
-  Store(out, _mm256_permute2x128_si256(a, b, 0x20));
-  Store(out + 32, _mm256_permute2x128_si256(c, d, 0x20));
-  Store(out + 64, _mm256_permute2x128_si256(a, b, 0x31));
-  Store(out + 96, _mm256_permute2x128_si256(c, d, 0x31));
+  tiles[0] = _mm256_permute2x128_si256(a, b, 0x20);
+  tiles[1] = _mm256_permute2x128_si256(c, d, 0x20);
+  tiles[2] = _mm256_permute2x128_si256(a, b, 0x31);
+  tiles[3] = _mm256_permute2x128_si256(c, d, 0x31);
 }
 
-// The groups of a band, software-pipelined: the next group's loads and merges, which depend on
-// nothing before them, are issued ahead of this group's network. The network is a long chain of
-// dependent steps (each exchange waits for the interleave before it, which waits for the
-// exchange before that), and the processor's schedulers fill up with a group's waiting steps
-// before they reach the next group's loads; issued early, the loads are done when the network
-// gets to them. Says how many tiles it packed, as PackGroups does.
-[[gnu::always_inline]] FR_TARGET_AVX2 inline uint32_t PackGroupsOfFourPlanes(
+[[gnu::always_inline]] FR_TARGET_AVX2 inline void StoreFourTilesOfFourPlanes(FourPlaneGroup group,
+                                                                             uint8_t* out) {
+  __m256i tiles[4];
+  PackFourTilesOfFourPlanes(group, tiles);
+  Store(out, tiles[0]);
+  Store(out + 32, tiles[1]);
+  Store(out + 64, tiles[2]);
+  Store(out + 96, tiles[3]);
+}
+
+// Every whole tile of a band, the groups software-pipelined: the next group's loads and merges,
+// which depend on nothing before them, are issued ahead of this group's network. The network is
+// a long chain of dependent steps (each exchange waits for the interleave before it, which waits
+// for the exchange before that), and the processor's schedulers fill up with a group's waiting
+// steps before they reach the next group's loads; issued early, the loads are done when the
+// network gets to them. The one to three tiles after the last group are read with masked loads,
+// which touch nothing past them, rather than staged on the stack by the walk.
+[[gnu::always_inline]] FR_TARGET_AVX2 inline uint32_t PackTilesOfFourPlanes(
     const uint8_t* const* rows, uint32_t tiles, uint8_t* band) {
   constexpr uint32_t group = 4;
   constexpr size_t tileBytes = 4 * FR_TILE_SIZE;
-  if (tiles < group) return 0;
-  FourPlaneGroup loaded = LoadFourTilesOfFourPlanes(rows, 0);
   uint32_t tile = 0;
-  for (; tile + 2 * group <= tiles; tile += group) {
-    const FourPlaneGroup next =
-        LoadFourTilesOfFourPlanes(rows, size_t{tile + group} * FR_TILE_SIZE);
+  if (tiles >= group) {
+    FourPlaneGroup loaded = LoadFourTilesOfFourPlanes(rows, 0);
+    for (; tile + 2 * group <= tiles; tile += group) {
+      const FourPlaneGroup next =
+          LoadFourTilesOfFourPlanes(rows, size_t{tile + group} * FR_TILE_SIZE);
+      StoreFourTilesOfFourPlanes(loaded, band + tile * tileBytes);
+      loaded = next;
+    }
     StoreFourTilesOfFourPlanes(loaded, band + tile * tileBytes);
-    loaded = next;
+    tile += group;
   }
-  StoreFourTilesOfFourPlanes(loaded, band + tile * tileBytes);
-  return tile + group;
+  if (tile < tiles) {
+    // One 64-bit lane of the mask for each tile that is left.
+    const __m256i left = _mm256_cmpgt_epi64(_mm256_set1_epi64x(tiles - tile),
+                                            _mm256_setr_epi64x(0, 1, 2, 3));
+    const FourPlaneGroup last =
+        LoadFourTilesOfFourPlanes<true>(rows, size_t{tile} * FR_TILE_SIZE, left);
+    __m256i packed[4];
+    PackFourTilesOfFourPlanes(last, packed);
+    uint8_t* out = band + tile * tileBytes;
+    Store(out, packed[0]);
+    if (tiles - tile > 1) Store(out + 32, packed[1]);
+    if (tiles - tile > 2) Store(out + 64, packed[2]);
+  }
+  return tiles;
 }
 
 // Rows 2j and 2j + 1 of four tiles in the packed layout, eight bytes to a tile. maddubs
@@ -142,12 +182,12 @@ FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t*
 struct Avx2Kernel {
   static constexpr uint32_t GROUP = 4;
   // The walk's loop over the groups of a band, with PackGroup inlined into it (four planes: a
-  // loop of its own).
+  // loop of its own, which also packs the whole tiles after the last group).
   template <RowLayout Layout>
   [[gnu::flatten]] FR_TARGET_AVX2 static uint32_t PackBand(const uint8_t* const* rows,
                                                           uint32_t tiles, uint8_t* band) {
     if constexpr (Layout == RowLayout::Planes4)
-      return PackGroupsOfFourPlanes(rows, tiles, band);
+      return PackTilesOfFourPlanes(rows, tiles, band);
     else
       return PackGroups<Layout, Avx2Kernel>(rows, tiles, band);
   }
@@ -172,7 +212,7 @@ struct Avx2Kernel {
       Store(out, _mm256_permute2x128_si256(tiles02, tiles13, 0x20));
       Store(out + 32, _mm256_permute2x128_si256(tiles02, tiles13, 0x31));
     } else {
-      static_assert(Layout == RowLayout::Packed);  // four planes: PackGroupsOfFourPlanes
+      static_assert(Layout == RowLayout::Packed);  // four planes: PackTilesOfFourPlanes
       StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
                      PackedRowPair(rows[2] + x, rows[3] + x),
                      PackedRowPair(rows[4] + x, rows[5] + x),
