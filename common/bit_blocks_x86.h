@@ -81,9 +81,9 @@ FR_TARGET_AVX2 inline __m256i Transpose(__m256i blocks) {
 
 // The bytes of each run of `Span` bytes (8: each 64-bit lane, 4: each half of one) in reverse
 // order. A plane byte holds pixel 0 in its bit 7, so the pixels of a tile row go backwards on
-// one side of the transpose; the AVX2 4-plane decode, which makes the transpose's last swap
-// itself, reverses within halves. SSE2 has no byte shuffle: the words are reordered, then
-// the bytes of each word swapped.
+// one side of the transpose; a walk that makes the transpose's last swap itself reverses within
+// halves. SSE2 has no byte shuffle: the words are reordered, then the bytes of each word
+// swapped.
 template <int Span>
 FR_TARGET_SSE2 inline __m128i ReverseBytes(__m128i lanes) {
   static_assert(Span == 8 || Span == 4);

@@ -72,40 +72,52 @@ FR_TARGET_AVX2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
   Store16(top, width, 7, _mm256_extracti128_si256(rows37, 1));
 }
 
-// Rows `row` and `row` + 1 of four tiles from their plane bytes, eight to a tile. The
-// transpose stops short of its last swap, which the unpacks make: they pair pixels 0-3 (the
-// high halves) and 4-7 (the low halves) of each row, once one shuffle has put them forwards.
-FR_TARGET_AVX2 inline void StoreRowPair(uint8_t* top, size_t width, size_t row,
-                                        __m256i planeBytes) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i pixels =
-      bit_blocks::ReverseBytes<4>(bit_blocks::TransposeQuarters(planeBytes));
-  const __m256i back = _mm256_and_si256(pixels, nibble);
-  const __m256i front = _mm256_and_si256(_mm256_srli_epi16(pixels, 4), nibble);
-  const __m256i tiles02 = _mm256_unpacklo_epi32(front, back);  // per tile: upper row, lower row
-  const __m256i tiles13 = _mm256_unpackhi_epi32(front, back);
-  Store32(top, width, row, _mm256_unpacklo_epi64(tiles02, tiles13));
-  Store32(top, width, row + 1, _mm256_unpackhi_epi64(tiles02, tiles13));
-}
-
-// Four tiles of four bit planes. Rows 2j and 2j + 1 of a tile are eight plane bytes, an 8 x 8
-// bit block whose transpose holds the pixels of both rows, four bits each (backwards, since a
-// plane byte holds pixel 0 in bit 7). The four tiles' blocks are first gathered by row pair:
-// each picture row then gets 32 bytes, the four tiles side by side.
+// Four tiles of four bit planes through the export's network of interleaves and exchanges
+// (bit_blocks_x86.h) backwards, which leaves two picture rows of the four tiles in each register,
+// a nibble of each in every byte; no transposes within registers. A bit's address is written
+// (register bits; lane | byte index bits; bit position bits, top bit first) for row r2 r1 r0,
+// tile t1 t0, pixel x2 x1 x0 and plane k1 k0; the register bits are the choice between a and b
+// (c and d), then between a and c (b and d). Each exchange takes the register named second
+// first: the exchange reverses both bits it swaps, and that way round the plane's bit goes
+// into the bit position forwards and the pixel's bit, which the plane byte holds reversed
+// (pixel 0 in bit 7), comes out forwards.
 FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
                                                        size_t width) {
+  // (t1 t0; r2 | r1 r0 k1 k0; ~x2 ~x1 ~x0), then by the permutes (r2 t0; t1 | ...).
   const __m256i tile0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   const __m256i tile1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
   const __m256i tile2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 64));
   const __m256i tile3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96));
-  const __m256i pairs02Of01 = _mm256_unpacklo_epi64(tile0, tile1);  // row pairs 0 and 2
-  const __m256i pairs13Of01 = _mm256_unpackhi_epi64(tile0, tile1);
-  const __m256i pairs02Of23 = _mm256_unpacklo_epi64(tile2, tile3);
-  const __m256i pairs13Of23 = _mm256_unpackhi_epi64(tile2, tile3);
-  StoreRowPair(top, width, 0, _mm256_permute2x128_si256(pairs02Of01, pairs02Of23, 0x20));
-  StoreRowPair(top, width, 2, _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x20));
-  StoreRowPair(top, width, 4, _mm256_permute2x128_si256(pairs02Of01, pairs02Of23, 0x31));
-  StoreRowPair(top, width, 6, _mm256_permute2x128_si256(pairs13Of01, pairs13Of23, 0x31));
+  __m256i a = _mm256_permute2x128_si256(tile0, tile2, 0x20);
+  __m256i b = _mm256_permute2x128_si256(tile0, tile2, 0x31);
+  __m256i c = _mm256_permute2x128_si256(tile1, tile3, 0x20);
+  __m256i d = _mm256_permute2x128_si256(tile1, tile3, 0x31);
+  bit_blocks::Interleave<1>(a, b);  // (r1 t0; t1 | r0 k1 k0 r2; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(c, d);
+  bit_blocks::Interleave<1>(a, c);  // (r1 r0; t1 | k1 k0 r2 t0; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(b, d);
+  bit_blocks::Exchange<4>(c, a);  // (r1 x2; t1 | k1 k0 r2 t0; r0 ~x1 ~x0)
+  bit_blocks::Exchange<4>(d, b);
+  bit_blocks::Interleave<1>(a, c);  // (r1 k1; t1 | k0 r2 t0 x2; r0 ~x1 ~x0)
+  bit_blocks::Interleave<1>(b, d);
+  bit_blocks::Exchange<2>(c, a);  // (r1 x1; t1 | k0 r2 t0 x2; r0 k1 ~x0)
+  bit_blocks::Exchange<2>(d, b);
+  bit_blocks::Interleave<1>(a, c);  // (r1 k0; t1 | r2 t0 x2 x1; r0 k1 ~x0)
+  bit_blocks::Interleave<1>(b, d);
+  bit_blocks::Exchange<1>(c, a);  // (r1 x0; t1 | r2 t0 x2 x1; r0 k1 k0)
+  bit_blocks::Exchange<1>(d, b);
+  bit_blocks::Interleave<1>(a, c);  // (r1 r2; t1 | t0 x2 x1 x0; r0 k1 k0)
+  bit_blocks::Interleave<1>(b, d);
+  // Rows 0-1 in a, 2-3 in b, 4-5 in c, 6-7 in d, the upper row in the low halves.
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  Store32(top, width, 0, _mm256_and_si256(a, nibble));
+  Store32(top, width, 1, _mm256_and_si256(_mm256_srli_epi16(a, 4), nibble));
+  Store32(top, width, 2, _mm256_and_si256(b, nibble));
+  Store32(top, width, 3, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble));
+  Store32(top, width, 4, _mm256_and_si256(c, nibble));
+  Store32(top, width, 5, _mm256_and_si256(_mm256_srli_epi16(c, 4), nibble));
+  Store32(top, width, 6, _mm256_and_si256(d, nibble));
+  Store32(top, width, 7, _mm256_and_si256(_mm256_srli_epi16(d, 4), nibble));
 }
 
 // Picture rows `first` to `first` + 3 of four tiles from their plane bytes, rows 0-3 or 4-7
