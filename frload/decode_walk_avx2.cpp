@@ -1,5 +1,5 @@
-// The import's walk with AVX2 kernels: two or four tiles at a time, each picture row of them
-// written in 16- or 32-byte stores.
+// The import's walk with AVX2 kernels: two, four or eight tiles at a time, each picture row of
+// them written in 16- or 32-byte stores.
 #include "bit_blocks_x86.h"
 #include "cpu_features.h"
 #include "decode_walk.h"
@@ -81,17 +81,26 @@ FR_TARGET_AVX2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
 // first: the exchange reverses both bits it swaps, and that way round the plane's bit goes
 // into the bit position forwards and the pixel's bit, which the plane byte holds reversed
 // (pixel 0 in bit 7), comes out forwards.
-FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
-                                                       size_t width) {
+struct FourPlaneTiles {
+  __m256i a, b, c, d;
+};
+
+[[gnu::always_inline]] FR_TARGET_AVX2 inline FourPlaneTiles LoadFourTilesOfFourPlanes(
+    const uint8_t* in) {
   // (t1 t0; r2 | r1 r0 k1 k0; ~x2 ~x1 ~x0), then by the permutes (r2 t0; t1 | ...).
   const __m256i tile0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   const __m256i tile1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32));
   const __m256i tile2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 64));
   const __m256i tile3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 96));
-  __m256i a = _mm256_permute2x128_si256(tile0, tile2, 0x20);
-  __m256i b = _mm256_permute2x128_si256(tile0, tile2, 0x31);
-  __m256i c = _mm256_permute2x128_si256(tile1, tile3, 0x20);
-  __m256i d = _mm256_permute2x128_si256(tile1, tile3, 0x31);
+  return {_mm256_permute2x128_si256(tile0, tile2, 0x20),
+          _mm256_permute2x128_si256(tile0, tile2, 0x31),
+          _mm256_permute2x128_si256(tile1, tile3, 0x20),
+          _mm256_permute2x128_si256(tile1, tile3, 0x31)};
+}
+
+[[gnu::always_inline]] FR_TARGET_AVX2 inline void StoreFourTilesOfFourPlanes(
+    FourPlaneTiles tiles, uint8_t* top, size_t width) {
+  auto& [a, b, c, d] = tiles;
   bit_blocks::Interleave<1>(a, b);  // (r1 t0; t1 | r0 k1 k0 r2; ~x2 ~x1 ~x0)
   bit_blocks::Interleave<1>(c, d);
   bit_blocks::Interleave<1>(a, c);  // (r1 r0; t1 | k1 k0 r2 t0; ~x2 ~x1 ~x0)
@@ -118,6 +127,17 @@ FR_TARGET_AVX2 inline void DecodeFourTilesOfFourPlanes(const uint8_t* in, uint8_
   Store32(top, width, 5, _mm256_and_si256(_mm256_srli_epi16(c, 4), nibble));
   Store32(top, width, 6, _mm256_and_si256(d, nibble));
   Store32(top, width, 7, _mm256_and_si256(_mm256_srli_epi16(d, 4), nibble));
+}
+
+// Eight tiles, four at a time: the second four's loads and permutes are issued before the
+// first four's network, a long chain of dependent steps that fills the processor's schedulers
+// before they reach what comes after it, so that they are done when their network gets to them.
+FR_TARGET_AVX2 inline void DecodeEightTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
+                                                        size_t width) {
+  const FourPlaneTiles first = LoadFourTilesOfFourPlanes(in);
+  const FourPlaneTiles second = LoadFourTilesOfFourPlanes(in + 4 * 32);
+  StoreFourTilesOfFourPlanes(first, top, width);
+  StoreFourTilesOfFourPlanes(second, top + 4 * FR_TILE_SIZE, width);
 }
 
 // Picture rows `first` to `first` + 3 of four tiles from their plane bytes, rows 0-3 or 4-7
@@ -171,7 +191,7 @@ FR_TARGET_AVX2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t*
 
 struct Avx2Kernel {
   template <int RowBytes, bool Packed>
-  static constexpr uint32_t GROUP = Packed ? 2 : 4;
+  static constexpr uint32_t GROUP = Packed ? 2 : RowBytes == 4 ? 8 : 4;
 
   template <int RowBytes, bool Packed>
   FR_TARGET_AVX2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
@@ -183,7 +203,7 @@ struct Avx2Kernel {
     } else if constexpr (Packed) {
       DecodeTwoPackedTiles(in, top, width);
     } else {
-      DecodeFourTilesOfFourPlanes(in, top, width);
+      DecodeEightTilesOfFourPlanes(in, top, width);
     }
   }
 };
