@@ -191,16 +191,19 @@ struct Sse2Kernel {
     if constexpr (Layout == RowLayout::Packed) FinishPacked(group, out);
   }
 
-  // The band's groups, each group's loads made one group ahead (software pipelining): the
-  // network of a group is a long chain of dependent steps, and with the next group's loads and
-  // merges already issued before it, the processor has independent work for the cycles the
-  // chain waits, which it cannot find by itself as far ahead.
+  // The band's groups, each gathered before the network of the group before it runs
+  // (software pipelining): a network is a long chain of dependent steps, and with the next
+  // group's loads and merges issued ahead of it, the processor has independent work for the
+  // cycles the chain waits, which it does not find by itself as far ahead.
   template <RowLayout Layout>
   [[gnu::flatten]] FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows,
                                                           uint32_t tiles, uint8_t* band) {
     constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
     const uint32_t groups = tiles / GROUP;
     if (groups == 0) return 0;
+    if constexpr (Layout == RowLayout::Planes2) {
+      if (groups >= 2) return PackTwoAhead<Layout>(rows, groups, band);
+    }
     Gathered next = Gather<Layout>(rows, 0);
     for (uint32_t group = 1; group < groups; ++group) {
       const Gathered current = next;
@@ -208,6 +211,26 @@ struct Sse2Kernel {
       Finish<Layout>(current, band + (group - 1) * groupBytes);
     }
     Finish<Layout>(next, band + (groups - 1) * groupBytes);
+    return groups * GROUP;
+  }
+
+  // The same with each group gathered two groups ahead, for the 2-plane network: a single
+  // chain through two registers, with too little beside it in the next group alone.
+  template <RowLayout Layout>
+  [[gnu::always_inline]] FR_TARGET_SSE2 static uint32_t PackTwoAhead(const uint8_t* const* rows,
+                                                                     uint32_t groups,
+                                                                     uint8_t* band) {
+    constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
+    Gathered next = Gather<Layout>(rows, 0);
+    Gathered afterNext = Gather<Layout>(rows, GROUP * FR_TILE_SIZE);
+    for (uint32_t group = 2; group < groups; ++group) {
+      const Gathered current = next;
+      next = afterNext;
+      afterNext = Gather<Layout>(rows, size_t{group} * GROUP * FR_TILE_SIZE);
+      Finish<Layout>(current, band + (group - 2) * groupBytes);
+    }
+    Finish<Layout>(next, band + (groups - 2) * groupBytes);
+    Finish<Layout>(afterNext, band + (groups - 1) * groupBytes);
     return groups * GROUP;
   }
 };
