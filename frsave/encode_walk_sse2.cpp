@@ -61,8 +61,13 @@ FR_TARGET_SSE2 inline Gathered GatherOnePlane(const uint8_t* const* rows, size_t
   return {{merged}};
 }
 
+// Each Finish stores the group's tiles from `First` on (0, or 1 for the second alone), the
+// first of them at `out`.
+template <int First>
 FR_TARGET_SSE2 inline void FinishOnePlane(const Gathered& group, uint8_t* out) {
-  Store(out, PlaneBytes(group.v[0]));
+  const __m128i tiles = PlaneBytes(group.v[0]);
+  if constexpr (First == 0) Store(out, tiles);
+  else _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(tiles, tiles));
 }
 
 // Rows 0, 2, 4 and 6 of two tiles (`first` = 0) or rows 1, 3, 5 and 7 (`first` = 1), two bits
@@ -84,6 +89,7 @@ FR_TARGET_SSE2 inline Gathered GatherTwoPlanes(const uint8_t* const* rows, size_
 // The eight rows of two tiles in two bit planes through the network of bit_blocks::Interleave
 // and exchanges, addresses as for four planes below with the plane k0, to their 32 bytes of
 // tile data.
+template <int First>
 FR_TARGET_SSE2 inline void FinishTwoPlanes(const Gathered& group, uint8_t* out) {
   __m128i a = group.v[0], b = group.v[1];
   bit_blocks::Interleave<1>(a, b);  // (t; x2 x1 x0 r0; r2 r1 k0)
@@ -94,8 +100,8 @@ FR_TARGET_SSE2 inline void FinishTwoPlanes(const Gathered& group, uint8_t* out) 
   bit_blocks::Interleave<2>(a, b);  // (x0; t r2 r1 r0; ~x2 ~x1 k0)
   ExchangeByShifts<1>(a, b);        // (k0; t r2 r1 r0; ~x2 ~x1 ~x0)
   bit_blocks::Interleave<1>(a, b);  // (t; r2 r1 r0 k0; ~x2 ~x1 ~x0): byte 2r + k0 of tile t
-  Store(out, a);
-  Store(out + 16, b);
+  if constexpr (First == 0) Store(out, a);
+  Store(out + (First == 0 ? 16 : 0), b);
 }
 
 // Two tiles of four bit planes go through a network of bit_blocks::Interleave and exchanges
@@ -136,9 +142,10 @@ FR_TARGET_SSE2 inline Gathered GatherFourPlanes(const uint8_t* const* rows, size
   Store(out + 16, b);
 }
 
+template <int First>
 FR_TARGET_SSE2 inline void FinishFourPlanes(const Gathered& group, uint8_t* out) {
-  StoreTileOfFourPlanes(group.v[0], group.v[1], out);
-  StoreTileOfFourPlanes(group.v[2], group.v[3], out + 32);
+  if constexpr (First == 0) StoreTileOfFourPlanes(group.v[0], group.v[1], out);
+  StoreTileOfFourPlanes(group.v[2], group.v[3], out + (First == 0 ? 32 : 0));
 }
 
 // Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
@@ -160,16 +167,20 @@ FR_TARGET_SSE2 inline Gathered GatherPacked(const uint8_t* const* rows, size_t x
 }
 
 // Rows 4i to 4i + 3 of tile t: the 32-bit lanes of the row pairs 2i and 2i + 1 that hold it.
+template <int First>
 FR_TARGET_SSE2 inline void FinishPacked(const Gathered& group, uint8_t* out) {
   const auto tileRows = [](__m128i pair0, __m128i pair1, int tile) {
     const __m128 a = _mm_castsi128_ps(pair0), b = _mm_castsi128_ps(pair1);
     return _mm_castps_si128(tile == 0 ? _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))
                                       : _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
   };
-  Store(out, tileRows(group.v[0], group.v[1], 0));
-  Store(out + 16, tileRows(group.v[2], group.v[3], 0));
-  Store(out + 32, tileRows(group.v[0], group.v[1], 1));
-  Store(out + 48, tileRows(group.v[2], group.v[3], 1));
+  if constexpr (First == 0) {
+    Store(out, tileRows(group.v[0], group.v[1], 0));
+    Store(out + 16, tileRows(group.v[2], group.v[3], 0));
+  }
+  uint8_t* const second = out + (First == 0 ? 32 : 0);
+  Store(second, tileRows(group.v[0], group.v[1], 1));
+  Store(second + 16, tileRows(group.v[2], group.v[3], 1));
 }
 
 struct Sse2Kernel {
@@ -183,27 +194,43 @@ struct Sse2Kernel {
     if constexpr (Layout == RowLayout::Planes4) return GatherFourPlanes(rows, x);
     if constexpr (Layout == RowLayout::Packed) return GatherPacked(rows, x);
   }
-  template <RowLayout Layout>
+  template <RowLayout Layout, int First = 0>
   [[gnu::always_inline]] FR_TARGET_SSE2 static void Finish(const Gathered& group, uint8_t* out) {
-    if constexpr (Layout == RowLayout::Planes1) FinishOnePlane(group, out);
-    if constexpr (Layout == RowLayout::Planes2) FinishTwoPlanes(group, out);
-    if constexpr (Layout == RowLayout::Planes4) FinishFourPlanes(group, out);
-    if constexpr (Layout == RowLayout::Packed) FinishPacked(group, out);
+    if constexpr (Layout == RowLayout::Planes1) FinishOnePlane<First>(group, out);
+    if constexpr (Layout == RowLayout::Planes2) FinishTwoPlanes<First>(group, out);
+    if constexpr (Layout == RowLayout::Planes4) FinishFourPlanes<First>(group, out);
+    if constexpr (Layout == RowLayout::Packed) FinishPacked<First>(group, out);
   }
 
-  // The band's groups, each gathered before the network of the group before it runs
-  // (software pipelining): a network is a long chain of dependent steps, and with the next
-  // group's loads and merges issued ahead of it, the processor has independent work for the
-  // cycles the chain waits, which it does not find by itself as far ahead.
+  // The band's whole tiles. Each group is gathered before the network of the group before it
+  // runs (software pipelining): a network is a long chain of dependent steps, and with the
+  // next group's loads and merges issued ahead of it, the processor has independent work for
+  // the cycles the chain waits, which it does not find by itself as far ahead.
   template <RowLayout Layout>
   [[gnu::flatten]] FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows,
                                                           uint32_t tiles, uint8_t* band) {
-    constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
     const uint32_t groups = tiles / GROUP;
     if (groups == 0) return 0;
     if constexpr (Layout == RowLayout::Planes2) {
-      if (groups >= 2) return PackTwoAhead<Layout>(rows, groups, band);
+      if (groups >= 2) PackTwoAhead<Layout>(rows, groups, band);
+      else PackOneAhead<Layout>(rows, groups, band);
+    } else {
+      PackOneAhead<Layout>(rows, groups, band);
     }
+    if (tiles % GROUP != 0) {
+      // One whole tile left: packed with the one before it, which is not stored again, rather
+      // than staged on the stack (PackBandEnd) as the tile that the picture's edge cuts is.
+      constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
+      Finish<Layout, 1>(Gather<Layout>(rows, size_t{tiles - GROUP} * FR_TILE_SIZE),
+                        band + (tiles - 1) * tileBytes);
+    }
+    return tiles;
+  }
+
+  template <RowLayout Layout>
+  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackOneAhead(const uint8_t* const* rows,
+                                                                 uint32_t groups, uint8_t* band) {
+    constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
     Gathered next = Gather<Layout>(rows, 0);
     for (uint32_t group = 1; group < groups; ++group) {
       const Gathered current = next;
@@ -211,15 +238,13 @@ struct Sse2Kernel {
       Finish<Layout>(current, band + (group - 1) * groupBytes);
     }
     Finish<Layout>(next, band + (groups - 1) * groupBytes);
-    return groups * GROUP;
   }
 
   // The same with each group gathered two groups ahead, for the 2-plane network: a single
   // chain through two registers, with too little beside it in the next group alone.
   template <RowLayout Layout>
-  [[gnu::always_inline]] FR_TARGET_SSE2 static uint32_t PackTwoAhead(const uint8_t* const* rows,
-                                                                     uint32_t groups,
-                                                                     uint8_t* band) {
+  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackTwoAhead(const uint8_t* const* rows,
+                                                                 uint32_t groups, uint8_t* band) {
     constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
     Gathered next = Gather<Layout>(rows, 0);
     Gathered afterNext = Gather<Layout>(rows, GROUP * FR_TILE_SIZE);
@@ -231,7 +256,6 @@ struct Sse2Kernel {
     }
     Finish<Layout>(next, band + (groups - 2) * groupBytes);
     Finish<Layout>(afterNext, band + (groups - 1) * groupBytes);
-    return groups * GROUP;
   }
 };
 
