@@ -166,21 +166,23 @@ FR_TARGET_SSE2 inline Gathered GatherPacked(const uint8_t* const* rows, size_t x
            PackedRowPair(rows[4] + x, rows[5] + x), PackedRowPair(rows[6] + x, rows[7] + x)}};
 }
 
-// Rows 4i to 4i + 3 of tile t: the 32-bit lanes of the row pairs 2i and 2i + 1 that hold it.
+// Rows 4i to 4i + 3 of tile `Tile`: its 32-bit lanes of the row pairs 2i and 2i + 1.
+template <int Tile>
+FR_TARGET_SSE2 inline __m128i TileRows(__m128i pair0, __m128i pair1) {
+  constexpr int lanes = Tile == 0 ? _MM_SHUFFLE(2, 0, 2, 0) : _MM_SHUFFLE(3, 1, 3, 1);
+  return _mm_castps_si128(
+      _mm_shuffle_ps(_mm_castsi128_ps(pair0), _mm_castsi128_ps(pair1), lanes));
+}
+
 template <int First>
 FR_TARGET_SSE2 inline void FinishPacked(const Gathered& group, uint8_t* out) {
-  const auto tileRows = [](__m128i pair0, __m128i pair1, int tile) {
-    const __m128 a = _mm_castsi128_ps(pair0), b = _mm_castsi128_ps(pair1);
-    return _mm_castps_si128(tile == 0 ? _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))
-                                      : _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-  };
   if constexpr (First == 0) {
-    Store(out, tileRows(group.v[0], group.v[1], 0));
-    Store(out + 16, tileRows(group.v[2], group.v[3], 0));
+    Store(out, TileRows<0>(group.v[0], group.v[1]));
+    Store(out + 16, TileRows<0>(group.v[2], group.v[3]));
   }
   uint8_t* const second = out + (First == 0 ? 32 : 0);
-  Store(second, tileRows(group.v[0], group.v[1], 1));
-  Store(second + 16, tileRows(group.v[2], group.v[3], 1));
+  Store(second, TileRows<1>(group.v[0], group.v[1]));
+  Store(second + 16, TileRows<1>(group.v[2], group.v[3]));
 }
 
 struct Sse2Kernel {
