@@ -3,8 +3,9 @@
 // (bit_blocks_x86.h); the 1-plane layout merges the band's eight rows into each byte and
 // transposes each tile's 64 bits, with the byte shuffles that SSE2 lacks made of word shuffles
 // and shifts. Each group's work is split in two, its loads with the merge of its rows
-// (Gather) and the rest (Finish), and the band's loop gathers each group while the one before
-// is finished (PackBand below).
+// (Gather) and the rest (Finish), and the kernel's own loop over a band's groups gathers each
+// group before the group ahead of it is finished (PackBand below), rather than taking the
+// shared PackGroups of encode_walk.h.
 #include "cpu_features.h"
 #include "bit_blocks_x86.h"
 #include "encode_walk.h"
