@@ -214,7 +214,7 @@ struct Sse2Kernel {
                                                           uint32_t tiles, uint8_t* band) {
     const uint32_t groups = tiles / GROUP;
     if (groups == 0) return 0;
-    if constexpr (Layout == RowLayout::Planes2) {
+    if constexpr (Layout == RowLayout::Planes2 || Layout == RowLayout::Packed) {
       if (groups >= 2) PackTwoAhead<Layout>(rows, groups, band);
       else PackOneAhead<Layout>(rows, groups, band);
     } else {
@@ -243,8 +243,10 @@ struct Sse2Kernel {
     Finish<Layout>(next, band + (groups - 1) * groupBytes);
   }
 
-  // The same with each group gathered two groups ahead, for the 2-plane network: a single
-  // chain through two registers, with too little beside it in the next group alone.
+  // The same with each group gathered two groups ahead, where one group's work leaves too
+  // little beside the next group's chain: the 2-plane network is a single chain through two
+  // registers, and the packed layout's work is nearly all in its gather. (Measured: the
+  // 4-plane and 1-plane walks are no faster two ahead.)
   template <RowLayout Layout>
   [[gnu::always_inline]] FR_TARGET_SSE2 static void PackTwoAhead(const uint8_t* const* rows,
                                                                  uint32_t groups, uint8_t* band) {
