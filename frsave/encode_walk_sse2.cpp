@@ -214,7 +214,8 @@ struct Sse2Kernel {
                                                           uint32_t tiles, uint8_t* band) {
     const uint32_t groups = tiles / GROUP;
     if (groups == 0) return 0;
-    if constexpr (Layout == RowLayout::Planes2 || Layout == RowLayout::Packed) {
+    if constexpr (TWO_AHEAD_FITS &&
+                  (Layout == RowLayout::Planes2 || Layout == RowLayout::Packed)) {
       if (groups >= 2) PackTwoAhead<Layout>(rows, groups, band);
       else PackOneAhead<Layout>(rows, groups, band);
     } else {
@@ -246,7 +247,10 @@ struct Sse2Kernel {
   // The same with each group gathered two groups ahead, where one group's work leaves too
   // little beside the next group's chain: the 2-plane network is a single chain through two
   // registers, and the packed layout's work is nearly all in its gather. (Measured: the
-  // 4-plane and 1-plane walks are no faster two ahead.)
+  // 4-plane and 1-plane walks are no faster two ahead.) The 32-bit build has 8 vector
+  // registers, too few to hold two groups beside the work of a third: there the 2-plane and
+  // packed walks measured slower two ahead than one.
+  static constexpr bool TWO_AHEAD_FITS = sizeof(void*) == 8;
   template <RowLayout Layout>
   [[gnu::always_inline]] FR_TARGET_SSE2 static void PackTwoAhead(const uint8_t* const* rows,
                                                                  uint32_t groups, uint8_t* band) {
