@@ -2,7 +2,10 @@
 // time. The 2- and 4-plane layouts go through networks of exchanges between registers
 // (bit_blocks_x86.h); the 1-plane layout merges the band's eight rows into each byte and
 // transposes each tile's 64 bits, with the byte shuffles that SSE2 lacks made of word shuffles
-// and shifts.
+// and shifts. Each group's work is split in two, its loads with the merge of its rows
+// (Gather) and the rest (Finish), and the kernel's own loop over a band's groups gathers each
+// group before the group ahead of it is finished (PackBand below), rather than taking the
+// shared PackGroups of encode_walk.h.
 #include "cpu_features.h"
 #include "bit_blocks_x86.h"
 #include "encode_walk.h"
@@ -34,14 +37,38 @@ FR_TARGET_SSE2 inline __m128i Merge(__m128i merged, const uint8_t* row, int shif
   return _mm_or_si128(merged, _mm_sll_epi64(low, _mm_cvtsi32_si128(shift)));
 }
 
-// Four vectors of eight bytes for tiles 0 and 1 each, part j of both tiles in vector j, stored
-// as the two tiles' 32 bytes one after the other.
-FR_TARGET_SSE2 inline void StoreTwoTiles(uint8_t* out, __m128i part0, __m128i part1,
-                                         __m128i part2, __m128i part3) {
-  Store(out, _mm_unpacklo_epi64(part0, part1));
-  Store(out + 16, _mm_unpacklo_epi64(part2, part3));
-  Store(out + 32, _mm_unpackhi_epi64(part0, part1));
-  Store(out + 48, _mm_unpackhi_epi64(part2, part3));
+// What a group's loads leave for the rest of its work: up to four registers.
+struct Gathered {
+  __m128i v[4];
+};
+
+// bit_blocks::Exchange with the shift up as a shift rather than a multiply. With the groups
+// overlapped (PackBand), the chain of each step counts for more than which pipes run it, and
+// the multiply's latency (3 cycles against 1) lies on it.
+template <int Shift>
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void ExchangeByShifts(__m128i& a, __m128i& b) {
+  const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(b, Shift), a),
+                                  _mm_set1_epi16(bit_blocks::ClearAt(Shift)));
+  const __m128i oneSet = _mm_xor_si128(a, t);
+  a = _mm_xor_si128(b, _mm_slli_epi16(t, Shift));
+  b = oneSet;
+}
+
+FR_TARGET_SSE2 inline Gathered GatherOnePlane(const uint8_t* const* rows, size_t x) {
+  // Unrolled, so that each shift is a constant.
+  __m128i merged = _mm_setzero_si128();
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, rows[r] + x, r);
+  return {{merged}};
+}
+
+// Each Finish stores the group's tiles from `First` on (0, or 1 for the second alone), the
+// first of them at `out`.
+template <int First>
+FR_TARGET_SSE2 inline void FinishOnePlane(const Gathered& group, uint8_t* out) {
+  const __m128i tiles = PlaneBytes(group.v[0]);
+  if constexpr (First == 0) Store(out, tiles);
+  else _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(tiles, tiles));
 }
 
 // Rows 0, 2, 4 and 6 of two tiles (`first` = 0) or rows 1, 3, 5 and 7 (`first` = 1), two bits
@@ -56,36 +83,49 @@ FR_TARGET_SSE2 inline __m128i Crumbs(const uint8_t* const* rows, size_t x, int f
   return _mm_or_si128(bits, _mm_slli_epi16(_mm_and_si128(Load(rows[first + 6] + x), crumb), 6));
 }
 
-// The eight rows from x of two tiles in two bit planes through the network of
-// bit_blocks::Interleave and bit_blocks::Exchange, addresses as for four planes below with the
-// plane k0, to their 32 bytes of tile data.
-FR_TARGET_SSE2 inline void PackTwoTilesOfTwoPlanes(const uint8_t* const* rows, size_t x,
-                                                   uint8_t* out) {
-  __m128i a = Crumbs(rows, x, 0), b = Crumbs(rows, x, 1);  // (r0; t x2 x1 x0; r2 r1 k0)
-  bit_blocks::Interleave<1>(a, b);  // (t; x2 x1 x0 r0; r2 r1 k0)
-  bit_blocks::Interleave<2>(a, b);  // (x2; x1 x0 t r0; r2 r1 k0)
-  bit_blocks::Exchange<4>(a, b);    // (r2; x1 x0 t r0; ~x2 r1 k0)
-  bit_blocks::Interleave<2>(a, b);  // (x1; x0 t r2 r0; ~x2 r1 k0)
-  bit_blocks::Exchange<2>(a, b);    // (r1; x0 t r2 r0; ~x2 ~x1 k0)
-  bit_blocks::Interleave<2>(a, b);  // (x0; t r2 r1 r0; ~x2 ~x1 k0)
-  bit_blocks::Exchange<1>(a, b);    // (k0; t r2 r1 r0; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);  // (t; r2 r1 r0 k0; ~x2 ~x1 ~x0): byte 2r + k0 of tile t
-  Store(out, a);
-  Store(out + 16, b);
+FR_TARGET_SSE2 inline Gathered GatherTwoPlanes(const uint8_t* const* rows, size_t x) {
+  return {{Crumbs(rows, x, 0), Crumbs(rows, x, 1)}};  // (r0; t x2 x1 x0; r2 r1 k0)
 }
 
-// Two tiles of four bit planes go through a network of bit_blocks::Interleave and
-// bit_blocks::Exchange (bit_blocks_x86.h) rather than a transpose within each register; the
-// exchanges also reverse the pixels within each plane byte.
+// The eight rows of two tiles in two bit planes through the network of bit_blocks::Interleave
+// and exchanges, addresses as for four planes below with the plane k0, to their 32 bytes of
+// tile data.
+template <int First>
+FR_TARGET_SSE2 inline void FinishTwoPlanes(const Gathered& group, uint8_t* out) {
+  __m128i a = group.v[0], b = group.v[1];
+  bit_blocks::Interleave<1>(a, b);  // (t; x2 x1 x0 r0; r2 r1 k0)
+  bit_blocks::Interleave<2>(a, b);  // (x2; x1 x0 t r0; r2 r1 k0)
+  ExchangeByShifts<4>(a, b);        // (r2; x1 x0 t r0; ~x2 r1 k0)
+  bit_blocks::Interleave<2>(a, b);  // (x1; x0 t r2 r0; ~x2 r1 k0)
+  ExchangeByShifts<2>(a, b);        // (r1; x0 t r2 r0; ~x2 ~x1 k0)
+  bit_blocks::Interleave<2>(a, b);  // (x0; t r2 r1 r0; ~x2 ~x1 k0)
+  ExchangeByShifts<1>(a, b);        // (k0; t r2 r1 r0; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);  // (t; r2 r1 r0 k0; ~x2 ~x1 ~x0): byte 2r + k0 of tile t
+  if constexpr (First == 0) Store(out, a);
+  Store(out + (First == 0 ? 16 : 0), b);
+}
+
+// Two tiles of four bit planes go through a network of bit_blocks::Interleave and exchanges
+// rather than a transpose within each register; the exchanges also reverse the pixels within
+// each plane byte.
 
 // Rows `upper` and `lower` side by side: the upper row's pixels in the low halves of the bytes.
 FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower) {
   const __m128i low = _mm_and_si128(Load(upper), _mm_set1_epi8(0x0F));
-  const __m128i high = _mm_mullo_epi16(Load(lower), bit_blocks::PowerOfTwo<4>());
+  const __m128i high = _mm_slli_epi16(Load(lower), 4);
   return _mm_or_si128(low, _mm_and_si128(high, _mm_set1_epi8(static_cast<char>(0xF0))));
 }
 
-// One tile's two registers, (r1; x2 x1 x0 r2; r0 k1 k0) in the address of a bit (register
+FR_TARGET_SSE2 inline Gathered GatherFourPlanes(const uint8_t* const* rows, size_t x) {
+  // (r2 r1; t x2 x1 x0; r0 k1 k0), then (t r1; x2 x1 x0 r2; r0 k1 k0).
+  __m128i rows01 = Nibbles(rows[0] + x, rows[1] + x), rows23 = Nibbles(rows[2] + x, rows[3] + x);
+  __m128i rows45 = Nibbles(rows[4] + x, rows[5] + x), rows67 = Nibbles(rows[6] + x, rows[7] + x);
+  bit_blocks::Interleave<1>(rows01, rows45);
+  bit_blocks::Interleave<1>(rows23, rows67);
+  return {{rows01, rows23, rows45, rows67}};
+}
+
+// Each tile's two registers, (r1; x2 x1 x0 r2; r0 k1 k0) in the address of a bit (register
 // bit; byte index bits; bit position bits, top bit first) for row r2 r1 r0, pixel x2 x1 x0 and
 // plane k1 k0, to the tile's 32 bytes. Row bit 2 went into the byte index first, so that the
 // last interleave leaves it as the register's bit: each register is then 16 bytes of the tile
@@ -93,26 +133,20 @@ FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower
 [[gnu::always_inline]] FR_TARGET_SSE2 inline void StoreTileOfFourPlanes(__m128i a, __m128i b,
                                                                         uint8_t* out) {
   bit_blocks::Interleave<1>(a, b);  // (x2; x1 x0 r2 r1; r0 k1 k0)
-  bit_blocks::Exchange<4>(a, b);    // (r0; x1 x0 r2 r1; ~x2 k1 k0)
+  ExchangeByShifts<4>(a, b);        // (r0; x1 x0 r2 r1; ~x2 k1 k0)
   bit_blocks::Interleave<1>(a, b);  // (x1; x0 r2 r1 r0; ~x2 k1 k0)
-  bit_blocks::Exchange<2>(a, b);    // (k1; x0 r2 r1 r0; ~x2 ~x1 k0)
+  ExchangeByShifts<2>(a, b);        // (k1; x0 r2 r1 r0; ~x2 ~x1 k0)
   bit_blocks::Interleave<1>(a, b);  // (x0; r2 r1 r0 k1; ~x2 ~x1 k0)
-  bit_blocks::Exchange<1>(a, b);    // (k0; r2 r1 r0 k1; ~x2 ~x1 ~x0)
+  ExchangeByShifts<1>(a, b);        // (k0; r2 r1 r0 k1; ~x2 ~x1 ~x0)
   bit_blocks::Interleave<1>(a, b);  // (r2; r1 r0 k1 k0; ~x2 ~x1 ~x0): byte 4r + k of the tile
   Store(out, a);
   Store(out + 16, b);
 }
 
-// The eight rows from x of two tiles to their 64 bytes of tile data.
-[[gnu::always_inline]] FR_TARGET_SSE2 inline void PackTwoTilesOfFourPlanes(
-    const uint8_t* const* rows, size_t x, uint8_t* out) {
-  // (r2 r1; t x2 x1 x0; r0 k1 k0), then (t r1; x2 x1 x0 r2; r0 k1 k0).
-  __m128i rows01 = Nibbles(rows[0] + x, rows[1] + x), rows23 = Nibbles(rows[2] + x, rows[3] + x);
-  __m128i rows45 = Nibbles(rows[4] + x, rows[5] + x), rows67 = Nibbles(rows[6] + x, rows[7] + x);
-  bit_blocks::Interleave<1>(rows01, rows45);
-  bit_blocks::Interleave<1>(rows23, rows67);
-  StoreTileOfFourPlanes(rows01, rows23, out);
-  StoreTileOfFourPlanes(rows45, rows67, out + 32);
+template <int First>
+FR_TARGET_SSE2 inline void FinishFourPlanes(const Gathered& group, uint8_t* out) {
+  if constexpr (First == 0) StoreTileOfFourPlanes(group.v[0], group.v[1], out);
+  StoreTileOfFourPlanes(group.v[2], group.v[3], out + (First == 0 ? 32 : 0));
 }
 
 // Pixel 2k << 4 | pixel 2k + 1 in the low byte of each 16-bit lane.
@@ -122,39 +156,115 @@ FR_TARGET_SSE2 inline __m128i PairsOf(const uint8_t* row) {
                        _mm_set1_epi16(0x00FF));
 }
 
-// Rows 2j and 2j + 1 of two tiles in the packed layout, eight bytes to a tile.
+// Rows 2j and 2j + 1 of two tiles in the packed layout: tile a upper, tile b upper, tile a
+// lower, tile b lower, four bytes each.
 FR_TARGET_SSE2 inline __m128i PackedRowPair(const uint8_t* upper, const uint8_t* lower) {
-  // Tile a upper, tile b upper, tile a lower, tile b lower.
-  const __m128i packed = _mm_packus_epi16(PairsOf(upper), PairsOf(lower));
-  return _mm_shuffle_epi32(packed, _MM_SHUFFLE(3, 1, 2, 0));
+  return _mm_packus_epi16(PairsOf(upper), PairsOf(lower));
+}
+
+FR_TARGET_SSE2 inline Gathered GatherPacked(const uint8_t* const* rows, size_t x) {
+  return {{PackedRowPair(rows[0] + x, rows[1] + x), PackedRowPair(rows[2] + x, rows[3] + x),
+           PackedRowPair(rows[4] + x, rows[5] + x), PackedRowPair(rows[6] + x, rows[7] + x)}};
+}
+
+// Rows 4i to 4i + 3 of tile `Tile`: its 32-bit lanes of the row pairs 2i and 2i + 1.
+template <int Tile>
+FR_TARGET_SSE2 inline __m128i TileRows(__m128i pair0, __m128i pair1) {
+  constexpr int lanes = Tile == 0 ? _MM_SHUFFLE(2, 0, 2, 0) : _MM_SHUFFLE(3, 1, 3, 1);
+  return _mm_castps_si128(
+      _mm_shuffle_ps(_mm_castsi128_ps(pair0), _mm_castsi128_ps(pair1), lanes));
+}
+
+template <int First>
+FR_TARGET_SSE2 inline void FinishPacked(const Gathered& group, uint8_t* out) {
+  if constexpr (First == 0) {
+    Store(out, TileRows<0>(group.v[0], group.v[1]));
+    Store(out + 16, TileRows<0>(group.v[2], group.v[3]));
+  }
+  uint8_t* const second = out + (First == 0 ? 32 : 0);
+  Store(second, TileRows<1>(group.v[0], group.v[1]));
+  Store(second + 16, TileRows<1>(group.v[2], group.v[3]));
 }
 
 struct Sse2Kernel {
   static constexpr uint32_t GROUP = 2;
-  // The walk's loop over the groups of a band, with PackGroup inlined into it.
+
+  template <RowLayout Layout>
+  [[gnu::always_inline]] FR_TARGET_SSE2 static Gathered Gather(const uint8_t* const* rows,
+                                                               size_t x) {
+    if constexpr (Layout == RowLayout::Planes1) return GatherOnePlane(rows, x);
+    if constexpr (Layout == RowLayout::Planes2) return GatherTwoPlanes(rows, x);
+    if constexpr (Layout == RowLayout::Planes4) return GatherFourPlanes(rows, x);
+    if constexpr (Layout == RowLayout::Packed) return GatherPacked(rows, x);
+  }
+  template <RowLayout Layout, int First = 0>
+  [[gnu::always_inline]] FR_TARGET_SSE2 static void Finish(const Gathered& group, uint8_t* out) {
+    if constexpr (Layout == RowLayout::Planes1) FinishOnePlane<First>(group, out);
+    if constexpr (Layout == RowLayout::Planes2) FinishTwoPlanes<First>(group, out);
+    if constexpr (Layout == RowLayout::Planes4) FinishFourPlanes<First>(group, out);
+    if constexpr (Layout == RowLayout::Packed) FinishPacked<First>(group, out);
+  }
+
+  // The band's whole tiles. Each group is gathered before the network of the group before it
+  // runs (software pipelining): a network is a long chain of dependent steps, and with the
+  // next group's loads and merges issued ahead of it, the processor has independent work for
+  // the cycles the chain waits, which it does not find by itself as far ahead.
   template <RowLayout Layout>
   [[gnu::flatten]] FR_TARGET_SSE2 static uint32_t PackBand(const uint8_t* const* rows,
                                                           uint32_t tiles, uint8_t* band) {
-    return PackGroups<Layout, Sse2Kernel>(rows, tiles, band);
-  }
-  template <RowLayout Layout>
-  FR_TARGET_SSE2 static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
-    if constexpr (Layout == RowLayout::Planes1) {
-      // Unrolled, so that each shift is a constant.
-      __m128i merged = _mm_setzero_si128();
-#pragma GCC unroll 8
-      for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, rows[r] + x, r);
-      Store(out, PlaneBytes(merged));
-    } else if constexpr (Layout == RowLayout::Planes2) {
-      PackTwoTilesOfTwoPlanes(rows, x, out);
-    } else if constexpr (Layout == RowLayout::Planes4) {
-      PackTwoTilesOfFourPlanes(rows, x, out);
+    const uint32_t groups = tiles / GROUP;
+    if (groups == 0) return 0;
+    if constexpr (TWO_AHEAD_FITS &&
+                  (Layout == RowLayout::Planes2 || Layout == RowLayout::Packed)) {
+      if (groups >= 2) PackTwoAhead<Layout>(rows, groups, band);
+      else PackOneAhead<Layout>(rows, groups, band);
     } else {
-      StoreTwoTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
-                    PackedRowPair(rows[2] + x, rows[3] + x),
-                    PackedRowPair(rows[4] + x, rows[5] + x),
-                    PackedRowPair(rows[6] + x, rows[7] + x));
+      PackOneAhead<Layout>(rows, groups, band);
     }
+    if (tiles % GROUP != 0) {
+      // One whole tile left: packed with the one before it, which is not stored again, rather
+      // than staged on the stack (PackBandEnd) as the tile that the picture's edge cuts is.
+      constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
+      Finish<Layout, 1>(Gather<Layout>(rows, size_t{tiles - GROUP} * FR_TILE_SIZE),
+                        band + (tiles - 1) * tileBytes);
+    }
+    return tiles;
+  }
+
+  template <RowLayout Layout>
+  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackOneAhead(const uint8_t* const* rows,
+                                                                 uint32_t groups, uint8_t* band) {
+    constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
+    Gathered next = Gather<Layout>(rows, 0);
+    for (uint32_t group = 1; group < groups; ++group) {
+      const Gathered current = next;
+      next = Gather<Layout>(rows, size_t{group} * GROUP * FR_TILE_SIZE);
+      Finish<Layout>(current, band + (group - 1) * groupBytes);
+    }
+    Finish<Layout>(next, band + (groups - 1) * groupBytes);
+  }
+
+  // The same with each group gathered two groups ahead, where one group's work leaves too
+  // little beside the next group's chain: the 2-plane network is a single chain through two
+  // registers, and the packed layout's work is nearly all in its gather. (Measured: the
+  // 4-plane and 1-plane walks are no faster two ahead.) The 32-bit build has 8 vector
+  // registers, too few to hold two groups beside the work of a third: there the 2-plane and
+  // packed walks measured slower two ahead than one.
+  static constexpr bool TWO_AHEAD_FITS = sizeof(void*) == 8;
+  template <RowLayout Layout>
+  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackTwoAhead(const uint8_t* const* rows,
+                                                                 uint32_t groups, uint8_t* band) {
+    constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
+    Gathered next = Gather<Layout>(rows, 0);
+    Gathered afterNext = Gather<Layout>(rows, GROUP * FR_TILE_SIZE);
+    for (uint32_t group = 2; group < groups; ++group) {
+      const Gathered current = next;
+      next = afterNext;
+      afterNext = Gather<Layout>(rows, size_t{group} * GROUP * FR_TILE_SIZE);
+      Finish<Layout>(current, band + (group - 2) * groupBytes);
+    }
+    Finish<Layout>(next, band + (groups - 2) * groupBytes);
+    Finish<Layout>(afterNext, band + (groups - 1) * groupBytes);
   }
 };
 
