@@ -30,21 +30,21 @@ FR_TARGET_SSE2 inline __m128i PixelBits(__m128i planeBytes) {
   return bit_blocks::ReverseBytes<8>(bit_blocks::Transpose(planeBytes));
 }
 
-// Picture rows `first` to `first` + `count` - 1 from `bits`, whose byte x holds `Bits` bits of
-// pixel x for each of the rows in turn, the first row in the lowest bits.
-template <int Bits, int Count>
-FR_TARGET_SSE2 inline void StoreRowsOf(uint8_t* top, size_t width, size_t first, __m128i bits) {
-  const __m128i mask = _mm_set1_epi8((1 << Bits) - 1);
-  for (int r = 0; r < Count; ++r)
-    StoreRow(top, width, first + r,
-             _mm_and_si128(_mm_srl_epi16(bits, _mm_cvtsi32_si128(Bits * r)), mask));
+// Eight picture rows from `bits`, whose byte x holds pixel x of row r in its bit r: each row's
+// bit kept, and the byte then made 0 or 1 by the lesser of it and 1, with no shift (the shift
+// pipes are the busiest in these walks).
+FR_TARGET_SSE2 inline void StoreRowsOfBits(uint8_t* top, size_t width, __m128i bits) {
+  const __m128i one = _mm_set1_epi8(1);
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r)
+    StoreRow(top, width, r, _mm_min_epu8(_mm_and_si128(bits, _mm_set1_epi8(char(1 << r))), one));
 }
 
 // Two tiles of one plane: both tiles' eight plane bytes are one block each, whose transpose
 // holds row r in bit r of each pixel's byte.
 FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* top,
                                                     size_t width) {
-  StoreRowsOf<1, 8>(top, width, 0, PixelBits(Load(in)));
+  StoreRowsOfBits(top, width, PixelBits(Load(in)));
 }
 
 // Two tiles of two planes through the network of bit_blocks::Interleave and
@@ -63,10 +63,12 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t*
   bit_blocks::Exchange<1>(b, a);    // (x0; r0 t x2 x1; r2 r1 k0)
   bit_blocks::Interleave<1>(a, b);  // (r0; t x2 x1 x0; r2 r1 k0)
   const __m128i crumb = _mm_set1_epi8(0x03);
+  // Unrolled, so that each shift is by an immediate: a loop moves its count into a vector
+  // register for every row, which made the stores half of the group's instructions.
+#pragma GCC unroll 4
   for (int q = 0; q < 4; ++q) {
-    const __m128i shift = _mm_cvtsi32_si128(2 * q);
-    StoreRow(top, width, 2 * q, _mm_and_si128(_mm_srl_epi16(a, shift), crumb));
-    StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srl_epi16(b, shift), crumb));
+    StoreRow(top, width, 2 * q, _mm_and_si128(_mm_srli_epi16(a, 2 * q), crumb));
+    StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srli_epi16(b, 2 * q), crumb));
   }
 }
 
