@@ -1,8 +1,8 @@
 // The import's walk with SSE2 kernels, for processors without AVX2: two tiles at a time, each
 // picture row of them written in one 16-byte store. The 1-plane layout goes through the 8 x 8
-// bit transpose of bit_blocks_x86.h: a tile's plane bytes, read as a block, come out as its
-// pixels' bits side by side; the 2- and 4-plane layouts through networks of exchanges between
-// registers, the export's taken the other way.
+// bit block of bit_blocks_x86.h mirrored on its other diagonal: a tile's plane bytes, read as a
+// block, come out as its pixels' bits side by side, in pixel order; the 2- and 4-plane layouts
+// through networks of exchanges between registers, the export's taken the other way.
 #include "bit_blocks_x86.h"
 #include "cpu_features.h"
 #include "decode_walk.h"
@@ -24,27 +24,21 @@ FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m1
   _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), pixels);
 }
 
-// Blocks of plane bytes, one in each 64-bit lane, to blocks whose byte x holds the bits of
-// pixel x: bit k of pixel x of plane byte m lands in bit m of byte x.
-FR_TARGET_SSE2 inline __m128i PixelBits(__m128i planeBytes) {
-  return bit_blocks::ReverseBytes<8>(bit_blocks::Transpose(planeBytes));
-}
-
-// Eight picture rows from `bits`, whose byte x holds pixel x of row r in its bit r: each row's
-// bit kept, and the byte then made 0 or 1 by the lesser of it and 1, with no shift (the shift
-// pipes are the busiest in these walks).
+// Eight picture rows from `bits`, whose byte x holds pixel x of row r in its bit 7 - r: each
+// row's bit kept, and the byte then made 0 or 1 by the lesser of it and 1, with no shift (the
+// shift pipes are the busiest in these walks).
 FR_TARGET_SSE2 inline void StoreRowsOfBits(uint8_t* top, size_t width, __m128i bits) {
   const __m128i one = _mm_set1_epi8(1);
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r)
-    StoreRow(top, width, r, _mm_min_epu8(_mm_and_si128(bits, _mm_set1_epi8(char(1 << r))), one));
+    StoreRow(top, width, r, _mm_min_epu8(_mm_and_si128(bits, _mm_set1_epi8(char(0x80 >> r))), one));
 }
 
-// Two tiles of one plane: both tiles' eight plane bytes are one block each, whose transpose
-// holds row r in bit r of each pixel's byte.
+// Two tiles of one plane: both tiles' eight plane bytes are one block each, which mirrored on
+// its other diagonal holds pixel x of row r in bit 7 - r of byte x.
 FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* top,
                                                     size_t width) {
-  StoreRowsOfBits(top, width, PixelBits(Load(in)));
+  StoreRowsOfBits(top, width, bit_blocks::AntiTranspose(Load(in)));
 }
 
 // Two tiles of two planes through the network of bit_blocks::Interleave and
