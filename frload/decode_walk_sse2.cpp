@@ -66,43 +66,84 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t*
   }
 }
 
-// Picture rows 2q and 2q + 1 from the halves of the bytes of `pair`.
-FR_TARGET_SSE2 inline void StoreNibbleRows(uint8_t* top, size_t width, size_t q, __m128i pair) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  StoreRow(top, width, 2 * q, _mm_and_si128(pair, nibble));
-  StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srli_epi16(pair, 4), nibble));
+// Tiles of four bit planes, two at a time through the network of bit_blocks::Interleave and
+// bit_blocks::ExchangeByShifts (bit_blocks_x86.h) that the export's SSE2 kernel takes the other
+// way. In the comments, the address of a bit of a pair of tiles: (register bits; byte index
+// bits; bit position bits), top bit first, for tile t, row r2 r1 r0, pixel x2 x1 x0 and plane
+// k1 k0. The pair's 64 bytes, (t r2; r1 r0 k1 k0; ~x2 ~x1 ~x0), come out as (r2 r1; t x2 x1 x0;
+// r0 k1 k0): pixel x of both tiles' rows 2q and 2q + 1 in the low and the high half of a byte.
+// The tile's bit enters the byte index second, so that the network leaves the two tiles side by
+// side.
+struct FourPlaneRegisters {
+  __m128i a, b, c, d;
+};
+
+// The walk is bound by the instructions it issues more than by their chains: with 16 vector
+// registers (x86-64), a group is two pairs, side by side through each step, so that the loop's
+// and the stores' address arithmetic is shared by twice the pixels. The 32-bit build has 8, and
+// the two pairs' spills made its walk about a quarter slower than one pair at a time.
+constexpr int FOUR_PLANE_PAIRS = sizeof(void*) == 8 ? 2 : 1;
+using FourPlaneGroup = FourPlaneRegisters[FOUR_PLANE_PAIRS];
+
+// Interleave<1> of a with b and of c with d, or of a with c and of b with d; Exchange of c with
+// a and of d with b; in each pair.
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void InterleaveNeighbours(FourPlaneGroup& group) {
+#pragma GCC unroll 2
+  for (FourPlaneRegisters& v : group) {
+    bit_blocks::Interleave<1>(v.a, v.b);
+    bit_blocks::Interleave<1>(v.c, v.d);
+  }
+}
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void InterleaveHalves(FourPlaneGroup& group) {
+#pragma GCC unroll 2
+  for (FourPlaneRegisters& v : group) {
+    bit_blocks::Interleave<1>(v.a, v.c);
+    bit_blocks::Interleave<1>(v.b, v.d);
+  }
+}
+template <int Shift>
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void ExchangeHalves(FourPlaneGroup& group) {
+#pragma GCC unroll 2
+  for (FourPlaneRegisters& v : group) {
+    bit_blocks::ExchangeByShifts<Shift>(v.c, v.a);
+    bit_blocks::ExchangeByShifts<Shift>(v.d, v.b);
+  }
 }
 
-// Two tiles of four bit planes through the network of bit_blocks::Interleave and
-// bit_blocks::Exchange (bit_blocks_x86.h) that the export's SSE2 kernel takes the other way.
-// In the comments, the address of a bit: (register bits; byte index bits; bit position bits),
-// top bit first, for tile t, row r2 r1 r0, pixel x2 x1 x0 and plane k1 k0. The tiles' 64
-// bytes, (t r2; r1 r0 k1 k0; ~x2 ~x1 ~x0), come out as (r2 r1; t x2 x1 x0; r0 k1 k0): pixel x
-// of both tiles' rows 2q and 2q + 1 in the low and the high half of a byte. The tile's bit
-// enters the byte index second, so that the network leaves the two tiles side by side.
-FR_TARGET_SSE2 inline void DecodeTwoTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
-                                                      size_t width) {
-  __m128i a = Load(in), b = Load(in + 16), c = Load(in + 32), d = Load(in + 48);
-  bit_blocks::Interleave<1>(a, b);  // (t r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(c, d);
-  bit_blocks::Interleave<1>(a, c);  // (r0 r1; k1 k0 r2 t; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(b, d);
-  bit_blocks::Exchange<4>(c, a);    // (x2 r1; k1 k0 r2 t; r0 ~x1 ~x0)
-  bit_blocks::Exchange<4>(d, b);
-  bit_blocks::Interleave<1>(a, c);  // (k1 r1; k0 r2 t x2; r0 ~x1 ~x0)
-  bit_blocks::Interleave<1>(b, d);
-  bit_blocks::Exchange<2>(c, a);    // (x1 r1; k0 r2 t x2; r0 k1 ~x0)
-  bit_blocks::Exchange<2>(d, b);
-  bit_blocks::Interleave<1>(a, c);  // (k0 r1; r2 t x2 x1; r0 k1 ~x0)
-  bit_blocks::Interleave<1>(b, d);
-  bit_blocks::Exchange<1>(c, a);    // (x0 r1; r2 t x2 x1; r0 k1 k0)
-  bit_blocks::Exchange<1>(d, b);
-  bit_blocks::Interleave<1>(a, c);  // (r2 r1; t x2 x1 x0; r0 k1 k0)
-  bit_blocks::Interleave<1>(b, d);
-  StoreNibbleRows(top, width, 0, a);
-  StoreNibbleRows(top, width, 1, b);
-  StoreNibbleRows(top, width, 2, c);
-  StoreNibbleRows(top, width, 3, d);
+// Picture rows 2q and 2q + 1 of the group from the halves of the bytes of each pair's `Rows`.
+template <__m128i FourPlaneRegisters::*Rows>
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void StoreNibbleRows(uint8_t* top, size_t width,
+                                                                  size_t q,
+                                                                  const FourPlaneGroup& group) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+#pragma GCC unroll 2
+  for (int p = 0; p < FOUR_PLANE_PAIRS; ++p) {
+    const __m128i rows = group[p].*Rows;
+    StoreRow(top + 16 * p, width, 2 * q, _mm_and_si128(rows, nibble));
+    StoreRow(top + 16 * p, width, 2 * q + 1, _mm_and_si128(_mm_srli_epi16(rows, 4), nibble));
+  }
+}
+
+FR_TARGET_SSE2 inline void DecodeTilesOfFourPlanes(const uint8_t* in, uint8_t* top,
+                                                   size_t width) {
+  FourPlaneGroup group;
+#pragma GCC unroll 2
+  for (int p = 0; p < FOUR_PLANE_PAIRS; ++p) {
+    const uint8_t* pair = in + 64 * p;
+    group[p] = {Load(pair), Load(pair + 16), Load(pair + 32), Load(pair + 48)};
+  }
+  InterleaveNeighbours(group);  // (t r1; r0 k1 k0 r2; ~x2 ~x1 ~x0)
+  InterleaveHalves(group);      // (r0 r1; k1 k0 r2 t; ~x2 ~x1 ~x0)
+  ExchangeHalves<4>(group);     // (x2 r1; k1 k0 r2 t; r0 ~x1 ~x0)
+  InterleaveHalves(group);      // (k1 r1; k0 r2 t x2; r0 ~x1 ~x0)
+  ExchangeHalves<2>(group);     // (x1 r1; k0 r2 t x2; r0 k1 ~x0)
+  InterleaveHalves(group);      // (k0 r1; r2 t x2 x1; r0 k1 ~x0)
+  ExchangeHalves<1>(group);     // (x0 r1; r2 t x2 x1; r0 k1 k0)
+  InterleaveHalves(group);      // (r2 r1; t x2 x1 x0; r0 k1 k0)
+  StoreNibbleRows<&FourPlaneRegisters::a>(top, width, 0, group);
+  StoreNibbleRows<&FourPlaneRegisters::b>(top, width, 1, group);
+  StoreNibbleRows<&FourPlaneRegisters::c>(top, width, 2, group);
+  StoreNibbleRows<&FourPlaneRegisters::d>(top, width, 3, group);
 }
 
 // Four packed rows of a tile, four bytes each, to their pixels: the high half of each byte
@@ -130,7 +171,7 @@ FR_TARGET_SSE2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
 
 struct Sse2Kernel {
   template <int RowBytes, bool Packed>
-  static constexpr uint32_t GROUP = 2;
+  static constexpr uint32_t GROUP = RowBytes == 4 && !Packed ? 2 * FOUR_PLANE_PAIRS : 2;
 
   template <int RowBytes, bool Packed>
   FR_TARGET_SSE2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
@@ -142,7 +183,7 @@ struct Sse2Kernel {
     } else if constexpr (Packed) {
       DecodeTwoPackedTiles(in, top, width);
     } else {
-      DecodeTwoTilesOfFourPlanes(in, top, width);
+      DecodeTilesOfFourPlanes(in, top, width);
     }
   }
 };
