@@ -41,28 +41,55 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* 
   StoreRowsOfBits(top, width, bit_blocks::AntiTranspose(Load(in)));
 }
 
-// Two tiles of two planes through the network of bit_blocks::Interleave and
-// bit_blocks::Exchange, addresses as for four planes below with the plane k0 and the tile t:
-// the tiles' 32 bytes, (t; r2 r1 r0 k0; ~x2 ~x1 ~x0), come out as (r0; t x2 x1 x0; r2 r1 k0),
-// the even rows in one register and the odd ones in the other, two bits to each.
-FR_TARGET_SSE2 inline void DecodeTwoTilesOfTwoPlanes(const uint8_t* in, uint8_t* top,
-                                                     size_t width) {
-  __m128i a = Load(in), b = Load(in + 16);
-  bit_blocks::Interleave<1>(a, b);  // (r2; r1 r0 k0 t; ~x2 ~x1 ~x0)
-  bit_blocks::Exchange<4>(b, a);    // (x2; r1 r0 k0 t; r2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);  // (r1; r0 k0 t x2; r2 ~x1 ~x0)
-  bit_blocks::Exchange<2>(b, a);    // (x1; r0 k0 t x2; r2 r1 ~x0)
-  bit_blocks::Interleave<1>(a, b);  // (r0; k0 t x2 x1; r2 r1 ~x0)
-  bit_blocks::Interleave<8>(a, b);  // (k0; r0 t x2 x1; r2 r1 ~x0)
-  bit_blocks::Exchange<1>(b, a);    // (x0; r0 t x2 x1; r2 r1 k0)
-  bit_blocks::Interleave<1>(a, b);  // (r0; t x2 x1 x0; r2 r1 k0)
+// Tiles of two planes, two at a time through the network of bit_blocks::Interleave and
+// bit_blocks::ExchangeByShifts, addresses as for four planes below with the plane k0 and the
+// tile t: a pair's 32 bytes, (t; r2 r1 r0 k0; ~x2 ~x1 ~x0), come out as (r0; t x2 x1 x0; r2 r1
+// k0), the even rows in one register and the odd ones in the other, two bits to each. A group
+// is several pairs side by side through each step, as for four planes below: two registers a
+// pair leave room for four pairs with 16 vector registers and two with 8 (the 32-bit build), the
+// most that measured faster.
+struct TwoPlaneRegisters {
+  __m128i a, b;
+};
+
+constexpr int TWO_PLANE_PAIRS = sizeof(void*) == 8 ? 4 : 2;
+using TwoPlaneGroup = TwoPlaneRegisters[TWO_PLANE_PAIRS];
+
+template <int Bytes>
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void InterleaveEach(TwoPlaneGroup& group) {
+#pragma GCC unroll 4
+  for (TwoPlaneRegisters& v : group) bit_blocks::Interleave<Bytes>(v.a, v.b);
+}
+template <int Shift>
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void ExchangeEach(TwoPlaneGroup& group) {
+#pragma GCC unroll 4
+  for (TwoPlaneRegisters& v : group) bit_blocks::ExchangeByShifts<Shift>(v.b, v.a);
+}
+
+FR_TARGET_SSE2 inline void DecodeTilesOfTwoPlanes(const uint8_t* in, uint8_t* top,
+                                                  size_t width) {
+  TwoPlaneGroup group;
+#pragma GCC unroll 4
+  for (int p = 0; p < TWO_PLANE_PAIRS; ++p) group[p] = {Load(in + 32 * p), Load(in + 32 * p + 16)};
+  InterleaveEach<1>(group);  // (r2; r1 r0 k0 t; ~x2 ~x1 ~x0)
+  ExchangeEach<4>(group);    // (x2; r1 r0 k0 t; r2 ~x1 ~x0)
+  InterleaveEach<1>(group);  // (r1; r0 k0 t x2; r2 ~x1 ~x0)
+  ExchangeEach<2>(group);    // (x1; r0 k0 t x2; r2 r1 ~x0)
+  InterleaveEach<1>(group);  // (r0; k0 t x2 x1; r2 r1 ~x0)
+  InterleaveEach<8>(group);  // (k0; r0 t x2 x1; r2 r1 ~x0)
+  ExchangeEach<1>(group);    // (x0; r0 t x2 x1; r2 r1 k0)
+  InterleaveEach<1>(group);  // (r0; t x2 x1 x0; r2 r1 k0)
   const __m128i crumb = _mm_set1_epi8(0x03);
   // Unrolled, so that each shift is by an immediate: a loop moves its count into a vector
   // register for every row, which made the stores half of the group's instructions.
 #pragma GCC unroll 4
   for (int q = 0; q < 4; ++q) {
-    StoreRow(top, width, 2 * q, _mm_and_si128(_mm_srli_epi16(a, 2 * q), crumb));
-    StoreRow(top, width, 2 * q + 1, _mm_and_si128(_mm_srli_epi16(b, 2 * q), crumb));
+#pragma GCC unroll 4
+    for (int p = 0; p < TWO_PLANE_PAIRS; ++p) {
+      StoreRow(top + 16 * p, width, 2 * q, _mm_and_si128(_mm_srli_epi16(group[p].a, 2 * q), crumb));
+      StoreRow(top + 16 * p, width, 2 * q + 1,
+               _mm_and_si128(_mm_srli_epi16(group[p].b, 2 * q), crumb));
+    }
   }
 }
 
@@ -171,7 +198,9 @@ FR_TARGET_SSE2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
 
 struct Sse2Kernel {
   template <int RowBytes, bool Packed>
-  static constexpr uint32_t GROUP = RowBytes == 4 && !Packed ? 2 * FOUR_PLANE_PAIRS : 2;
+  static constexpr uint32_t GROUP = RowBytes == 4 && !Packed ? 2 * FOUR_PLANE_PAIRS
+                                   : RowBytes == 2                  ? 2 * TWO_PLANE_PAIRS
+                                                                    : 2;
 
   template <int RowBytes, bool Packed>
   FR_TARGET_SSE2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
@@ -179,7 +208,7 @@ struct Sse2Kernel {
     if constexpr (RowBytes == 1) {
       DecodeTwoTilesOfOnePlane(in, top, width);
     } else if constexpr (RowBytes == 2) {
-      DecodeTwoTilesOfTwoPlanes(in, top, width);
+      DecodeTilesOfTwoPlanes(in, top, width);
     } else if constexpr (Packed) {
       DecodeTwoPackedTiles(in, top, width);
     } else {
