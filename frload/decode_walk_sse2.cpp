@@ -24,21 +24,25 @@ FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m1
   _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), pixels);
 }
 
-// Eight picture rows from `bits`, whose byte x holds pixel x of row r in its bit 7 - r: each
-// row's bit kept, and the byte then made 0 or 1 by the lesser of it and 1, with no shift (the
-// shift pipes are the busiest in these walks).
-FR_TARGET_SSE2 inline void StoreRowsOfBits(uint8_t* top, size_t width, __m128i bits) {
+// Tiles of one plane, two at a time: both tiles' eight plane bytes are one block each, which
+// mirrored on its other diagonal holds pixel x of row r in bit 7 - r of byte x. Each row's bit
+// is kept and the byte made 0 or 1 by the lesser of it and 1, with no shift (the shift pipes
+// are the busiest in these walks). A group is two pairs side by side, as for four planes below
+// (faster than one, and than four, with 16 vector registers and with 8).
+constexpr int ONE_PLANE_PAIRS = 2;
+
+FR_TARGET_SSE2 inline void DecodeTilesOfOnePlane(const uint8_t* in, uint8_t* top, size_t width) {
+  __m128i bits[ONE_PLANE_PAIRS];
+#pragma GCC unroll 4
+  for (int p = 0; p < ONE_PLANE_PAIRS; ++p) bits[p] = bit_blocks::AntiTranspose(Load(in + 16 * p));
   const __m128i one = _mm_set1_epi8(1);
 #pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r)
-    StoreRow(top, width, r, _mm_min_epu8(_mm_and_si128(bits, _mm_set1_epi8(char(0x80 >> r))), one));
-}
-
-// Two tiles of one plane: both tiles' eight plane bytes are one block each, which mirrored on
-// its other diagonal holds pixel x of row r in bit 7 - r of byte x.
-FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* top,
-                                                    size_t width) {
-  StoreRowsOfBits(top, width, bit_blocks::AntiTranspose(Load(in)));
+  for (int r = 0; r < 8; ++r) {
+    const __m128i row = _mm_set1_epi8(char(0x80 >> r));
+#pragma GCC unroll 4
+    for (int p = 0; p < ONE_PLANE_PAIRS; ++p)
+      StoreRow(top + 16 * p, width, r, _mm_min_epu8(_mm_and_si128(bits[p], row), one));
+  }
 }
 
 // Tiles of two planes, two at a time through the network of bit_blocks::Interleave and
@@ -200,13 +204,14 @@ struct Sse2Kernel {
   template <int RowBytes, bool Packed>
   static constexpr uint32_t GROUP = RowBytes == 4 && !Packed ? 2 * FOUR_PLANE_PAIRS
                                    : RowBytes == 2                  ? 2 * TWO_PLANE_PAIRS
+                                   : RowBytes == 1                  ? 2 * ONE_PLANE_PAIRS
                                                                     : 2;
 
   template <int RowBytes, bool Packed>
   FR_TARGET_SSE2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
                                                           size_t width) {
     if constexpr (RowBytes == 1) {
-      DecodeTwoTilesOfOnePlane(in, top, width);
+      DecodeTilesOfOnePlane(in, top, width);
     } else if constexpr (RowBytes == 2) {
       DecodeTilesOfTwoPlanes(in, top, width);
     } else if constexpr (Packed) {
