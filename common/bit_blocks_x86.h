@@ -79,24 +79,6 @@ FR_TARGET_AVX2 inline __m256i Transpose(__m256i blocks) {
   return SwapBits<28>(TransposeQuarters(blocks), 0x00000000F0F0F0F0ull);
 }
 
-// Bit j of byte i becomes bit 7 - i of byte 7 - j: each block mirrored on its other diagonal.
-// That is a transpose and the reversal of both the bytes and the bits, in as many swaps as a
-// transpose alone: 2 x 2 sub-blocks' corners, then those of 4 x 4 and 8 x 8, 9, 18 and 36 bits
-// apart. A tile row of a plane holds pixel 0 in its bit 7, so the pixels come out in order with
-// no reversal of the bytes. The shifts are shifts: no multiply keeps to a lane for 18 or 36,
-// and each swap's chain is shorter so.
-template <int Shift>
-FR_TARGET_SSE2 inline __m128i SwapBitsByShifts(__m128i lanes, uint64_t mask) {
-  const __m128i up = _mm_and_si128(_mm_xor_si128(_mm_slli_epi64(lanes, Shift), lanes),
-                                   _mm_set1_epi64x(static_cast<long long>(mask << Shift)));
-  return _mm_xor_si128(_mm_xor_si128(lanes, up), _mm_srli_epi64(up, Shift));
-}
-FR_TARGET_SSE2 inline __m128i AntiTranspose(__m128i blocks) {
-  blocks = SwapBitsByShifts<9>(blocks, 0x0055005500550055ull);
-  blocks = SwapBitsByShifts<18>(blocks, 0x0000333300003333ull);
-  return SwapBitsByShifts<36>(blocks, 0x000000000F0F0F0Full);
-}
-
 // The bytes of each run of `Span` bytes (8: each 64-bit lane, 4: each half of one) in reverse
 // order. A plane byte holds pixel 0 in its bit 7, so the pixels of a tile row go backwards on
 // one side of the transpose; the AVX2 4-plane decode, which makes the transpose's last swap

@@ -1,8 +1,6 @@
-// The import's walk with SSE2 kernels, for processors without AVX2: two tiles at a time, each
-// picture row of them written in one 16-byte store. The 1-plane layout goes through the 8 x 8
-// bit block of bit_blocks_x86.h mirrored on its other diagonal: a tile's plane bytes, read as a
-// block, come out as its pixels' bits side by side, in pixel order; the 2- and 4-plane layouts
-// through networks of exchanges between registers, the export's taken the other way.
+// The import's walk with SSE2 kernels, for processors without AVX2: groups of pairs of
+// tiles, each picture row of a pair written in one 16-byte store. The planar layouts go through networks of
+// exchanges between registers (bit_blocks_x86.h), the export's taken the other way.
 #include "bit_blocks_x86.h"
 #include "cpu_features.h"
 #include "decode_walk.h"
@@ -24,24 +22,29 @@ FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m1
   _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), pixels);
 }
 
-// Tiles of one plane, two at a time: both tiles' eight plane bytes are one block each, which
-// mirrored on its other diagonal holds pixel x of row r in bit 7 - r of byte x. Each row's bit
-// is kept and the byte made 0 or 1 by the lesser of it and 1, with no shift (the shift pipes
-// are the busiest in these walks). A group is two pairs side by side, as for four planes below
-// (faster than one, and than four, with 16 vector registers and with 8).
-constexpr int ONE_PLANE_PAIRS = 2;
-
-FR_TARGET_SSE2 inline void DecodeTilesOfOnePlane(const uint8_t* in, uint8_t* top, size_t width) {
-  __m128i bits[ONE_PLANE_PAIRS];
-#pragma GCC unroll 4
-  for (int p = 0; p < ONE_PLANE_PAIRS; ++p) bits[p] = bit_blocks::AntiTranspose(Load(in + 16 * p));
+// Four tiles of one plane through the network of bit_blocks::Interleave and
+// bit_blocks::ExchangeByShifts, addresses as for four planes below with the pair of tiles p and
+// the tile t within it: the 32 bytes, (p; t r2 r1 r0; ~x2 ~x1 ~x0), come out as (p; t x2 x1 x0;
+// r2 r1 r0), so that each register holds a pair's pixels of every row, row r in bit r. Each
+// row's bit is kept and the byte made 0 or 1 by the lesser of it and 1, with no shift (the
+// shift pipes are the busiest in these walks).
+FR_TARGET_SSE2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top,
+                                                     size_t width) {
+  __m128i a = Load(in), b = Load(in + 16);
+  bit_blocks::Interleave<1>(a, b);        // (t; r2 r1 r0 p; ~x2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);        // (r2; r1 r0 p t; ~x2 ~x1 ~x0)
+  bit_blocks::ExchangeByShifts<4>(b, a);  // (x2; r1 r0 p t; r2 ~x1 ~x0)
+  bit_blocks::Interleave<1>(a, b);        // (r1; r0 p t x2; r2 ~x1 ~x0)
+  bit_blocks::ExchangeByShifts<2>(b, a);  // (x1; r0 p t x2; r2 r1 ~x0)
+  bit_blocks::Interleave<1>(a, b);        // (r0; p t x2 x1; r2 r1 ~x0)
+  bit_blocks::ExchangeByShifts<1>(b, a);  // (x0; p t x2 x1; r2 r1 r0)
+  bit_blocks::Interleave<1>(a, b);        // (p; t x2 x1 x0; r2 r1 r0)
   const __m128i one = _mm_set1_epi8(1);
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
-    const __m128i row = _mm_set1_epi8(char(0x80 >> r));
-#pragma GCC unroll 4
-    for (int p = 0; p < ONE_PLANE_PAIRS; ++p)
-      StoreRow(top + 16 * p, width, r, _mm_min_epu8(_mm_and_si128(bits[p], row), one));
+    const __m128i row = _mm_set1_epi8(char(1 << r));
+    StoreRow(top - r * width, width, 0, _mm_min_epu8(_mm_and_si128(a, row), one));
+    StoreRow(top - r * width + 16, width, 0, _mm_min_epu8(_mm_and_si128(b, row), one));
   }
 }
 
@@ -88,11 +91,12 @@ FR_TARGET_SSE2 inline void DecodeTilesOfTwoPlanes(const uint8_t* in, uint8_t* to
   // register for every row, which made the stores half of the group's instructions.
 #pragma GCC unroll 4
   for (int q = 0; q < 4; ++q) {
+    uint8_t* const even = top - 2 * q * width;
+    uint8_t* const odd = even - width;
 #pragma GCC unroll 4
     for (int p = 0; p < TWO_PLANE_PAIRS; ++p) {
-      StoreRow(top + 16 * p, width, 2 * q, _mm_and_si128(_mm_srli_epi16(group[p].a, 2 * q), crumb));
-      StoreRow(top + 16 * p, width, 2 * q + 1,
-               _mm_and_si128(_mm_srli_epi16(group[p].b, 2 * q), crumb));
+      StoreRow(even + 16 * p, width, 0, _mm_and_si128(_mm_srli_epi16(group[p].a, 2 * q), crumb));
+      StoreRow(odd + 16 * p, width, 0, _mm_and_si128(_mm_srli_epi16(group[p].b, 2 * q), crumb));
     }
   }
 }
@@ -147,11 +151,13 @@ template <__m128i FourPlaneRegisters::*Rows>
                                                                   size_t q,
                                                                   const FourPlaneGroup& group) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
+  uint8_t* const even = top - 2 * q * width;
+  uint8_t* const odd = even - width;
 #pragma GCC unroll 2
   for (int p = 0; p < FOUR_PLANE_PAIRS; ++p) {
     const __m128i rows = group[p].*Rows;
-    StoreRow(top + 16 * p, width, 2 * q, _mm_and_si128(rows, nibble));
-    StoreRow(top + 16 * p, width, 2 * q + 1, _mm_and_si128(_mm_srli_epi16(rows, 4), nibble));
+    StoreRow(even + 16 * p, width, 0, _mm_and_si128(rows, nibble));
+    StoreRow(odd + 16 * p, width, 0, _mm_and_si128(_mm_srli_epi16(rows, 4), nibble));
   }
 }
 
@@ -202,16 +208,16 @@ FR_TARGET_SSE2 inline void DecodeTwoPackedTiles(const uint8_t* in, uint8_t* top,
 
 struct Sse2Kernel {
   template <int RowBytes, bool Packed>
-  static constexpr uint32_t GROUP = RowBytes == 4 && !Packed ? 2 * FOUR_PLANE_PAIRS
-                                   : RowBytes == 2                  ? 2 * TWO_PLANE_PAIRS
-                                   : RowBytes == 1                  ? 2 * ONE_PLANE_PAIRS
-                                                                    : 2;
+  static constexpr uint32_t GROUP = Packed          ? 2
+                                   : RowBytes == 1 ? 4
+                                   : RowBytes == 2 ? 2 * TWO_PLANE_PAIRS
+                                                   : 2 * FOUR_PLANE_PAIRS;
 
   template <int RowBytes, bool Packed>
   FR_TARGET_SSE2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
                                                           size_t width) {
     if constexpr (RowBytes == 1) {
-      DecodeTilesOfOnePlane(in, top, width);
+      DecodeFourTilesOfOnePlane(in, top, width);
     } else if constexpr (RowBytes == 2) {
       DecodeTilesOfTwoPlanes(in, top, width);
     } else if constexpr (Packed) {
