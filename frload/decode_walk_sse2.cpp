@@ -1,6 +1,7 @@
 // The import's walk with SSE2 kernels, for processors without AVX2: groups of pairs of
-// tiles, each picture row of a pair written in one 16-byte store. The planar layouts go through networks of
-// exchanges between registers (bit_blocks_x86.h), the export's taken the other way.
+// tiles, each picture row of a pair written in one 16-byte store. The planar layouts go
+// through networks of exchanges between registers (bit_blocks_x86.h), the export's taken the
+// other way.
 #include "bit_blocks_x86.h"
 #include "cpu_features.h"
 #include "decode_walk.h"
