@@ -17,10 +17,14 @@ FR_TARGET_SSE2 inline __m128i Load(const uint8_t* at) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
+FR_TARGET_SSE2 inline void Store(uint8_t* at, __m128i pixels) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), pixels);
+}
+
 // 16 bytes of pixels to picture row `row` below `top`; rows go down the picture and so
 // backwards in the bottom-up pixel area.
 FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m128i pixels) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(top - row * width), pixels);
+  Store(top - row * width, pixels);
 }
 
 // Four tiles of one plane through the network of bit_blocks::Interleave and
@@ -43,9 +47,10 @@ FR_TARGET_SSE2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t*
   const __m128i one = _mm_set1_epi8(1);
 #pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) {
-    const __m128i row = _mm_set1_epi8(char(1 << r));
-    StoreRow(top - r * width, width, 0, _mm_min_epu8(_mm_and_si128(a, row), one));
-    StoreRow(top - r * width + 16, width, 0, _mm_min_epu8(_mm_and_si128(b, row), one));
+    const __m128i bit = _mm_set1_epi8(char(1 << r));
+    uint8_t* const row = top - r * width;
+    Store(row, _mm_min_epu8(_mm_and_si128(a, bit), one));
+    Store(row + 16, _mm_min_epu8(_mm_and_si128(b, bit), one));
   }
 }
 
@@ -96,8 +101,8 @@ FR_TARGET_SSE2 inline void DecodeTilesOfTwoPlanes(const uint8_t* in, uint8_t* to
     uint8_t* const odd = even - width;
 #pragma GCC unroll 4
     for (int p = 0; p < TWO_PLANE_PAIRS; ++p) {
-      StoreRow(even + 16 * p, width, 0, _mm_and_si128(_mm_srli_epi16(group[p].a, 2 * q), crumb));
-      StoreRow(odd + 16 * p, width, 0, _mm_and_si128(_mm_srli_epi16(group[p].b, 2 * q), crumb));
+      Store(even + 16 * p, _mm_and_si128(_mm_srli_epi16(group[p].a, 2 * q), crumb));
+      Store(odd + 16 * p, _mm_and_si128(_mm_srli_epi16(group[p].b, 2 * q), crumb));
     }
   }
 }
@@ -157,8 +162,8 @@ template <__m128i FourPlaneRegisters::*Rows>
 #pragma GCC unroll 2
   for (int p = 0; p < FOUR_PLANE_PAIRS; ++p) {
     const __m128i rows = group[p].*Rows;
-    StoreRow(even + 16 * p, width, 0, _mm_and_si128(rows, nibble));
-    StoreRow(odd + 16 * p, width, 0, _mm_and_si128(_mm_srli_epi16(rows, 4), nibble));
+    Store(even + 16 * p, _mm_and_si128(rows, nibble));
+    Store(odd + 16 * p, _mm_and_si128(_mm_srli_epi16(rows, 4), nibble));
   }
 }
 
