@@ -7,7 +7,7 @@
 
 #include "cpu_features.h"
 #include "encode.h"
-#include "test_support.h"
+#include "test_picture.h"
 #include "walk_path_test.h"
 
 namespace fr {
