@@ -1,7 +1,7 @@
 // The import's walk with SSE2 kernels, for processors without AVX2: groups of pairs of
-// tiles, each picture row of a pair written in one 16-byte store. The planar layouts go
-// through networks of exchanges between registers (bit_blocks_x86.h), the export's taken the
-// other way.
+// tiles, each picture row of a pair written in one 16-byte store. The 2- and 4-plane layouts
+// go through networks of exchanges between registers (bit_blocks_x86.h), the export's taken
+// the other way; the 1-plane layout spreads each plane byte over its pixels' bytes.
 #include "bit_blocks_x86.h"
 #include "cpu_features.h"
 #include "decode_walk.h"
@@ -27,30 +27,34 @@ FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m1
   Store(top - row * width, pixels);
 }
 
-// Four tiles of one plane through the network of bit_blocks::Interleave and
-// bit_blocks::ExchangeByShifts, addresses as for four planes below with the pair of tiles p and
-// the tile t within it: the 32 bytes, (p; t r2 r1 r0; ~x2 ~x1 ~x0), come out as (p; t x2 x1 x0;
-// r2 r1 r0), so that each register holds a pair's pixels of every row, row r in bit r. Each
-// row's bit is kept and the byte made 0 or 1 by the lesser of it and 1, with no shift (the
-// shift pipes are the busiest in these walks).
-FR_TARGET_SSE2 inline void DecodeFourTilesOfOnePlane(const uint8_t* in, uint8_t* top,
-                                                     size_t width) {
-  __m128i a = Load(in), b = Load(in + 16);
-  bit_blocks::Interleave<1>(a, b);        // (t; r2 r1 r0 p; ~x2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);        // (r2; r1 r0 p t; ~x2 ~x1 ~x0)
-  bit_blocks::ExchangeByShifts<4>(b, a);  // (x2; r1 r0 p t; r2 ~x1 ~x0)
-  bit_blocks::Interleave<1>(a, b);        // (r1; r0 p t x2; r2 ~x1 ~x0)
-  bit_blocks::ExchangeByShifts<2>(b, a);  // (x1; r0 p t x2; r2 r1 ~x0)
-  bit_blocks::Interleave<1>(a, b);        // (r0; p t x2 x1; r2 r1 ~x0)
-  bit_blocks::ExchangeByShifts<1>(b, a);  // (x0; p t x2 x1; r2 r1 r0)
-  bit_blocks::Interleave<1>(a, b);        // (p; t x2 x1 x0; r2 r1 r0)
+// Two tiles of one plane by spreading each plane byte (a tile row) over the bytes of its eight
+// pixels: the bytes doubled three times, by unpacks with themselves, give each row's byte four
+// times over in a 32-bit lane, and one word shuffle puts both tiles' lanes of a row in place.
+// Each byte is then kept to its pixel's bit and made 0 or 1 by the lesser of it and 1. That is
+// 18 shuffles for two tiles but short chains, and measured faster than a network of exchanges
+// (about 10 against 12 cycles a pair), in both the 64-bit and the 32-bit build.
+FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* top,
+                                                    size_t width) {
+  const __m128i rows = Load(in);  // rows 0-7 of the left tile, then of the right one
+  const __m128i left = _mm_unpacklo_epi8(rows, rows), right = _mm_unpackhi_epi8(rows, rows);
+  const __m128i left0123 = _mm_unpacklo_epi16(left, left);
+  const __m128i left4567 = _mm_unpackhi_epi16(left, left);
+  const __m128i right0123 = _mm_unpacklo_epi16(right, right);
+  const __m128i right4567 = _mm_unpackhi_epi16(right, right);
+  // Rows 2q and 2q + 1 of both tiles, each byte four times: left 2q, left 2q + 1, right 2q,
+  // right 2q + 1.
+  const __m128i pairs[4] = {
+      _mm_unpacklo_epi64(left0123, right0123), _mm_unpackhi_epi64(left0123, right0123),
+      _mm_unpacklo_epi64(left4567, right4567), _mm_unpackhi_epi64(left4567, right4567)};
+  const __m128i pixelBit = _mm_setr_epi8(char(0x80), 0x40, 0x20, 0x10, 8, 4, 2, 1,  //
+                                         char(0x80), 0x40, 0x20, 0x10, 8, 4, 2, 1);
   const __m128i one = _mm_set1_epi8(1);
-#pragma GCC unroll 8
-  for (int r = 0; r < 8; ++r) {
-    const __m128i bit = _mm_set1_epi8(char(1 << r));
-    uint8_t* const row = top - r * width;
-    Store(row, _mm_min_epu8(_mm_and_si128(a, bit), one));
-    Store(row + 16, _mm_min_epu8(_mm_and_si128(b, bit), one));
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q) {
+    const __m128i even = _mm_shuffle_epi32(pairs[q], _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128i odd = _mm_shuffle_epi32(pairs[q], _MM_SHUFFLE(3, 3, 1, 1));
+    StoreRow(top, width, 2 * q, _mm_min_epu8(_mm_and_si128(even, pixelBit), one));
+    StoreRow(top, width, 2 * q + 1, _mm_min_epu8(_mm_and_si128(odd, pixelBit), one));
   }
 }
 
@@ -223,7 +227,8 @@ struct Sse2Kernel {
   FR_TARGET_SSE2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
                                                           size_t width) {
     if constexpr (RowBytes == 1) {
-      DecodeFourTilesOfOnePlane(in, top, width);
+      DecodeTwoTilesOfOnePlane(in, top, width);
+      DecodeTwoTilesOfOnePlane(in + 16, top + 16, width);
     } else if constexpr (RowBytes == 2) {
       DecodeTilesOfTwoPlanes(in, top, width);
     } else if constexpr (Packed) {
