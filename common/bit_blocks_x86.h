@@ -154,6 +154,20 @@ template <int Shift>
   b = oneSet;
 }
 
+// The same exchange in 7 instructions, one of them a register copy, for walks that issue about
+// as many instructions as the processor takes in a cycle (the SSE2 decode): the shift up is a
+// shift, which keeps each exchange's chain short, and `t` is xored into `a` in place. That xor
+// is written as asm because GCC otherwise xors `a` into `t` and copies `t` for the shift first.
+template <int Shift>
+[[gnu::always_inline]] FR_TARGET_SSE2 inline void ExchangeByShifts(__m128i& a, __m128i& b) {
+  __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(b, Shift), a),
+                            _mm_set1_epi16(ClearAt(Shift)));
+  __asm__("pxor %1, %0" : "+x"(a) : "x"(t));  // a ^= t: what had the bit set
+  const __m128i oneSet = a;
+  a = _mm_xor_si128(b, _mm_slli_epi16(t, Shift));
+  b = oneSet;
+}
+
 // As above, within each 128-bit lane.
 template <int Bytes>
 [[gnu::always_inline]] FR_TARGET_AVX2 inline void Interleave(__m256i& a, __m256i& b) {
