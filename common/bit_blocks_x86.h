@@ -155,7 +155,7 @@ template <int Shift>
 }
 
 // The same exchange in 7 instructions, one of them a register copy, for walks that issue about
-// as many instructions as the processor takes in a cycle (the SSE2 decode): the shift up is a
+// as many instructions as the processor takes in a cycle (the SSE2 walks): the shift up is a
 // shift, which keeps each exchange's chain short, and `t` is xored into `a` in place. That xor
 // is written as asm because GCC otherwise xors `a` into `t` and copies `t` for the shift first.
 template <int Shift>

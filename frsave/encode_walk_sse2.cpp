@@ -42,18 +42,6 @@ struct Gathered {
   __m128i v[4];
 };
 
-// bit_blocks::Exchange with the shift up as a shift rather than a multiply. With the groups
-// overlapped (PackBand), the chain of each step counts for more than which pipes run it, and
-// the multiply's latency (3 cycles against 1) lies on it.
-template <int Shift>
-[[gnu::always_inline]] FR_TARGET_SSE2 inline void ExchangeByShifts(__m128i& a, __m128i& b) {
-  const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(b, Shift), a),
-                                  _mm_set1_epi16(bit_blocks::ClearAt(Shift)));
-  const __m128i oneSet = _mm_xor_si128(a, t);
-  a = _mm_xor_si128(b, _mm_slli_epi16(t, Shift));
-  b = oneSet;
-}
-
 FR_TARGET_SSE2 inline Gathered GatherOnePlane(const uint8_t* const* rows, size_t x) {
   // Unrolled, so that each shift is a constant.
   __m128i merged = _mm_setzero_si128();
@@ -95,11 +83,11 @@ FR_TARGET_SSE2 inline void FinishTwoPlanes(const Gathered& group, uint8_t* out) 
   __m128i a = group.v[0], b = group.v[1];
   bit_blocks::Interleave<1>(a, b);  // (t; x2 x1 x0 r0; r2 r1 k0)
   bit_blocks::Interleave<2>(a, b);  // (x2; x1 x0 t r0; r2 r1 k0)
-  ExchangeByShifts<4>(a, b);        // (r2; x1 x0 t r0; ~x2 r1 k0)
+  bit_blocks::ExchangeByShifts<4>(a, b);        // (r2; x1 x0 t r0; ~x2 r1 k0)
   bit_blocks::Interleave<2>(a, b);  // (x1; x0 t r2 r0; ~x2 r1 k0)
-  ExchangeByShifts<2>(a, b);        // (r1; x0 t r2 r0; ~x2 ~x1 k0)
+  bit_blocks::ExchangeByShifts<2>(a, b);        // (r1; x0 t r2 r0; ~x2 ~x1 k0)
   bit_blocks::Interleave<2>(a, b);  // (x0; t r2 r1 r0; ~x2 ~x1 k0)
-  ExchangeByShifts<1>(a, b);        // (k0; t r2 r1 r0; ~x2 ~x1 ~x0)
+  bit_blocks::ExchangeByShifts<1>(a, b);        // (k0; t r2 r1 r0; ~x2 ~x1 ~x0)
   bit_blocks::Interleave<1>(a, b);  // (t; r2 r1 r0 k0; ~x2 ~x1 ~x0): byte 2r + k0 of tile t
   if constexpr (First == 0) Store(out, a);
   Store(out + (First == 0 ? 16 : 0), b);
@@ -133,11 +121,11 @@ FR_TARGET_SSE2 inline Gathered GatherFourPlanes(const uint8_t* const* rows, size
 [[gnu::always_inline]] FR_TARGET_SSE2 inline void StoreTileOfFourPlanes(__m128i a, __m128i b,
                                                                         uint8_t* out) {
   bit_blocks::Interleave<1>(a, b);  // (x2; x1 x0 r2 r1; r0 k1 k0)
-  ExchangeByShifts<4>(a, b);        // (r0; x1 x0 r2 r1; ~x2 k1 k0)
+  bit_blocks::ExchangeByShifts<4>(a, b);        // (r0; x1 x0 r2 r1; ~x2 k1 k0)
   bit_blocks::Interleave<1>(a, b);  // (x1; x0 r2 r1 r0; ~x2 k1 k0)
-  ExchangeByShifts<2>(a, b);        // (k1; x0 r2 r1 r0; ~x2 ~x1 k0)
+  bit_blocks::ExchangeByShifts<2>(a, b);        // (k1; x0 r2 r1 r0; ~x2 ~x1 k0)
   bit_blocks::Interleave<1>(a, b);  // (x0; r2 r1 r0 k1; ~x2 ~x1 k0)
-  ExchangeByShifts<1>(a, b);        // (k0; r2 r1 r0 k1; ~x2 ~x1 ~x0)
+  bit_blocks::ExchangeByShifts<1>(a, b);        // (k0; r2 r1 r0 k1; ~x2 ~x1 ~x0)
   bit_blocks::Interleave<1>(a, b);  // (r2; r1 r0 k1 k0; ~x2 ~x1 ~x0): byte 4r + k of the tile
   Store(out, a);
   Store(out + 16, b);
