@@ -31,11 +31,10 @@ FR_TARGET_AVX2 inline __m256i PlaneBytes(__m256i merged) {
   return bit_blocks::Transpose(bit_blocks::ReverseBytes<8>(merged));
 }
 
-// The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
-template <int Bits>
-FR_TARGET_AVX2 inline __m256i Merge(__m256i merged, __m256i row, int shift) {
-  const __m256i low = _mm256_and_si256(row, _mm256_set1_epi8((1 << Bits) - 1));
-  return _mm256_or_si256(merged, _mm256_sll_epi64(low, _mm_cvtsi32_si128(shift)));
+// The low `Bits` bits of each pixel of `row`, moved up by `Shift`.
+template <int Bits, int Shift>
+FR_TARGET_AVX2 inline __m256i Low(__m256i row) {
+  return _mm256_slli_epi64(_mm256_and_si256(row, _mm256_set1_epi8((1 << Bits) - 1)), Shift);
 }
 
 // The group's 32 pixels of `row` from x: with `Masked`, only the 64-bit lanes (tiles) that
@@ -88,12 +87,17 @@ struct TwoPlanes {
   template <bool Masked>
   [[gnu::always_inline]] FR_TARGET_AVX2 static Group Gather(const uint8_t* const* rows, size_t x,
                                                             __m256i lanes) {
-    Group group{_mm256_setzero_si256(), _mm256_setzero_si256()};
-    for (int r = 0; r < 4; ++r) {
-      group.a = Merge<2>(group.a, LoadRow<Masked>(rows[r], x, lanes), 2 * r);
-      group.b = Merge<2>(group.b, LoadRow<Masked>(rows[r + 4], x, lanes), 2 * r);
-    }
-    return group;  // (r2; t1 | t0 x2 x1 x0; r1 r0 k0)
+    return {Crumbs<Masked>(rows, x, lanes), Crumbs<Masked>(rows + 4, x, lanes)};
+  }
+  // Four rows from rows[0], each in its two bits: (r2; t1 | t0 x2 x1 x0; r1 r0 k0).
+  template <bool Masked>
+  [[gnu::always_inline]] FR_TARGET_AVX2 static __m256i Crumbs(const uint8_t* const* rows,
+                                                              size_t x, __m256i lanes) {
+    const __m256i rows01 = _mm256_or_si256(Low<2, 0>(LoadRow<Masked>(rows[0], x, lanes)),
+                                           Low<2, 2>(LoadRow<Masked>(rows[1], x, lanes)));
+    const __m256i rows23 = _mm256_or_si256(Low<2, 4>(LoadRow<Masked>(rows[2], x, lanes)),
+                                           Low<2, 6>(LoadRow<Masked>(rows[3], x, lanes)));
+    return _mm256_or_si256(rows01, rows23);
   }
   // The group's first `count` tiles to `out`.
   [[gnu::always_inline]] FR_TARGET_AVX2 static void Pack(Group group, uint32_t count,
@@ -232,9 +236,16 @@ struct Avx2Kernel {
   FR_TARGET_AVX2 static void PackGroup(const uint8_t* const* rows, size_t x, uint8_t* out) {
     if constexpr (Layout == RowLayout::Planes1) {
       // Row r in bit r: the transpose makes it byte r, the tile's eight bytes.
-      __m256i merged = _mm256_setzero_si256();
-      for (int r = 0; r < 8; ++r) merged = Merge<1>(merged, Load(rows[r] + x), r);
-      Store(out, PlaneBytes(merged));
+      const __m256i rows01 =
+          _mm256_or_si256(Low<1, 0>(Load(rows[0] + x)), Low<1, 1>(Load(rows[1] + x)));
+      const __m256i rows23 =
+          _mm256_or_si256(Low<1, 2>(Load(rows[2] + x)), Low<1, 3>(Load(rows[3] + x)));
+      const __m256i rows45 =
+          _mm256_or_si256(Low<1, 4>(Load(rows[4] + x)), Low<1, 5>(Load(rows[5] + x)));
+      const __m256i rows67 =
+          _mm256_or_si256(Low<1, 6>(Load(rows[6] + x)), Low<1, 7>(Load(rows[7] + x)));
+      Store(out, PlaneBytes(_mm256_or_si256(_mm256_or_si256(rows01, rows23),
+                                            _mm256_or_si256(rows45, rows67))));
     } else {
       static_assert(Layout == RowLayout::Packed);  // 2 and 4 planes: PackTilesOfPlanes
       StoreFourTiles(out, PackedRowPair(rows[0] + x, rows[1] + x),
