@@ -79,31 +79,15 @@ FR_TARGET_AVX2 inline __m256i Transpose(__m256i blocks) {
   return SwapBits<28>(TransposeQuarters(blocks), 0x00000000F0F0F0F0ull);
 }
 
-// The bytes of each run of `Span` bytes (8: each 64-bit lane, 4: each half of one) in reverse
-// order. A plane byte holds pixel 0 in its bit 7, so the pixels of a tile row go backwards on
-// one side of the transpose; a walk that makes the transpose's last swap itself reverses within
-// halves. SSE2 has no byte shuffle: the words are reordered, then the bytes of each word
-// swapped.
-template <int Span>
+// The bytes of each 64-bit lane in reverse order. A plane byte holds pixel 0 in its bit 7, so
+// the pixels of a tile row go backwards on one side of the transpose. SSE2 has no byte shuffle:
+// the words are reordered, then the bytes of each word swapped.
 FR_TARGET_SSE2 inline __m128i ReverseBytes(__m128i lanes) {
-  static_assert(Span == 8 || Span == 4);
-  constexpr int wordOrder = Span == 8 ? 0x1B : 0xB1;
-  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, wordOrder), wordOrder);
+  lanes = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x1B), 0x1B);
   return _mm_or_si128(_mm_slli_epi16(lanes, 8), _mm_srli_epi16(lanes, 8));
 }
-// Where byte i of the result comes from.
-constexpr char ReversedFrom(int i, int span) {
-  return static_cast<char>(i / span * span + span - 1 - i % span);
-}
-template <int Span>
 FR_TARGET_AVX2 inline __m256i ReverseBytes(__m256i lanes) {
-  static_assert(Span == 8 || Span == 4);
-  constexpr int s = Span;
-  const __m128i order = _mm_setr_epi8(
-      ReversedFrom(0, s), ReversedFrom(1, s), ReversedFrom(2, s), ReversedFrom(3, s),
-      ReversedFrom(4, s), ReversedFrom(5, s), ReversedFrom(6, s), ReversedFrom(7, s),
-      ReversedFrom(8, s), ReversedFrom(9, s), ReversedFrom(10, s), ReversedFrom(11, s),
-      ReversedFrom(12, s), ReversedFrom(13, s), ReversedFrom(14, s), ReversedFrom(15, s));
+  const __m128i order = _mm_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8);
   return _mm256_shuffle_epi8(lanes, _mm256_broadcastsi128_si256(order));
 }
 
@@ -145,21 +129,13 @@ constexpr short ClearAt(int shift) {
 // The bits of `a` with bit `Shift` of their position clear trade places with those of `b` with
 // it set. Then `a` holds what had that bit clear and `b` what had it set, and the bit is set
 // where the bits came from `a`: both that bit and the choice between registers reversed.
+// In 7 instructions, one of them a register copy: the SSE2 walks issue about as many
+// instructions as the processor takes in a cycle, and with their groups overlapped the chain of
+// each exchange counts for more than which pipes run it, so the shift up is a shift (a multiply
+// takes 3 cycles on the chain). `t` is xored into `a` in place, written as asm because GCC
+// otherwise xors `a` into `t` and copies `t` for the shift first.
 template <int Shift>
 [[gnu::always_inline]] FR_TARGET_SSE2 inline void Exchange(__m128i& a, __m128i& b) {
-  const __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(b, Shift), a),
-                                  _mm_set1_epi16(ClearAt(Shift)));
-  const __m128i oneSet = _mm_xor_si128(a, t);
-  a = _mm_xor_si128(b, _mm_mullo_epi16(t, PowerOfTwo<Shift>()));  // t << Shift
-  b = oneSet;
-}
-
-// The same exchange in 7 instructions, one of them a register copy, for walks that issue about
-// as many instructions as the processor takes in a cycle (the SSE2 walks): the shift up is a
-// shift, which keeps each exchange's chain short, and `t` is xored into `a` in place. That xor
-// is written as asm because GCC otherwise xors `a` into `t` and copies `t` for the shift first.
-template <int Shift>
-[[gnu::always_inline]] FR_TARGET_SSE2 inline void ExchangeByShifts(__m128i& a, __m128i& b) {
   __m128i t = _mm_and_si128(_mm_xor_si128(_mm_srli_epi16(b, Shift), a),
                             _mm_set1_epi16(ClearAt(Shift)));
   __asm__("pxor %1, %0" : "+x"(a) : "x"(t));  // a ^= t: what had the bit set
@@ -177,6 +153,7 @@ template <int Bytes>
   a = low;
 }
 
+// With AVX2 the shift up is a multiply, on pipes that the shifts and shuffles leave idle.
 template <int Shift>
 [[gnu::always_inline]] FR_TARGET_AVX2 inline void Exchange(__m256i& a, __m256i& b) {
   const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(b, Shift), a),

@@ -146,7 +146,7 @@ FR_TARGET_AVX2 inline void DecodeEightTilesOfFourPlanes(const uint8_t* in, uint8
 FR_TARGET_AVX2 inline void StoreFourRows(uint8_t* top, size_t width, size_t first,
                                          __m256i planeBytes) {
   const __m256i crumb = _mm256_set1_epi8(0x03);
-  const __m256i pixels = bit_blocks::ReverseBytes<8>(bit_blocks::Transpose(planeBytes));
+  const __m256i pixels = bit_blocks::ReverseBytes(bit_blocks::Transpose(planeBytes));
   Store32(top, width, first, _mm256_and_si256(pixels, crumb));
   Store32(top, width, first + 1, _mm256_and_si256(_mm256_srli_epi16(pixels, 2), crumb));
   Store32(top, width, first + 2, _mm256_and_si256(_mm256_srli_epi16(pixels, 4), crumb));

@@ -59,7 +59,7 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* 
 }
 
 // Tiles of two planes, two at a time through the network of bit_blocks::Interleave and
-// bit_blocks::ExchangeByShifts, addresses as for four planes below with the plane k0 and the
+// bit_blocks::Exchange, addresses as for four planes below with the plane k0 and the
 // tile t: a pair's 32 bytes, (t; r2 r1 r0 k0; ~x2 ~x1 ~x0), come out as (r0; t x2 x1 x0; r2 r1
 // k0), the even rows in one register and the odd ones in the other, two bits to each. A group
 // is several pairs side by side through each step, as for four planes below: two registers a
@@ -80,7 +80,7 @@ template <int Bytes>
 template <int Shift>
 [[gnu::always_inline]] FR_TARGET_SSE2 inline void ExchangeEach(TwoPlaneGroup& group) {
 #pragma GCC unroll 4
-  for (TwoPlaneRegisters& v : group) bit_blocks::ExchangeByShifts<Shift>(v.b, v.a);
+  for (TwoPlaneRegisters& v : group) bit_blocks::Exchange<Shift>(v.b, v.a);
 }
 
 FR_TARGET_SSE2 inline void DecodeTilesOfTwoPlanes(const uint8_t* in, uint8_t* top,
@@ -112,7 +112,7 @@ FR_TARGET_SSE2 inline void DecodeTilesOfTwoPlanes(const uint8_t* in, uint8_t* to
 }
 
 // Tiles of four bit planes, two at a time through the network of bit_blocks::Interleave and
-// bit_blocks::ExchangeByShifts (bit_blocks_x86.h) that the export's SSE2 kernel takes the other
+// bit_blocks::Exchange (bit_blocks_x86.h) that the export's SSE2 kernel takes the other
 // way. In the comments, the address of a bit of a pair of tiles: (register bits; byte index
 // bits; bit position bits), top bit first, for tile t, row r2 r1 r0, pixel x2 x1 x0 and plane
 // k1 k0. The pair's 64 bytes, (t r2; r1 r0 k1 k0; ~x2 ~x1 ~x0), come out as (r2 r1; t x2 x1 x0;
@@ -150,8 +150,8 @@ template <int Shift>
 [[gnu::always_inline]] FR_TARGET_SSE2 inline void ExchangeHalves(FourPlaneGroup& group) {
 #pragma GCC unroll 2
   for (FourPlaneRegisters& v : group) {
-    bit_blocks::ExchangeByShifts<Shift>(v.c, v.a);
-    bit_blocks::ExchangeByShifts<Shift>(v.d, v.b);
+    bit_blocks::Exchange<Shift>(v.c, v.a);
+    bit_blocks::Exchange<Shift>(v.d, v.b);
   }
 }
 

@@ -28,7 +28,7 @@ FR_TARGET_AVX2 inline void Store16(uint8_t* at, __m128i bytes) {
 // Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
 // of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_AVX2 inline __m256i PlaneBytes(__m256i merged) {
-  return bit_blocks::Transpose(bit_blocks::ReverseBytes<8>(merged));
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `Shift`.

@@ -27,7 +27,7 @@ FR_TARGET_SSE2 inline void Store(uint8_t* at, __m128i bytes) {
 // Each block mirrored on its diagonal, the tile's pixels first put in reverse order: bit k
 // of pixel x lands in bit 7 - x of byte k, a plane byte.
 FR_TARGET_SSE2 inline __m128i PlaneBytes(__m128i merged) {
-  return bit_blocks::Transpose(bit_blocks::ReverseBytes<8>(merged));
+  return bit_blocks::Transpose(bit_blocks::ReverseBytes(merged));
 }
 
 // The low `Bits` bits of each pixel of `row`, moved up by `shift`, merged into `merged`.
@@ -83,11 +83,11 @@ FR_TARGET_SSE2 inline void FinishTwoPlanes(const Gathered& group, uint8_t* out) 
   __m128i a = group.v[0], b = group.v[1];
   bit_blocks::Interleave<1>(a, b);  // (t; x2 x1 x0 r0; r2 r1 k0)
   bit_blocks::Interleave<2>(a, b);  // (x2; x1 x0 t r0; r2 r1 k0)
-  bit_blocks::ExchangeByShifts<4>(a, b);        // (r2; x1 x0 t r0; ~x2 r1 k0)
+  bit_blocks::Exchange<4>(a, b);    // (r2; x1 x0 t r0; ~x2 r1 k0)
   bit_blocks::Interleave<2>(a, b);  // (x1; x0 t r2 r0; ~x2 r1 k0)
-  bit_blocks::ExchangeByShifts<2>(a, b);        // (r1; x0 t r2 r0; ~x2 ~x1 k0)
+  bit_blocks::Exchange<2>(a, b);    // (r1; x0 t r2 r0; ~x2 ~x1 k0)
   bit_blocks::Interleave<2>(a, b);  // (x0; t r2 r1 r0; ~x2 ~x1 k0)
-  bit_blocks::ExchangeByShifts<1>(a, b);        // (k0; t r2 r1 r0; ~x2 ~x1 ~x0)
+  bit_blocks::Exchange<1>(a, b);    // (k0; t r2 r1 r0; ~x2 ~x1 ~x0)
   bit_blocks::Interleave<1>(a, b);  // (t; r2 r1 r0 k0; ~x2 ~x1 ~x0): byte 2r + k0 of tile t
   if constexpr (First == 0) Store(out, a);
   Store(out + (First == 0 ? 16 : 0), b);
@@ -121,11 +121,11 @@ FR_TARGET_SSE2 inline Gathered GatherFourPlanes(const uint8_t* const* rows, size
 [[gnu::always_inline]] FR_TARGET_SSE2 inline void StoreTileOfFourPlanes(__m128i a, __m128i b,
                                                                         uint8_t* out) {
   bit_blocks::Interleave<1>(a, b);  // (x2; x1 x0 r2 r1; r0 k1 k0)
-  bit_blocks::ExchangeByShifts<4>(a, b);        // (r0; x1 x0 r2 r1; ~x2 k1 k0)
+  bit_blocks::Exchange<4>(a, b);    // (r0; x1 x0 r2 r1; ~x2 k1 k0)
   bit_blocks::Interleave<1>(a, b);  // (x1; x0 r2 r1 r0; ~x2 k1 k0)
-  bit_blocks::ExchangeByShifts<2>(a, b);        // (k1; x0 r2 r1 r0; ~x2 ~x1 k0)
+  bit_blocks::Exchange<2>(a, b);    // (k1; x0 r2 r1 r0; ~x2 ~x1 k0)
   bit_blocks::Interleave<1>(a, b);  // (x0; r2 r1 r0 k1; ~x2 ~x1 k0)
-  bit_blocks::ExchangeByShifts<1>(a, b);        // (k0; r2 r1 r0 k1; ~x2 ~x1 ~x0)
+  bit_blocks::Exchange<1>(a, b);    // (k0; r2 r1 r0 k1; ~x2 ~x1 ~x0)
   bit_blocks::Interleave<1>(a, b);  // (r2; r1 r0 k1 k0; ~x2 ~x1 ~x0): byte 4r + k of the tile
   Store(out, a);
   Store(out + 16, b);
