@@ -194,8 +194,7 @@ struct Avx2Kernel {
   static constexpr uint32_t GROUP = Packed ? 2 : RowBytes == 4 ? 8 : 4;
 
   template <int RowBytes, bool Packed>
-  FR_TARGET_AVX2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
-                                                          size_t width) {
+  FR_TARGET_AVX2 static void DecodeGroup(const uint8_t* in, uint8_t* top, size_t width) {
     if constexpr (RowBytes == 1) {
       DecodeFourTilesOfOnePlane(in, top, width);
     } else if constexpr (RowBytes == 2) {

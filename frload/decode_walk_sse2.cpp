@@ -224,8 +224,7 @@ struct Sse2Kernel {
                                                    : 2 * FOUR_PLANE_PAIRS;
 
   template <int RowBytes, bool Packed>
-  FR_TARGET_SSE2 static void DecodeGroup(const uint8_t* in, uint8_t* top,
-                                                          size_t width) {
+  FR_TARGET_SSE2 static void DecodeGroup(const uint8_t* in, uint8_t* top, size_t width) {
     if constexpr (RowBytes == 1) {
       DecodeTwoTilesOfOnePlane(in, top, width);
       DecodeTwoTilesOfOnePlane(in + 16, top + 16, width);

@@ -201,8 +201,8 @@ template <RowLayout Layout, typename Kernel>
 }
 
 // Band by band from the top of the picture, the kernel's groups first: `Kernel::PackBand<Layout>
-// (rows, tiles, band)` is PackGroups for the kernel, compiled in the kernel's file for its
-// instructions. The host's rows are bottom-up, so the band's rows are found backwards from the
+// (rows, tiles, band)`, compiled in the kernel's file for its instructions, packs what whole
+// tiles it can (PackGroups for the kernel, or a loop of its own) and says how many. The host's rows are bottom-up, so the band's rows are found backwards from the
 // last one in memory. Inlined whole into the kernel's entry, so that it is compiled for the
 // kernel's instructions too.
 template <RowLayout Layout, typename Kernel>
