@@ -531,7 +531,11 @@ int main(int argc, char** argv) {
   static char repetitions[] = "--benchmark_repetitions=5";
   static char aggregates[] = "--benchmark_report_aggregates_only=true";
   static char minTime[] = "--benchmark_min_time=0.1";
-  args.insert(args.begin() + 1, {repetitions, aggregates, minTime});
+  // The repetitions of all the benchmarks taken in a random order, not one benchmark's five in
+  // a row: a stretch of disturbance then falls on one repetition of many benchmarks, the copy
+  // included, rather than on every repetition of a few.
+  static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, {repetitions, aggregates, minTime, interleaved});
   // Our own option, taken out before Google Benchmark sees the rest.
   const std::string ratioOption = "--ratio_file=";
   std::string ratioPath;
