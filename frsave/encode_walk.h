@@ -165,8 +165,7 @@ struct WordKernel {
 // top) into the band's tile data: `Kernel::PackGroup<Layout>(rows, x, out)` packs the group
 // whose pixels start at x. Says how many tiles it packed. (The row pointers are read from the
 // caller's array for every group, since a store through `band` could reach it; copying them to
-// locals first measured slower at 256 x 256 along both vector paths, and faster only for the
-// SSE2 1-plane encode at 2040 x 2040.)
+// locals first measured slower at 256 x 256, in this loop and in the kernels' own loops.)
 template <RowLayout Layout, typename Kernel>
 [[gnu::always_inline]] inline uint32_t PackGroups(const uint8_t* const* rows, uint32_t tiles,
                                                   uint8_t* band) {
