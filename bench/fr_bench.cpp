@@ -81,6 +81,7 @@ struct SizeData {
   explicit SizeData(int pixels) : eachWay(pixels), picture(pixels, pixels) {}
   int eachWay;
   test::TestPicture picture;  // the host's bottom-up DIB, indices 0-15
+  uint8_t highestIndex = 0;   // as the export's scan finds it
   PageBuffer work;            // the export's work buffer
   PageBuffer tiles[8];        // per mode: the tile data of the picture
   PageBuffer area;            // the import's pixel area
@@ -93,11 +94,13 @@ std::unique_ptr<SizeData> MakeSizeData(int eachWay, uint32_t seed) {
   auto data = std::make_unique<SizeData>(eachWay);
   std::mt19937 random(seed);
   for (uint8_t& index : data->picture.pixels()) index = static_cast<uint8_t>(random() & 0xF);
+  data->highestIndex = static_cast<uint8_t>(ScanHighestIndex(data->picture.image));
   data->work.Resize(data->pixelCount() / 2);
   for (FrMode mode : FR_ALL_MODES) {
     PageBuffer& tiles = data->tiles[mode];
     tiles.Resize(data->pixelCount() / 2);
-    EncodeTilesBy(WalkPath::Reference, data->picture.image, mode, tiles.data());
+    EncodeTilesBy(WalkPath::Reference, data->picture.image, mode, data->highestIndex,
+                  tiles.data());
   }
   data->area.Resize(data->pixelCount());
   data->copyFrom.Resize(data->pixelCount());
@@ -163,9 +166,13 @@ void Write(benchmark::State& state, SizeData* data) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data->pixelCount()));
 }
 
-void Encode(benchmark::State& state, SizeData* data, WalkPath path, FrMode mode) {
+// `highestIndex` as the export's scan gives it; or 16, which a picture may use (it is saved as
+// 0), for the walk of such a picture.
+void Encode(benchmark::State& state, SizeData* data, WalkPath path, FrMode mode,
+            uint8_t highestIndex) {
   for (auto _ : state) {
-    benchmark::DoNotOptimize(EncodeTilesBy(path, data->picture.image, mode, data->work.data()));
+    benchmark::DoNotOptimize(
+        EncodeTilesBy(path, data->picture.image, mode, highestIndex, data->work.data()));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data->pixelCount()));
@@ -451,6 +458,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
         }
         std::printf("\n");
       }
+      // The 4-plane encode of a picture that uses index 16, which some kernels mask for.
+      std::printf("| 4, index 16 |");
+      for (int size : kSizes) {
+        const std::string walk = std::string(name) + "/encode16/4/" + std::to_string(size);
+        const double ratio = Ratio(times, walk, size);
+        const double target = size == 256 ? path.target256 : path.target2040;
+        if (ratio >= 0 && target > 0 && ratio > target) misses.push_back(walk);
+        std::printf(" %s | - |", Cell(ratio).c_str());
+        Record(which, walk, ratio);
+      }
+      std::printf("\n");
       for (FrMode mode : {FR_MONO2, FR_GREY4, FR_COLOUR16_PLANAR}) {
         std::printf("| floor, %d bit%s |", int{TraitsOf(mode).bitsPerPixel},
                     TraitsOf(mode).bitsPerPixel == 1 ? "" : "s");
@@ -570,9 +588,10 @@ int main(int argc, char** argv) {
       const std::string p = WalkPathName(path.path);
       for (FrMode mode : FR_ALL_MODES) {
         const std::string m = std::to_string(int{mode}) + "/" + size;
-        add(p + "/encode/" + m, Encode, d, path.path, mode);
+        add(p + "/encode/" + m, Encode, d, path.path, mode, d->highestIndex);
         add(p + "/decode/" + m, Decode, d, path.path, mode);
       }
+      add(p + "/encode16/4/" + size, Encode, d, path.path, FR_COLOUR16_PLANAR, uint8_t{16});
     }
     add("scan/" + size, Scan, d);
   }
@@ -580,7 +599,8 @@ int main(int argc, char** argv) {
   SizeData* largest = sizes.front().get();
   for (FrMode mode : FR_ALL_MODES) {
     const std::string m = std::to_string(int{mode}) + "/2040";
-    add("reference/encode/" + m, Encode, largest, WalkPath::Reference, mode);
+    add("reference/encode/" + m, Encode, largest, WalkPath::Reference, mode,
+        largest->highestIndex);
     add("reference/decode/" + m, Decode, largest, WalkPath::Reference, mode);
   }
   add("load_file/2040", LoadFile, &largestFile)->Unit(benchmark::kMillisecond);

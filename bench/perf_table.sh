@@ -66,6 +66,9 @@ cat "$work"/run*.txt | awk '
         }
         printf "\n"
       }
+      # A picture that uses index 16, which the SSE2 4-plane encode masks for.
+      printf "| 4, index 16 | %s | - | %s | - |\n", cell(paths[p] "/encode16/4/2040"),
+        cell(paths[p] "/encode16/4/256")
       if (p == 1) {
         split("0 1 4", floors, " "); split("1 bit|2 bits|4 bits", bits, "|")
         for (f = 1; f <= 3; ++f) {
@@ -88,6 +91,8 @@ cat "$work"/run*.txt | awk '
         cell("avx2/encode/" modes[m] "/256"), cell("avx2/decode/" modes[m] "/256"),
         cell("sse2/encode/" modes[m] "/2040"), cell("sse2/decode/" modes[m] "/2040")
     }
+    printf "| 4, index 16 | %s | - | %s | - | %s | - |\n", cell("avx2/encode16/4/2040"),
+      cell("avx2/encode16/4/256"), cell("sse2/encode16/4/2040")
     printf "| floor, 4 bits | %s | %s | %s | %s | | |\n", cell("floor/encode/4/2040"),
       cell("floor/decode/4/2040"), cell("floor/encode/4/256"), cell("floor/decode/4/256")
   }'

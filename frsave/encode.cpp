@@ -94,7 +94,7 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   const HostBlock workBuffer(platform, size_t{padW} * padH / 2);
   uint8_t* work = workBuffer.As<uint8_t>();
   if (work == nullptr) return EncodeStatus::NoWorkMemory;
-  const size_t dataBytes = EncodeTiles(*image, mode, work);
+  const size_t dataBytes = EncodeTiles(*image, mode, static_cast<uint8_t>(highest), work);
 
   if (options.cSource)
     return WriteCSource(path, work, padW, padH, options.elementKind, platform, pathRules);

@@ -102,10 +102,12 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
 
 // Packs the whole picture, extended to whole tiles, into `workBuffer` (padW * padH / 2
 // bytes) in tile-walk order, along the path ChosenWalkPath names. Returns the count of bytes
-// written.
-size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer);
+// written. No pixel is above `highestIndex` (the scan's, or 255 where nothing is known); the
+// bytes written are the same whatever it is, and some kernels are faster below 16.
+size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t highestIndex, uint8_t* workBuffer);
 // The same along a path given by name; one that the processor lacks runs as Words.
-size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t* workBuffer);
+size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t highestIndex,
+                     uint8_t* workBuffer);
 // The same, eight pixels to a machine word: the path of processors without vector kernels.
 size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer);
 // The same, tile by tile and pixel by pixel through PackRow: the plain statement of the walk,

@@ -46,14 +46,15 @@ size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer) 
   return WalkBandsOf<WordKernel>(image, mode, workBuffer);
 }
 
-size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t* workBuffer) {
+size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t highestIndex,
+                     uint8_t* workBuffer) {
   // A path the processor lacks falls back to the portable one rather than fault.
   if (!ProcessorRuns(path)) path = WalkPath::Words;
   switch (path) {
     case WalkPath::Reference: return EncodeTilesReference(image, mode, workBuffer);
     case WalkPath::Words: break;
 #if FR_X86_KERNELS
-    case WalkPath::Sse2: return EncodeTilesSse2(image, mode, workBuffer);
+    case WalkPath::Sse2: return EncodeTilesSse2(image, mode, highestIndex, workBuffer);
     case WalkPath::Avx2: return EncodeTilesAvx2(image, mode, workBuffer);
 #else
     case WalkPath::Sse2:
@@ -63,8 +64,8 @@ size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t* 
   return EncodeTilesWords(image, mode, workBuffer);
 }
 
-size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
-  return EncodeTilesBy(ChosenWalkPath(), image, mode, workBuffer);
+size_t EncodeTiles(const DPImage& image, FrMode mode, uint8_t highestIndex, uint8_t* workBuffer) {
+  return EncodeTilesBy(ChosenWalkPath(), image, mode, highestIndex, workBuffer);
 }
 
 int ScanHighestIndexBy(WalkPath path, const DPImage& image) {

@@ -201,8 +201,8 @@ template <RowLayout Layout, typename Kernel>
 
 // Band by band from the top of the picture, the kernel's groups first: `Kernel::PackBand<Layout>
 // (rows, tiles, band)`, compiled in the kernel's file for its instructions, packs what whole
-// tiles it can (PackGroups for the kernel, or a loop of its own) and says how many. The host's rows are bottom-up, so the band's rows are found backwards from the
-// last one in memory. Inlined whole into the kernel's entry, so that it is compiled for the
+// tiles it can (PackGroups for the kernel, or a loop of its own) and says how many. The host's
+// rows are bottom-up, so the band's rows are found backwards from the last one in memory. Inlined whole into the kernel's entry, so that it is compiled for the
 // kernel's instructions too.
 template <RowLayout Layout, typename Kernel>
 [[gnu::always_inline]] inline size_t WalkBands(const DPImage& image, uint8_t* workBuffer) {
@@ -257,7 +257,9 @@ template <typename Kernel>
 }
 
 // The walk with each kernel; call only where ProcessorRuns says the processor has it.
-size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t* workBuffer);
+// `highestIndex`: no pixel is above it (255 where nothing is known).
+size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t highestIndex,
+                       uint8_t* workBuffer);
 size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t* workBuffer);
 
 // The highest of the first `count` bytes, sixteen or thirty-two at a time; `done` tells how

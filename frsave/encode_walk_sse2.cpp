@@ -97,17 +97,28 @@ FR_TARGET_SSE2 inline void FinishTwoPlanes(const Gathered& group, uint8_t* out) 
 // rather than a transpose within each register; the exchanges also reverse the pixels within
 // each plane byte.
 
+// What the picture's indices can be: any byte, or none above 15, as the export's scan finds for
+// nearly every picture (its limit is 16). Indices of four bits need no mask to be merged into
+// nibbles, which takes a quarter of the 4-plane network's operations off.
+enum class Indices { Any, FourBits };
+
 // Rows `upper` and `lower` side by side: the upper row's pixels in the low halves of the bytes.
+template <Indices Range>
 FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower) {
+  if constexpr (Range == Indices::FourBits)
+    return _mm_or_si128(Load(upper), _mm_slli_epi16(Load(lower), 4));
   const __m128i low = _mm_and_si128(Load(upper), _mm_set1_epi8(0x0F));
   const __m128i high = _mm_slli_epi16(Load(lower), 4);
   return _mm_or_si128(low, _mm_and_si128(high, _mm_set1_epi8(static_cast<char>(0xF0))));
 }
 
+template <Indices Range>
 FR_TARGET_SSE2 inline Gathered GatherFourPlanes(const uint8_t* const* rows, size_t x) {
   // (r2 r1; t x2 x1 x0; r0 k1 k0), then (t r1; x2 x1 x0 r2; r0 k1 k0).
-  __m128i rows01 = Nibbles(rows[0] + x, rows[1] + x), rows23 = Nibbles(rows[2] + x, rows[3] + x);
-  __m128i rows45 = Nibbles(rows[4] + x, rows[5] + x), rows67 = Nibbles(rows[6] + x, rows[7] + x);
+  __m128i rows01 = Nibbles<Range>(rows[0] + x, rows[1] + x);
+  __m128i rows23 = Nibbles<Range>(rows[2] + x, rows[3] + x);
+  __m128i rows45 = Nibbles<Range>(rows[4] + x, rows[5] + x);
+  __m128i rows67 = Nibbles<Range>(rows[6] + x, rows[7] + x);
   bit_blocks::Interleave<1>(rows01, rows45);
   bit_blocks::Interleave<1>(rows23, rows67);
   return {{rows01, rows23, rows45, rows67}};
@@ -174,6 +185,7 @@ FR_TARGET_SSE2 inline void FinishPacked(const Gathered& group, uint8_t* out) {
   Store(second + 16, TileRows<1>(group.v[2], group.v[3]));
 }
 
+template <Indices Range>
 struct Sse2Kernel {
   static constexpr uint32_t GROUP = 2;
 
@@ -182,7 +194,7 @@ struct Sse2Kernel {
                                                                size_t x) {
     if constexpr (Layout == RowLayout::Planes1) return GatherOnePlane(rows, x);
     if constexpr (Layout == RowLayout::Planes2) return GatherTwoPlanes(rows, x);
-    if constexpr (Layout == RowLayout::Planes4) return GatherFourPlanes(rows, x);
+    if constexpr (Layout == RowLayout::Planes4) return GatherFourPlanes<Range>(rows, x);
     if constexpr (Layout == RowLayout::Packed) return GatherPacked(rows, x);
   }
   template <RowLayout Layout, int First = 0>
@@ -258,8 +270,11 @@ struct Sse2Kernel {
 
 }  // namespace
 
-FR_TARGET_SSE2 size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
-  return WalkBandsOf<Sse2Kernel>(image, mode, workBuffer);
+FR_TARGET_SSE2 size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t highestIndex,
+                                      uint8_t* workBuffer) {
+  if (LayoutOf(mode) == RowLayout::Planes4 && highestIndex < 16)
+    return WalkBands<RowLayout::Planes4, Sse2Kernel<Indices::FourBits>>(image, workBuffer);
+  return WalkBandsOf<Sse2Kernel<Indices::Any>>(image, mode, workBuffer);
 }
 
 FR_TARGET_SSE2 uint8_t HighestOfVectorsSse2(const uint8_t* bytes, uint32_t count,

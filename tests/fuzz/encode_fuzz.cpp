@@ -10,6 +10,7 @@
 // bits 4-7 the failing call: 1 host block, 2 create, 3 write, 4 commit, 5 template open,
 // 6 template read, 7 template length, else none), the failing call's number, width and height bytes, an options
 // byte, 16 colour-table entries (red, green, blue), the pixels top row first, the template.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -248,12 +249,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t rowBytes = usable ? size_t{picture.Stride()} * size_t(picture.height) : 0;
   picture.rows.reset(new uint8_t[rowBytes]);
   picture.top.resize(pixelCount);
-  bool indexTooHigh = false;
+  uint8_t highest = 0;
   for (size_t i = 0; i < pixelCount; ++i) {
     const uint8_t b = input.Byte();
     picture.top[i] = control & 2 ? b : b % 17;
-    indexTooHigh |= picture.top[i] >= 17;
+    highest = std::max(highest, picture.top[i]);
   }
+  const bool indexTooHigh = highest >= 17;
   if (usable) {
     // The bytes after each row up to the stride are no pixels: fill them with what is refused.
     std::memset(picture.rows.get(), 0xEE, rowBytes);
@@ -297,8 +299,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const fr::WalkPath path : fr::ALL_WALK_PATHS) {
       if (!fr::ProcessorRuns(path)) continue;  // it would run as Words, already checked
       const std::unique_ptr<uint8_t[]> work(new uint8_t[workBytes]());
-      FUZZ_CHECK(fr::EncodeTilesBy(path, picture.image, static_cast<fr::FrMode>(mode), work.get()) ==
-                 tiles.size());
+      FUZZ_CHECK(fr::EncodeTilesBy(path, picture.image, static_cast<fr::FrMode>(mode), highest,
+                                   work.get()) == tiles.size());
       FUZZ_CHECK(std::memcmp(work.get(), tiles.data(), tiles.size()) == 0);
     }
   }

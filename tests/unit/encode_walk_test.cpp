@@ -27,15 +27,17 @@ struct Packed {
   size_t written;
 };
 
-Packed Pack(WalkPath path, const DPImage& image, FrMode mode, size_t workBytes, uint8_t guard) {
+Packed Pack(WalkPath path, const DPImage& image, FrMode mode, uint8_t highestIndex,
+            size_t workBytes, uint8_t guard) {
   Packed packed{Bytes(kGuard + workBytes + kGuard, guard), 0};
-  packed.written = EncodeTilesBy(path, image, mode, packed.buffer.data() + kGuard);
+  packed.written = EncodeTilesBy(path, image, mode, highestIndex, packed.buffer.data() + kGuard);
   return packed;
 }
 
-std::string Where(WalkPath path, int32_t width, int32_t height, FrMode mode) {
+std::string Where(WalkPath path, int32_t width, int32_t height, FrMode mode, uint8_t highest) {
   return std::string(WalkPathName(path)) + ", " + std::to_string(width) + " x " +
-         std::to_string(height) + ", mode " + std::to_string(int{mode});
+         std::to_string(height) + ", mode " + std::to_string(int{mode}) + ", indices to " +
+         std::to_string(int{highest});
 }
 
 class EncodeWalkTest : public test::WalkPathTest {};
@@ -50,27 +52,34 @@ TEST_P(EncodeWalkTest, GivesTheReferenceBytesAndWritesNothingElse) {
                {16, 8},   {17, 16},  {24, 8},   {31, 15},  {32, 8},   {33, 9},   {40, 24},
                {47, 8},   {48, 16},  {63, 65},  {64, 64},  {71, 7},   {72, 8},   {2040, 9},
                {3, 2040}, {2033, 17}, {256, 256}, {2040, 2040}};
+  // The highest index each walk is told: 255 with every byte at random, the row padding too
+  // (indices beyond a mode's range and padding bytes must both be handled as the reference
+  // handles them); 16 and 15 with indices up to those, as the export's scan lets them through
+  // (16 is saved as 0, and some kernels take a faster merge below it).
+  const uint8_t highestIndices[] = {255, 16, 15};
   for (const auto& size : sizes) {
-    TestPicture picture(size.width, size.height);
-    // Every byte at random, the row padding too: indices beyond a mode's range and padding
-    // bytes must both be handled as the reference handles them.
-    for (uint8_t& byte : picture.pixels()) byte = static_cast<uint8_t>(random());
-    const size_t workBytes =
-        size_t((size.width + 7) / 8 * 8) * size_t((size.height + 7) / 8 * 8) / 2;
-    for (FrMode mode : FR_ALL_MODES) {
-      const Packed reference = Pack(WalkPath::Reference, picture.image, mode, workBytes, 0);
-      for (uint8_t guard : kGuardValues) {
-        const Packed fast = Pack(GetParam(), picture.image, mode, workBytes, guard);
-        const std::string where = Where(GetParam(), size.width, size.height, mode);
-        ASSERT_EQ(fast.written, reference.written) << where;
-        ASSERT_TRUE(std::equal(fast.buffer.begin() + kGuard,
-                               fast.buffer.begin() + kGuard + fast.written,
-                               reference.buffer.begin() + kGuard))
-            << where << ", guard " << int{guard};
-        // Beyond the tile data, in the rest of the work buffer and either guard: untouched.
-        for (size_t i = 0; i < fast.buffer.size(); ++i) {
-          if (i >= kGuard && i < kGuard + fast.written) continue;
-          ASSERT_EQ(fast.buffer[i], guard) << where << ", byte " << i;
+    for (uint8_t highest : highestIndices) {
+      TestPicture picture(size.width, size.height);
+      for (uint8_t& byte : picture.pixels())
+        byte = static_cast<uint8_t>(random() % (highest + 1u));
+      const size_t workBytes =
+          size_t((size.width + 7) / 8 * 8) * size_t((size.height + 7) / 8 * 8) / 2;
+      for (FrMode mode : FR_ALL_MODES) {
+        const Packed reference =
+            Pack(WalkPath::Reference, picture.image, mode, highest, workBytes, 0);
+        for (uint8_t guard : kGuardValues) {
+          const Packed fast = Pack(GetParam(), picture.image, mode, highest, workBytes, guard);
+          const std::string where = Where(GetParam(), size.width, size.height, mode, highest);
+          ASSERT_EQ(fast.written, reference.written) << where;
+          ASSERT_TRUE(std::equal(fast.buffer.begin() + kGuard,
+                                 fast.buffer.begin() + kGuard + fast.written,
+                                 reference.buffer.begin() + kGuard))
+              << where << ", guard " << int{guard};
+          // Beyond the tile data, in the rest of the work buffer and either guard: untouched.
+          for (size_t i = 0; i < fast.buffer.size(); ++i) {
+            if (i >= kGuard && i < kGuard + fast.written) continue;
+            ASSERT_EQ(fast.buffer[i], guard) << where << ", byte " << i;
+          }
         }
       }
     }
