@@ -55,7 +55,7 @@ size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t h
     case WalkPath::Words: break;
 #if FR_X86_KERNELS
     case WalkPath::Sse2: return EncodeTilesSse2(image, mode, highestIndex, workBuffer);
-    case WalkPath::Avx2: return EncodeTilesAvx2(image, mode, workBuffer);
+    case WalkPath::Avx2: return EncodeTilesAvx2(image, mode, highestIndex, workBuffer);
 #else
     case WalkPath::Sse2:
     case WalkPath::Avx2: break;

@@ -256,11 +256,27 @@ template <typename Kernel>
   return WalkBands<RowLayout::Packed, Kernel>(image, workBuffer);
 }
 
+// What the picture's indices can be: any byte, or none above 15, as the export's scan finds for
+// nearly every picture (it lets 16 through, which is saved as 0). Indices of four bits need no
+// mask before they are merged two to a byte, and the 4-plane kernels then take none.
+enum class Indices { Any, FourBits };
+
+// WalkBandsOf with `Kernel<Indices::FourBits>` for the 4-plane layout of a picture whose highest
+// index is below 16, and `Kernel<Indices::Any>` for everything else.
+template <template <Indices> class Kernel>
+[[gnu::always_inline]] inline size_t WalkBandsFor(const DPImage& image, FrMode mode,
+                                                  uint8_t highestIndex, uint8_t* workBuffer) {
+  if (LayoutOf(mode) == RowLayout::Planes4 && highestIndex < 16)
+    return WalkBands<RowLayout::Planes4, Kernel<Indices::FourBits>>(image, workBuffer);
+  return WalkBandsOf<Kernel<Indices::Any>>(image, mode, workBuffer);
+}
+
 // The walk with each kernel; call only where ProcessorRuns says the processor has it.
 // `highestIndex`: no pixel is above it (255 where nothing is known).
 size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t highestIndex,
                        uint8_t* workBuffer);
-size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t* workBuffer);
+size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t highestIndex,
+                       uint8_t* workBuffer);
 
 // The highest of the first `count` bytes, sixteen or thirty-two at a time; `done` tells how
 // far it got, the rest being left to the caller.

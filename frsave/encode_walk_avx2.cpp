@@ -70,7 +70,11 @@ FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i p
 // (k0, or k1 k0); a group is four tiles.
 
 // Rows `upper` and `lower` side by side: the upper row's pixels in the low halves of the bytes.
+// Indices of four bits need no mask.
+template <Indices Range>
 FR_TARGET_AVX2 inline __m256i Nibbles(__m256i upper, __m256i lower) {
+  if constexpr (Range == Indices::FourBits)
+    return _mm256_or_si256(upper, _mm256_mullo_epi16(lower, bit_blocks::PowerOfTwo256<4>()));
   const __m256i low = _mm256_and_si256(upper, _mm256_set1_epi8(0x0F));
   const __m256i high = _mm256_mullo_epi16(lower, bit_blocks::PowerOfTwo256<4>());
   return _mm256_or_si256(low,
@@ -131,6 +135,7 @@ struct TwoPlanes {
 // bits are the choice between a and b (c and d), then between a and c (b and d); each step is
 // made on both pairs before the next, so that the two chains of dependent operations are in
 // flight side by side.
+template <Indices Range>
 struct FourPlanes {
   static constexpr size_t TILE_BYTES = 4 * FR_TILE_SIZE;
   struct Group {
@@ -140,10 +145,11 @@ struct FourPlanes {
   [[gnu::always_inline]] FR_TARGET_AVX2 static Group Gather(const uint8_t* const* rows, size_t x,
                                                             __m256i lanes) {
     // (r1 r2; t1 | t0 x2 x1 x0; r0 k1 k0)
-    Group group{Nibbles(LoadRow<Masked>(rows[0], x, lanes), LoadRow<Masked>(rows[1], x, lanes)),
-                Nibbles(LoadRow<Masked>(rows[2], x, lanes), LoadRow<Masked>(rows[3], x, lanes)),
-                Nibbles(LoadRow<Masked>(rows[4], x, lanes), LoadRow<Masked>(rows[5], x, lanes)),
-                Nibbles(LoadRow<Masked>(rows[6], x, lanes), LoadRow<Masked>(rows[7], x, lanes))};
+    Group group{
+        Nibbles<Range>(LoadRow<Masked>(rows[0], x, lanes), LoadRow<Masked>(rows[1], x, lanes)),
+        Nibbles<Range>(LoadRow<Masked>(rows[2], x, lanes), LoadRow<Masked>(rows[3], x, lanes)),
+        Nibbles<Range>(LoadRow<Masked>(rows[4], x, lanes), LoadRow<Masked>(rows[5], x, lanes)),
+        Nibbles<Range>(LoadRow<Masked>(rows[6], x, lanes), LoadRow<Masked>(rows[7], x, lanes))};
     bit_blocks::Interleave<1>(group.a, group.c);  // (r1 t0; t1 | x2 x1 x0 r2; r0 k1 k0)
     bit_blocks::Interleave<1>(group.b, group.d);
     return group;
@@ -218,6 +224,7 @@ FR_TARGET_AVX2 inline __m256i PackedRowPair(const uint8_t* upper, const uint8_t*
   return _mm256_shuffle_epi32(packed, _MM_SHUFFLE(3, 1, 2, 0));
 }
 
+template <Indices Range>
 struct Avx2Kernel {
   static constexpr uint32_t GROUP = 4;
   // The walk's loop over the groups of a band, with PackGroup inlined into it (two and four
@@ -228,7 +235,7 @@ struct Avx2Kernel {
     if constexpr (Layout == RowLayout::Planes2)
       return PackTilesOfPlanes<TwoPlanes>(rows, tiles, band);
     else if constexpr (Layout == RowLayout::Planes4)
-      return PackTilesOfPlanes<FourPlanes>(rows, tiles, band);
+      return PackTilesOfPlanes<FourPlanes<Range>>(rows, tiles, band);
     else
       return PackGroups<Layout, Avx2Kernel>(rows, tiles, band);
   }
@@ -258,8 +265,9 @@ struct Avx2Kernel {
 
 }  // namespace
 
-FR_TARGET_AVX2 size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t* workBuffer) {
-  return WalkBandsOf<Avx2Kernel>(image, mode, workBuffer);
+FR_TARGET_AVX2 size_t EncodeTilesAvx2(const DPImage& image, FrMode mode, uint8_t highestIndex,
+                                      uint8_t* workBuffer) {
+  return WalkBandsFor<Avx2Kernel>(image, mode, highestIndex, workBuffer);
 }
 
 FR_TARGET_AVX2 uint8_t HighestOfVectorsAvx2(const uint8_t* bytes, uint32_t count,

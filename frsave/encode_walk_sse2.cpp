@@ -97,12 +97,9 @@ FR_TARGET_SSE2 inline void FinishTwoPlanes(const Gathered& group, uint8_t* out) 
 // rather than a transpose within each register; the exchanges also reverse the pixels within
 // each plane byte.
 
-// What the picture's indices can be: any byte, or none above 15, as the export's scan finds for
-// nearly every picture (its limit is 16). Indices of four bits need no mask to be merged into
-// nibbles, which takes a quarter of the 4-plane network's operations off.
-enum class Indices { Any, FourBits };
-
 // Rows `upper` and `lower` side by side: the upper row's pixels in the low halves of the bytes.
+// Indices of four bits need no mask, which saves 8 of the 72 vector operations (copies aside)
+// of two tiles of four planes.
 template <Indices Range>
 FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower) {
   if constexpr (Range == Indices::FourBits)
@@ -272,9 +269,7 @@ struct Sse2Kernel {
 
 FR_TARGET_SSE2 size_t EncodeTilesSse2(const DPImage& image, FrMode mode, uint8_t highestIndex,
                                       uint8_t* workBuffer) {
-  if (LayoutOf(mode) == RowLayout::Planes4 && highestIndex < 16)
-    return WalkBands<RowLayout::Planes4, Sse2Kernel<Indices::FourBits>>(image, workBuffer);
-  return WalkBandsOf<Sse2Kernel<Indices::Any>>(image, mode, workBuffer);
+  return WalkBandsFor<Sse2Kernel>(image, mode, highestIndex, workBuffer);
 }
 
 FR_TARGET_SSE2 uint8_t HighestOfVectorsSse2(const uint8_t* bytes, uint32_t count,
