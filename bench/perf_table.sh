@@ -7,14 +7,15 @@
 #   bench/perf_table.sh [BUILD_DIR] [RUNS]    (default build/native and 3 runs)
 #   FR_BENCH_CPU=N bench/perf_table.sh        pin to processor N (default: the last one)
 #
-# Other work on the machine moves the figures: the medians show how far. Each run of fr_bench
-# takes about two minutes.
+# Other work on the machine moves the figures: the medians show how far, and after each run
+# core_probe tells how much of its processor core the run had. Each run of fr_bench takes about
+# two minutes.
 set -euo pipefail
 build=${1:-build/native}
 runs=${2:-3}
 bench=$build/bench/fr_bench
 if [ ! -x "$bench" ]; then
-  echo "missing $bench: cmake --build --preset native --target fr_bench" >&2
+  echo "missing $bench: cmake --build --preset native --target fr_bench core_probe" >&2
   exit 2
 fi
 cpu=${FR_BENCH_CPU:-$(($(nproc) - 1))}
@@ -26,12 +27,17 @@ for run in $(seq "$runs"); do
   taskset -c "$cpu" "$bench" --benchmark_filter='^(memcpy|read|write|avx2|sse2|words)/' \
     --ratio_file="$work/run$run.txt" >"$work/run$run.log" 2>&1 ||
     { cat "$work/run$run.log" >&2; exit 1; }
+  # How much of the core the run had: a busy neighbour on the same core moves the walks.
+  if [ -x "$build/bench/core_probe" ]; then
+    echo "after run $run: $(taskset -c "$cpu" "$build/bench/core_probe")" >>"$work/probes.txt"
+  fi
 done
 
 model=$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo | head -1)
 echo "Processor: ${model:-unknown} ($(nproc) processors), fr_bench pinned to processor $cpu"
 echo "Command: bench/perf_table.sh $build $runs ($(date -u '+%Y-%m-%d %H:%M UTC'))"
 echo "Cells: the range over $runs runs of the fastest of 5 repetitions (the range of the medians)."
+[ -f "$work/probes.txt" ] && cat "$work/probes.txt"
 cat "$work"/run*.txt | awk '
   { key = $2; value = $3 + 0
     if (!((key, $1, "lo") in range) || value < range[key, $1, "lo"]) range[key, $1, "lo"] = value
