@@ -202,8 +202,9 @@ template <RowLayout Layout, typename Kernel>
 // Band by band from the top of the picture, the kernel's groups first: `Kernel::PackBand<Layout>
 // (rows, tiles, band)`, compiled in the kernel's file for its instructions, packs what whole
 // tiles it can (PackGroups for the kernel, or a loop of its own) and says how many. The host's
-// rows are bottom-up, so the band's rows are found backwards from the last one in memory. Inlined whole into the kernel's entry, so that it is compiled for the
-// kernel's instructions too.
+// rows are bottom-up, so the band's rows are found backwards from the last one in memory.
+// Inlined whole into the kernel's entry, so that it is compiled for the kernel's instructions
+// too.
 template <RowLayout Layout, typename Kernel>
 [[gnu::always_inline]] inline size_t WalkBands(const DPImage& image, uint8_t* workBuffer) {
   const BitmapInfoHeader& header = **image.bitmapCell;
