@@ -27,9 +27,17 @@ for run in $(seq "$runs"); do
   taskset -c "$cpu" "$bench" --benchmark_filter='^(memcpy|read|write|avx2|sse2|words)/' \
     --ratio_file="$work/run$run.txt" >"$work/run$run.log" 2>&1 ||
     { cat "$work/run$run.log" >&2; exit 1; }
-  # How much of the core the run had: a busy neighbour on the same core moves the walks.
+  # How much of the core the run had (a busy neighbour on the same core moves the walks), and
+  # the run's highest ratio for each target, to be read beside it.
   if [ -x "$build/bench/core_probe" ]; then
-    echo "after run $run: $(taskset -c "$cpu" "$build/bench/core_probe")" >>"$work/probes.txt"
+    highest=$(awk '$1 == "fastest" && $2 ~ /^(avx2|sse2)\/(en|de)code/ {
+        split($2, part, "/"); key = toupper(part[1]) " at " part[4]
+        if (key == "SSE2 at 256") next  # no target there
+        if (!(key in top) || $3 + 0 > top[key]) { top[key] = $3 + 0; name[key] = $2 } }
+      END { for (key in top) printf "%s%s %.2f (%s)", n++ ? ", " : "", key, top[key], name[key] }' \
+      "$work/run$run.txt")
+    echo "after run $run: $(taskset -c "$cpu" "$build/bench/core_probe"); highest: $highest" \
+      >>"$work/probes.txt"
   fi
 done
 

@@ -153,13 +153,15 @@ template <int Bytes>
   a = low;
 }
 
-// With AVX2 the shift up is a multiply, on pipes that the shifts and shuffles leave idle.
+// As above. The shift up is a shift with AVX2 too: as a multiply, on pipes that the shifts and
+// shuffles leave idle, it measured 5-7 % slower in the 4-plane walks once their groups
+// overlapped, its 3 cycles lying on the chain of each exchange.
 template <int Shift>
 [[gnu::always_inline]] FR_TARGET_AVX2 inline void Exchange(__m256i& a, __m256i& b) {
   const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(b, Shift), a),
                                      _mm256_set1_epi16(ClearAt(Shift)));
   const __m256i oneSet = _mm256_xor_si256(a, t);
-  a = _mm256_xor_si256(b, _mm256_mullo_epi16(t, PowerOfTwo256<Shift>()));
+  a = _mm256_xor_si256(b, _mm256_slli_epi16(t, Shift));
   b = oneSet;
 }
 
