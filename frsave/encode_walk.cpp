@@ -46,8 +46,8 @@ size_t EncodeTilesWords(const DPImage& image, FrMode mode, uint8_t* workBuffer) 
   return WalkBandsOf<WordKernel>(image, mode, workBuffer);
 }
 
-size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode, uint8_t highestIndex,
-                     uint8_t* workBuffer) {
+size_t EncodeTilesBy(WalkPath path, const DPImage& image, FrMode mode,
+                     [[maybe_unused]] uint8_t highestIndex, uint8_t* workBuffer) {
   // A path the processor lacks falls back to the portable one rather than fault.
   if (!ProcessorRuns(path)) path = WalkPath::Words;
   switch (path) {
