@@ -80,7 +80,7 @@ cat "$work"/run*.txt | awk '
         }
         printf "\n"
       }
-      # A picture that uses index 16, which the SSE2 4-plane encode masks for.
+      # A picture that uses index 16, which the 4-plane encodes mask for.
       printf "| 4, index 16 | %s | - | %s | - |\n", cell(paths[p] "/encode16/4/2040"),
         cell(paths[p] "/encode16/4/256")
       if (p == 1) {
