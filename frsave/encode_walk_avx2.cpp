@@ -73,10 +73,9 @@ FR_TARGET_AVX2 inline void StoreFourTiles(uint8_t* out, __m256i part0, __m256i p
 // Indices of four bits need no mask.
 template <Indices Range>
 FR_TARGET_AVX2 inline __m256i Nibbles(__m256i upper, __m256i lower) {
-  if constexpr (Range == Indices::FourBits)
-    return _mm256_or_si256(upper, _mm256_mullo_epi16(lower, bit_blocks::PowerOfTwo256<4>()));
-  const __m256i low = _mm256_and_si256(upper, _mm256_set1_epi8(0x0F));
   const __m256i high = _mm256_mullo_epi16(lower, bit_blocks::PowerOfTwo256<4>());
+  if constexpr (Range == Indices::FourBits) return _mm256_or_si256(upper, high);
+  const __m256i low = _mm256_and_si256(upper, _mm256_set1_epi8(0x0F));
   return _mm256_or_si256(low,
                          _mm256_and_si256(high, _mm256_set1_epi8(static_cast<char>(0xF0))));
 }

@@ -102,10 +102,9 @@ FR_TARGET_SSE2 inline void FinishTwoPlanes(const Gathered& group, uint8_t* out) 
 // of two tiles of four planes.
 template <Indices Range>
 FR_TARGET_SSE2 inline __m128i Nibbles(const uint8_t* upper, const uint8_t* lower) {
-  if constexpr (Range == Indices::FourBits)
-    return _mm_or_si128(Load(upper), _mm_slli_epi16(Load(lower), 4));
-  const __m128i low = _mm_and_si128(Load(upper), _mm_set1_epi8(0x0F));
   const __m128i high = _mm_slli_epi16(Load(lower), 4);
+  if constexpr (Range == Indices::FourBits) return _mm_or_si128(Load(upper), high);
+  const __m128i low = _mm_and_si128(Load(upper), _mm_set1_epi8(0x0F));
   return _mm_or_si128(low, _mm_and_si128(high, _mm_set1_epi8(static_cast<char>(0xF0))));
 }
 
@@ -211,13 +210,10 @@ struct Sse2Kernel {
                                                           uint32_t tiles, uint8_t* band) {
     const uint32_t groups = tiles / GROUP;
     if (groups == 0) return 0;
-    if constexpr (TWO_AHEAD_FITS &&
-                  (Layout == RowLayout::Planes2 || Layout == RowLayout::Packed)) {
-      if (groups >= 2) PackTwoAhead<Layout>(rows, groups, band);
-      else PackOneAhead<Layout>(rows, groups, band);
-    } else {
-      PackOneAhead<Layout>(rows, groups, band);
-    }
+    constexpr uint32_t ahead =
+        TWO_AHEAD_FITS && (Layout == RowLayout::Planes2 || Layout == RowLayout::Packed) ? 2 : 1;
+    if (groups >= ahead) PackAhead<Layout, ahead>(rows, groups, band);
+    else PackAhead<Layout, 1>(rows, groups, band);
     if (tiles % GROUP != 0) {
       // One whole tile left: packed with the one before it, which is not stored again, rather
       // than staged on the stack (PackBandEnd) as the tile that the picture's edge cuts is.
@@ -228,40 +224,31 @@ struct Sse2Kernel {
     return tiles;
   }
 
-  template <RowLayout Layout>
-  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackOneAhead(const uint8_t* const* rows,
-                                                                 uint32_t groups, uint8_t* band) {
-    constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
-    Gathered next = Gather<Layout>(rows, 0);
-    for (uint32_t group = 1; group < groups; ++group) {
-      const Gathered current = next;
-      next = Gather<Layout>(rows, size_t{group} * GROUP * FR_TILE_SIZE);
-      Finish<Layout>(current, band + (group - 1) * groupBytes);
-    }
-    Finish<Layout>(next, band + (groups - 1) * groupBytes);
-  }
-
-  // The same with each group gathered two groups ahead, where one group's work leaves too
-  // little beside the next group's chain: the 2-plane network is a single chain through two
-  // registers, and the packed layout's work is nearly all in its gather. (Measured: the
-  // 4-plane and 1-plane walks are no faster two ahead.) The 32-bit build has 8 vector
-  // registers, too few to hold two groups beside the work of a third: there the 2-plane and
-  // packed walks measured slower two ahead than one.
+  // The band's `groups` groups (at least `Ahead`), each gathered `Ahead` groups before it is
+  // finished. Two ahead where one group's work leaves too little beside the next group's chain:
+  // the 2-plane network is a single chain through two registers, and the packed layout's work
+  // is nearly all in its gather. (Measured: the 4-plane and 1-plane walks are no faster two
+  // ahead.) The 32-bit build has 8 vector registers, too few to hold two groups beside the work
+  // of a third: there the 2-plane and packed walks measured slower two ahead than one.
   static constexpr bool TWO_AHEAD_FITS = sizeof(void*) == 8;
-  template <RowLayout Layout>
-  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackTwoAhead(const uint8_t* const* rows,
-                                                                 uint32_t groups, uint8_t* band) {
+  template <RowLayout Layout, uint32_t Ahead>
+  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackAhead(const uint8_t* const* rows,
+                                                              uint32_t groups, uint8_t* band) {
     constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
-    Gathered next = Gather<Layout>(rows, 0);
-    Gathered afterNext = Gather<Layout>(rows, GROUP * FR_TILE_SIZE);
-    for (uint32_t group = 2; group < groups; ++group) {
-      const Gathered current = next;
-      next = afterNext;
-      afterNext = Gather<Layout>(rows, size_t{group} * GROUP * FR_TILE_SIZE);
-      Finish<Layout>(current, band + (group - 2) * groupBytes);
+    Gathered ahead[Ahead];
+#pragma GCC unroll 2
+    for (uint32_t i = 0; i < Ahead; ++i)
+      ahead[i] = Gather<Layout>(rows, size_t{i} * GROUP * FR_TILE_SIZE);
+    for (uint32_t group = Ahead; group < groups; ++group) {
+      const Gathered current = ahead[0];
+#pragma GCC unroll 2
+      for (uint32_t i = 0; i + 1 < Ahead; ++i) ahead[i] = ahead[i + 1];
+      ahead[Ahead - 1] = Gather<Layout>(rows, size_t{group} * GROUP * FR_TILE_SIZE);
+      Finish<Layout>(current, band + (group - Ahead) * groupBytes);
     }
-    Finish<Layout>(next, band + (groups - 2) * groupBytes);
-    Finish<Layout>(afterNext, band + (groups - 1) * groupBytes);
+#pragma GCC unroll 2
+    for (uint32_t i = 0; i < Ahead; ++i)
+      Finish<Layout>(ahead[i], band + (groups - Ahead + i) * groupBytes);
   }
 };
 
