@@ -231,9 +231,16 @@ struct Sse2Kernel {
   // ahead.) The 32-bit build has 8 vector registers, too few to hold two groups beside the work
   // of a third: there the 2-plane and packed walks measured slower two ahead than one.
   static constexpr bool TWO_AHEAD_FITS = sizeof(void*) == 8;
+  // The rows' pointers are copied first: a store through `band` could change the caller's
+  // array as far as the compiler knows, so it read all eight again for every group, while
+  // the copy, which no store can reach, stays in registers (x86-64). Measured 3-4 % less
+  // time for the 4-plane encode, the others unchanged.
   template <RowLayout Layout, uint32_t Ahead>
-  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackAhead(const uint8_t* const* rows,
+  [[gnu::always_inline]] FR_TARGET_SSE2 static void PackAhead(const uint8_t* const* bandRows,
                                                               uint32_t groups, uint8_t* band) {
+    const uint8_t* const rows[FR_TILE_SIZE] = {bandRows[0], bandRows[1], bandRows[2],
+                                               bandRows[3], bandRows[4], bandRows[5],
+                                               bandRows[6], bandRows[7]};
     constexpr size_t groupBytes = GROUP * RowBytesOf(Layout) * FR_TILE_SIZE;
     Gathered ahead[Ahead];
 #pragma GCC unroll 2
