@@ -3,7 +3,10 @@
 // core and moves only with its clock; the other is eight independent chains of vector additions,
 // which keep the core's vector pipes busy as the tile walks do, and so also slow down when other
 // work shares the core (a hardware thread of the host beside ours). For each, the median block's
-// time as a multiple of the fastest block's. bench/perf_table.sh prints it with each run.
+// time as a multiple of the fastest block's; and the vector additions that the core ran a cycle,
+// from the two medians (the chain takes a cycle an addition; this project's machine runs 4 on a
+// core of its own): a core shared all the time has no fast blocks to be compared with, but runs
+// fewer. bench/perf_table.sh prints it with each run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,8 +40,12 @@ void PipesBlock() {
         : "+x"(v0), "+x"(v1), "+x"(v2), "+x"(v3), "+x"(v4), "+x"(v5), "+x"(v6), "+x"(v7));
 }
 
-// The median of two seconds' blocks, in times the fastest.
-double MedianToFastest(void (*block)()) {
+struct Blocks {
+  double median, fastest;  // microseconds
+};
+
+// Two seconds' blocks.
+Blocks TimeBlocks(void (*block)()) {
   std::vector<double> times;
   const double start = Microseconds();
   while (Microseconds() - start < 2e6) {
@@ -47,17 +54,19 @@ double MedianToFastest(void (*block)()) {
     times.push_back(Microseconds() - before);
   }
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2] / times.front();
+  return {times[times.size() / 2], times.front()};
 }
 
 }  // namespace
 
 int main() {
-  const double chain = MedianToFastest(ChainBlock);
-  const double pipes = MedianToFastest(PipesBlock);
+  const Blocks chain = TimeBlocks(ChainBlock);
+  const Blocks pipes = TimeBlocks(PipesBlock);
   std::printf("core probe, median block in times the fastest: %.2f for one chain of additions"
-              " (the clock), %.2f for eight chains of vector additions (the core's pipes)\n",
-              chain, pipes);
+              " (the clock), %.2f for eight chains of vector additions (the core's pipes);"
+              " %.1f vector additions a cycle\n",
+              chain.median / chain.fastest, pipes.median / pipes.fastest,
+              chain.median / pipes.median);
   return 0;
 }
 
