@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The shortest network of SSE2 steps for the 4-plane encode of two tiles, by search.
+"""The shortest network of SSE2 steps for the 4-plane encode of two tiles, or for the 4-plane
+decode (--decode), by search.
 
 Each bit of a group of registers has an address: which register (a set of named bits, since
 which register is called which is free), which byte of it (B3..B0, top first) and which bit of
@@ -25,11 +26,18 @@ the whole group (a register copy counted, as SSE2's two-operand form needs one):
                    that bit to the registers; 7 a pair
   P                the merge of two rows into nibbles (eight registers to four): a register bit
                    into the pad; 2 a pair without masks, 4 with them (--masked)
+  U                the decode's split of each byte into its two nibbles, each kept to its low
+                   four bits (four registers to eight): the top bit of the bit position to the
+                   registers, the pad in its place; 4 a register
 
-    bench/network_search.py [--masked]
+The decode goes the other way, from the tile data to the picture rows (the two tiles side by
+side in each, either one on the left), and needs the pad in the end: its steps are those of the
+encode but P, and U.
 
-prints the cheapest network and its cost (the kernel's network of encode_walk_sse2.cpp costs 80
-without masks and 88 with them in these terms).
+    bench/network_search.py [--masked | --decode]
+
+prints the cheapest network and its cost (in these terms the kernel's network of
+encode_walk_sse2.cpp costs 80 without masks and 88 with them, that of decode_walk_sse2.cpp 88).
 """
 import heapq
 import itertools
@@ -42,6 +50,18 @@ START = (frozenset(["r2", "r1", "r0"]),
 GOAL_REGISTERS = frozenset(["t", "r2"])
 GOAL_BYTE = (("r1", 0), ("r0", 0), ("k1", 0), ("k0", 0))
 GOAL_BITS = (("x2", 1), ("x1", 1), ("x0", 1))
+GOAL_COUNT = 4
+
+DECODE = "--decode" in sys.argv[1:]
+if DECODE:
+    START = (frozenset(["t", "r2"]),
+             (("r1", 0), ("r0", 0), ("k1", 0), ("k0", 0)),
+             (("x2", 1), ("x1", 1), ("x0", 1)),
+             4)
+    GOAL_REGISTERS = frozenset(["r2", "r1", "r0"])
+    GOAL_BYTE = (("t", 0), ("x2", 0), ("x1", 0), ("x0", 0))
+    GOAL_BITS = (("P", 0), ("k1", 0), ("k0", 0))
+    GOAL_COUNT = 8
 
 
 def steps(state, merge_cost):
@@ -71,10 +91,13 @@ def steps(state, merge_cost):
                 field[position] = (bit, reversed_)
                 yield (f"E{4 >> position}({bit})", 7 * pairs,
                        (rest | {out[0]}, byte, tuple(field), count))
-        if count == 8 and bits[0][0] == "P":  # P
+        if not DECODE and count == 8 and bits[0][0] == "P":  # P
             for reversed_ in (0, 1):
                 yield (f"P({bit})", merge_cost * pairs,
                        (rest, byte, ((bit, reversed_),) + bits[1:], 4))
+    if DECODE and count == 4 and bits[0][0] != "P":  # U
+        yield (f"U({bits[0][0]})", 4 * count,
+               (registers | {bits[0][0]}, byte, (("P", 0),) + bits[1:], 8))
     for first, second, cost, name in ((0, 1, count, "D"), (1, 2, 2 * count, "W")):
         for swap in (False, True):
             for flips in itertools.product((0, 1), repeat=2):
@@ -89,12 +112,15 @@ def steps(state, merge_cost):
 
 def least_left(state):
     """A lower bound on the cost still to come: an exchange (14 with four registers) for each
-    bit of the bit position that is not yet right, the merge for the pad, and a level of
-    unpacks (6) for each bit that the byte index still lacks."""
+    bit of the bit position that is not yet right, the merge (or the split) for the pad, and a
+    level of unpacks (6) for each bit that the byte index still lacks."""
     registers, byte, bits, count = state
     cost = 0
     for position in range(3):
-        if bits[position][0] == "P":
+        if DECODE:
+            if bits[position] != GOAL_BITS[position]:
+                cost += 16 if GOAL_BITS[position][0] == "P" else 14
+        elif bits[position][0] == "P":
             cost += 8
         elif bits[position] != GOAL_BITS[position]:
             cost += 14
@@ -114,7 +140,10 @@ def search(merge_cost, cap=100):
         if estimate > cost + least_left(state):
             continue
         registers, byte, bits, count = state
-        if count == 4 and registers == GOAL_REGISTERS and byte == GOAL_BYTE and bits == GOAL_BITS:
+        # Which tile the decode puts on the left is free: the tile's bit may come out reversed.
+        byte_done = byte[1:] == GOAL_BYTE[1:] and byte[0][0] == GOAL_BYTE[0][0] and (
+            DECODE or byte[0] == GOAL_BYTE[0])
+        if count == GOAL_COUNT and registers == GOAL_REGISTERS and byte_done and bits == GOAL_BITS:
             path = []
             while state in came_from:
                 name, before = came_from[state]
