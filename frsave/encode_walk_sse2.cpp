@@ -233,7 +233,7 @@ struct Sse2Kernel {
   static constexpr bool TWO_AHEAD_FITS = sizeof(void*) == 8;
   // The rows' pointers are copied first: a store through `band` could change the caller's
   // array as far as the compiler knows, so it read all eight again for every group, while
-  // the copy, which no store can reach, stays in registers (x86-64). Measured 3-4 % less
+  // the copy, which no store can reach, stays in registers (x86-64). Measured 2-4 % less
   // time for the 4-plane encode, the others unchanged.
   template <RowLayout Layout, uint32_t Ahead>
   [[gnu::always_inline]] FR_TARGET_SSE2 static void PackAhead(const uint8_t* const* bandRows,
