@@ -31,28 +31,25 @@ struct PlatformFile {
   bool writeFailed = false;
 };
 
+// Names of temporary files that exist now, for RemovePendingTempFiles: each in the folder of
+// its descriptor. A slot is free (0), being filled (1) or holds a name (2); lock-free atomics
+// are safe to read in a handler.
 namespace {
-
-// The folder part of a destination, slash included, or empty for a bare name.
-std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Names of temporary files that exist now, for RemovePendingTempFiles. A slot is free (0),
-// being filled (1) or holds a name (2); lock-free atomics are safe to read in a handler.
 constexpr int PENDING_SLOTS = 8;
 constexpr size_t PENDING_NAME_ROOM = 4096;
 char pendingNames[PENDING_SLOTS][PENDING_NAME_ROOM];
+int pendingFolders[PENDING_SLOTS];
 std::atomic<int> pendingState[PENDING_SLOTS];
 static_assert(std::atomic<int>::is_always_lock_free);
+}  // namespace
 
-int HoldPendingName(const std::string& name) {
+int HoldPendingName(int folder, const std::string& name) {
   if (name.size() >= PENDING_NAME_ROOM) return -1;
   for (int k = 0; k < PENDING_SLOTS; ++k) {
     int expected = 0;
     if (!pendingState[k].compare_exchange_strong(expected, 1)) continue;
     std::memcpy(pendingNames[k], name.c_str(), name.size() + 1);
+    pendingFolders[k] = folder;
     pendingState[k].store(2);
     return k;
   }
@@ -63,23 +60,27 @@ void ReleasePendingName(int slot) {
   if (slot >= 0) pendingState[slot].store(0);
 }
 
-// The signals that end a run and would leave a temporary name behind, held back while a
-// name is made or moved so that the handler always knows every name that exists.
-class SignalsHeld {
- public:
-  SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) sigaddset(&held, signal);
-    pthread_sigmask(SIG_BLOCK, &held, &before_);
-  }
-  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsHeld(const SignalsHeld&) = delete;
-  SignalsHeld& operator=(const SignalsHeld&) = delete;
-
- private:
-  sigset_t before_;
+const int ENDING_SIGNALS[ENDING_SIGNAL_COUNT] = {
+    SIGHUP, SIGINT,    SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1,
+    SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
 };
+
+SignalsHeld::SignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : ENDING_SIGNALS) sigaddset(&held, signal);
+  pthread_sigmask(SIG_BLOCK, &held, &before_);
+}
+
+SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+namespace {
+
+// The folder part of a destination, slash included, or empty for a bare name.
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 // The hidden name of a write to `target`: ".<name>.frsave-<pid>-<time>-<serial>", which
 // tells the writer and the destination, so that a later run can tidy what a killed one left.
@@ -89,16 +90,6 @@ constexpr size_t TEMP_BASE_ROOM = 200;
 std::string TempBase(const std::string& target) {
   const std::string base = target.substr(FolderOf(target).size());
   return "." + base.substr(0, TEMP_BASE_ROOM) + ".frsave-";
-}
-
-std::string TempName(const std::string& target) {
-  static std::atomic<unsigned> serial{0};
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, "%ld-%lx-%x", long(getpid()),
-                static_cast<unsigned long>(now.tv_nsec), serial.fetch_add(1));
-  return FolderOf(target) + TempBase(target) + suffix;
 }
 
 // The writer of `entry` when it is the hidden name of a write to a file whose names begin
@@ -117,21 +108,6 @@ pid_t WriterOfTempName(const std::string& entry, const std::string& base) {
     while (std::isxdigit(static_cast<unsigned char>(*at))) ++at;
   }
   return *at == '\0' ? pid_t(pid) : 0;
-}
-
-// A new, hidden name beside `target` for the open file `fd` of O_TMPFILE; false with errno set.
-bool NameUnnamedFile(int fd, const std::string& target, std::string& name) {
-  char procPath[64];
-  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = TempName(target);
-    // AT_EMPTY_PATH needs a privilege that plain users lack; the /proc link does not.
-    if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-        linkat(AT_FDCWD, procPath, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-      return true;
-    if (errno != EEXIST) return false;
-  }
-  return false;
 }
 
 // The file a write to `destination` replaces: through a symbolic link to its target, as cp
@@ -177,6 +153,30 @@ void FreeCounted(void* block, int& live) {
 
 }  // namespace
 
+std::string TempName(const std::string& target) {
+  static std::atomic<unsigned> serial{0};
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, "%ld-%lx-%x", long(getpid()),
+                static_cast<unsigned long>(now.tv_nsec), serial.fetch_add(1));
+  return FolderOf(target) + TempBase(target) + suffix;
+}
+
+bool NameUnnamedFile(int fd, int folder, const std::string& target, std::string& name) {
+  char procPath[64];
+  std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TempName(target);
+    // AT_EMPTY_PATH needs a privilege that plain users lack; the /proc link does not.
+    if (linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
+        linkat(AT_FDCWD, procPath, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
 void* PosixPlatform::AllocHostBlock(size_t bytes) {
   if (ShouldFail(PlatformCall::AllocHostBlock)) return nullptr;
   // GlobalAlloc hands out a distinct block even for a request of zero bytes.
@@ -194,7 +194,6 @@ void PosixPlatform::FreeScratch(void* block) { FreeCounted(block, liveScratch_);
 
 void PosixPlatform::ShowMessage(const char* text, const char* caption) {
   messages.push_back({text, caption});
-  if (echoMessages) std::fprintf(stderr, "%s\n", text);
 }
 
 PlatformFile* PosixPlatform::OpenRead(const char* path) {
@@ -289,7 +288,7 @@ PlatformFile* PosixPlatform::CreateBeside(const char* destination) {
       delete file;
       return nullptr;
     }
-    file->slot = HoldPendingName(file->tempPath);
+    file->slot = HoldPendingName(AT_FDCWD, file->tempPath);
   }
   if (!writesGoTo.empty()) {
     int redirected = open(writesGoTo.c_str(), O_WRONLY | O_CLOEXEC);
@@ -341,8 +340,8 @@ bool PosixPlatform::Commit(PlatformFile* file, const char* /*destination*/) {
   if (ok) ok = fsync(file->fd) == 0;
   SignalsHeld held;
   if (ok && file->unnamed) {
-    ok = NameUnnamedFile(file->fd, file->target, file->tempPath);
-    if (ok) file->slot = HoldPendingName(file->tempPath);
+    ok = NameUnnamedFile(file->fd, AT_FDCWD, file->target, file->tempPath);
+    if (ok) file->slot = HoldPendingName(AT_FDCWD, file->tempPath);
   }
   if (ok) ok = close(file->fd) == 0;
   else close(file->fd);
@@ -370,9 +369,21 @@ void PosixPlatform::Discard(PlatformFile* file) {
 // of another user (EPERM) is alive, and a live writer's name is never touched.
 void RemoveLeftTempFiles(const std::string& destination) {
   const std::string folder = FolderOf(destination);
-  const std::string base = TempBase(destination);
-  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
-  if (listing == nullptr) return;
+  const int opened = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) return;
+  RemoveLeftTempFilesIn(opened, destination.substr(folder.size()));
+  close(opened);
+}
+
+void RemoveLeftTempFilesIn(int folder, const std::string& name) {
+  const std::string base = TempBase(name);
+  const int listed = dup(folder);
+  DIR* listing = listed < 0 ? nullptr : fdopendir(listed);
+  if (listing == nullptr) {
+    if (listed >= 0) close(listed);
+    return;
+  }
+  rewinddir(listing);
   const pid_t self = getpid();
   while (const dirent* item = readdir(listing)) {
     const pid_t writer = WriterOfTempName(item->d_name, base);
@@ -389,7 +400,7 @@ void RemoveLeftTempFiles(const std::string& destination) {
 
 void RemovePendingTempFiles() {
   for (int k = 0; k < PENDING_SLOTS; ++k)
-    if (pendingState[k].load() == 2) unlink(pendingNames[k]);
+    if (pendingState[k].load() == 2) unlinkat(pendingFolders[k], pendingNames[k], 0);
 }
 
 }  // namespace fr

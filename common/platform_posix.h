@@ -3,6 +3,8 @@
 // use, which drives the failure tests and the fault injection.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -29,8 +31,6 @@ class PosixPlatform : public Platform {
   size_t LargestScratch() const { return largestScratch_; }
 
   std::vector<Message> messages;
-  // When set, messages are also written to standard error (the command-line tools).
-  bool echoMessages = false;
   // When set, files made by CreateBeside write into this path instead (such as /dev/full).
   std::string writesGoTo;
   // When cleared, CreateBeside makes a named hidden file as it does where the file system has
@@ -52,6 +52,31 @@ class PosixPlatform : public Platform {
   size_t largestScratch_ = 0;
 };
 
+// The signals whose default action ends the process, from outside it: a write in progress
+// removes its temporary file before one of them ends the run. The faults of the program itself
+// (SIGSEGV and the like) are left to the sanitizers and the default.
+constexpr int ENDING_SIGNAL_COUNT = 14;
+extern const int ENDING_SIGNALS[ENDING_SIGNAL_COUNT];
+
+// Holds the ending signals back while it lives, so that a temporary name is never made or
+// moved unseen by their handler.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Names a temporary file `name` in the folder of descriptor `folder` (AT_FDCWD: the current
+// folder) for RemovePendingTempFiles, until released; -1 when no slot is free. Call with the
+// ending signals held.
+int HoldPendingName(int folder, const std::string& name);
+void ReleasePendingName(int slot);
+
 // Removes the temporary files of writes in progress. Async-signal-safe: for a handler of a
 // signal that ends the process.
 void RemovePendingTempFiles();
@@ -60,5 +85,16 @@ void RemovePendingTempFiles();
 // killed (kill -9 between naming the complete file and the rename, or during a write on a file
 // system without unnamed files). CreateBeside calls it before each write.
 void RemoveLeftTempFiles(const std::string& destination);
+// The same for the file `name` in the folder of descriptor `folder`.
+void RemoveLeftTempFilesIn(int folder, const std::string& name);
+
+// The hidden name of a write to `target` (a path, or a name in a folder):
+// ".<name>.frsave-<pid>-<time>-<serial>" in the same folder, which tells the writer and the
+// destination, so that a later run can tidy what a killed one left.
+std::string TempName(const std::string& target);
+
+// Gives the unnamed file `fd` (of O_TMPFILE) a new hidden name from TempName(target), in the
+// folder of descriptor `folder` (AT_FDCWD: as `target` says); false with errno set.
+bool NameUnnamedFile(int fd, int folder, const std::string& target, std::string& name);
 
 }  // namespace fr

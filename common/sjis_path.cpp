@@ -21,17 +21,17 @@ bool Append(char (&out)[PATH_LIMIT], size_t& used, const char* text, size_t leng
   return true;
 }
 
-bool SplitPosixPath(const char* path, size_t length, PathParts& parts) {
-  const char* slash = std::strrchr(path, '/');
-  const size_t folderEnd = slash == nullptr ? 0 : size_t(slash - path) + 1;
+PathSpans LocatePosixParts(const char* path, size_t length) {
+  size_t folderEnd = 0;
+  for (size_t i = 0; i < length; ++i)
+    if (path[i] == '/') folderEnd = i + 1;
   // Dots that begin the name belong to it: ".fr" and ".." are names without an extension.
   size_t nameStart = folderEnd;
-  while (path[nameStart] == '.') ++nameStart;
-  const char* dot = std::strrchr(path + nameStart, '.');
-  const size_t lastDot = dot == nullptr ? length : size_t(dot - path);
-  return CopyPart(path, 0, parts.drive) && CopyPart(path, folderEnd, parts.folder) &&
-         CopyPart(path + folderEnd, lastDot - folderEnd, parts.base) &&
-         CopyPart(path + lastDot, length - lastDot, parts.extension);
+  while (nameStart < length && path[nameStart] == '.') ++nameStart;
+  size_t lastDot = length;
+  for (size_t i = nameStart; i < length; ++i)
+    if (path[i] == '.') lastDot = i;
+  return PathSpans{0, folderEnd, lastDot};
 }
 
 // Whether `c` begins a double-byte character under `rules`.
@@ -39,29 +39,10 @@ bool IsLeadByte(unsigned char c, PathRules rules) {
   return rules == PathRules::ShiftJis && IsSjisLeadByte(c);
 }
 
-// Whether the folder ends in a separator, by whole characters.
-bool EndsInSeparator(const char* folder, size_t length, PathRules rules) {
-  if (rules == PathRules::PosixBytes) return folder[length - 1] == '/';
-  bool endsInSeparator = false;
-  for (size_t i = 0; i < length; ++i) {
-    const unsigned char c = static_cast<unsigned char>(folder[i]);
-    if (IsLeadByte(c, rules) && i + 1 < length) {
-      ++i;
-      endsInSeparator = false;
-      continue;
-    }
-    endsInSeparator = c == '\\' || c == '/';
-  }
-  return endsInSeparator;
-}
-
 }  // namespace
 
-bool SplitPath(const char* path, PathParts& parts, PathRules rules) {
-  const size_t length = std::strlen(path);
-  if (length >= PATH_LIMIT) return false;
-  if (rules == PathRules::PosixBytes) return SplitPosixPath(path, length, parts);
-
+PathSpans LocatePathParts(const char* path, size_t length, PathRules rules) {
+  if (rules == PathRules::PosixBytes) return LocatePosixParts(path, length);
   size_t start = 0;
   if (length >= 2 && path[1] == ':' && !IsLeadByte(static_cast<unsigned char>(path[0]), rules))
     start = 2;
@@ -82,11 +63,32 @@ bool SplitPath(const char* path, PathParts& parts, PathRules rules) {
       lastDot = i;
     }
   }
+  return PathSpans{start, folderEnd, lastDot};
+}
 
-  return CopyPart(path, start, parts.drive) &&
-         CopyPart(path + start, folderEnd - start, parts.folder) &&
-         CopyPart(path + folderEnd, lastDot - folderEnd, parts.base) &&
-         CopyPart(path + lastDot, length - lastDot, parts.extension);
+bool EndsInPathSeparator(const char* folder, size_t length, PathRules rules) {
+  if (rules == PathRules::PosixBytes) return folder[length - 1] == '/';
+  bool endsInSeparator = false;
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(folder[i]);
+    if (IsLeadByte(c, rules) && i + 1 < length) {
+      ++i;
+      endsInSeparator = false;
+      continue;
+    }
+    endsInSeparator = c == '\\' || c == '/';
+  }
+  return endsInSeparator;
+}
+
+bool SplitPath(const char* path, PathParts& parts, PathRules rules) {
+  const size_t length = std::strlen(path);
+  if (length >= PATH_LIMIT) return false;
+  const PathSpans spans = LocatePathParts(path, length, rules);
+  return CopyPart(path, spans.folderStart, parts.drive) &&
+         CopyPart(path + spans.folderStart, spans.baseStart - spans.folderStart, parts.folder) &&
+         CopyPart(path + spans.baseStart, spans.extensionStart - spans.baseStart, parts.base) &&
+         CopyPart(path + spans.extensionStart, length - spans.extensionStart, parts.extension);
 }
 
 bool JoinPath(const char* drive, const char* folder, const char* base, const char* extension,
@@ -100,7 +102,7 @@ bool JoinPath(const char* drive, const char* folder, const char* base, const cha
   if (folderLength > 0) {
     if (!Append(out, used, folder, folderLength)) return false;
     const char* separator = rules == PathRules::PosixBytes ? "/" : "\\";
-    if (!EndsInSeparator(folder, folderLength, rules) && !Append(out, used, separator, 1))
+    if (!EndsInPathSeparator(folder, folderLength, rules) && !Append(out, used, separator, 1))
       return false;
   }
   if (!Append(out, used, base, std::strlen(base))) return false;

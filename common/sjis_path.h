@@ -28,6 +28,19 @@ struct PathParts {
   char extension[PATH_LIMIT];  // from the last dot, dot included, or empty
 };
 
+// Where the parts of a path of any length lie: the drive is [0, folderStart), the folder
+// [folderStart, baseStart), the base name [baseStart, extensionStart) and the extension from
+// extensionStart to the end. SplitPath copies these spans.
+struct PathSpans {
+  size_t folderStart;
+  size_t baseStart;
+  size_t extensionStart;
+};
+PathSpans LocatePathParts(const char* path, size_t length, PathRules rules);
+
+// Whether the folder ends in a separator, by whole characters.
+bool EndsInPathSeparator(const char* folder, size_t length, PathRules rules);
+
 // False when the path or one of its parts does not fit PATH_LIMIT; `parts` is then unusable.
 bool SplitPath(const char* path, PathParts& parts, PathRules rules = PathRules::ShiftJis);
 

@@ -59,6 +59,8 @@ struct Child {
 struct Limits {
   mode_t umask = 022;
   rlim_t addressSpace = 0;  // bytes, 0 for none
+  std::string standardInput = "/dev/null";  // relative: a file of the case's folder
+  std::string standardOutput;               // empty: kept for the check; else this file
 };
 
 std::string Slurp(const std::string& path) {
@@ -74,11 +76,14 @@ pid_t StartFrconv(const std::vector<std::string>& arguments, const std::string& 
   for (std::string& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const std::string outPath = logs + "/out", errPath = logs + "/err";
+  const std::string inPath =
+      limits.standardInput[0] == '/' ? limits.standardInput : dir + "/" + limits.standardInput;
+  const std::string toPath = limits.standardOutput.empty() ? outPath : limits.standardOutput;
   const pid_t child = fork();
   if (child != 0) return child;
   // Only calls that are safe after fork in a program that may have threads.
-  const int in = open("/dev/null", O_RDONLY);
-  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int in = open(inPath.c_str(), O_RDONLY);
+  const int out = open(toPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
       chdir(dir.c_str()) != 0)
@@ -137,17 +142,19 @@ struct Entry {
   std::string linkTarget;
 };
 
+// Every entry below `dir` but the folders themselves, named by its path within `dir`.
 std::map<std::string, Entry> Snapshot(const std::string& dir) {
   std::map<std::string, Entry> entries;
-  for (const auto& item : std::filesystem::directory_iterator(dir)) {
+  for (const auto& item : std::filesystem::recursive_directory_iterator(dir)) {
     Entry entry;
     const std::string path = item.path().string();
     lstat(path.c_str(), &entry.info);
+    if (S_ISDIR(entry.info.st_mode)) continue;
     if (S_ISREG(entry.info.st_mode) && entry.info.st_size < (off_t{16} << 20))
       entry.content = Slurp(path);
     if (S_ISLNK(entry.info.st_mode))
       entry.linkTarget = std::filesystem::read_symlink(item.path()).string();
-    entries[item.path().filename().string()] = entry;
+    entries[item.path().lexically_relative(dir).string()] = entry;
   }
   return entries;
 }
@@ -156,6 +163,7 @@ std::map<std::string, Entry> Snapshot(const std::string& dir) {
 struct Folder {
   std::string dir;
   std::string Path(const std::string& name) const { return dir + "/" + name; }
+  void Dir(const std::string& name) const { std::filesystem::create_directories(Path(name)); }
   void Copy(const std::string& picture, const std::string& name) const {
     WriteFileBytes(Path(name), ReadFileBytes(PicturesDir() + "/" + picture));
   }
@@ -221,8 +229,9 @@ struct HostileCase {
   std::string message;  // a line (or the part of one) that standard error must hold
   std::vector<Written> written;
   Limits limits;
-  // A check of its own beyond the folder's, such as a device that must stay one.
-  std::function<void(const Folder&)> check;
+  // A check of its own beyond the folder's, such as a device that must stay one, or what
+  // standard output holds.
+  std::function<void(const Folder&, const Child&)> check;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -256,7 +265,7 @@ std::vector<HostileCase> HostileCases() {
     };
   };
   auto stillADevice = [](const std::string& path, unsigned minor) {
-    return [path, minor](const Folder& f) {
+    return [path, minor](const Folder& f, const Child&) {
       const std::string where = path[0] == '/' ? path : f.Path(path);
       struct stat info {};
       ASSERT_EQ(stat(where.c_str(), &info), 0);
@@ -267,11 +276,11 @@ std::vector<HostileCase> HostileCases() {
   std::vector<HostileCase> cases = {
       // ---- no command writes over one of its inputs
       {"EncodeOntoItsOwnPicture", png, {"encode", "-o", "art.png", "art.png"}, 1,
-       "art.png is the input itself; frconv never writes over its inputs", {}},
+       "the FR output art.png is the picture art.png; frconv never writes over its inputs", {}},
       {"DecodeOntoItsOwnFrFile", pngAndFr, {"decode", "-f", "png", "-o", "art.fr", "art.fr"}, 1,
-       "art.fr is the input itself", {}},
+       "the picture output art.fr is the FR file art.fr", {}},
       {"DecodeOntoItsOwnFrFileForced", pngAndFr, {"decode", "-f", "png", "--force", "-o", "art.fr", "art.fr"},
-       1, "art.fr is the input itself", {}},
+       1, "the picture output art.fr is the FR file art.fr", {}},
       {"DecodeAfterEncodeKeepsTheArtwork", pngAndFr, {"decode", "art.fr"}, 1,
        "art.png already exists (--force replaces it)", {}},
       {"DecodeForcedReplacesAnEarlierPicture",
@@ -286,40 +295,170 @@ std::vector<HostileCase> HostileCases() {
          f.Copy("ramp4.png", "art.png");
          f.Link("art.png", "alias.fr");
        },
-       {"encode", "-o", "alias.fr", "art.png"}, 1, "alias.fr is the same file as art.png", {}},
+       {"encode", "-o", "alias.fr", "art.png"}, 1, "the FR output alias.fr is the picture art.png",
+       {}},
       {"DestinationIsASymbolicLinkToThePicture",
        [](const Folder& f) {
          f.Copy("ramp4.png", "art.png");
          f.Symlink("art.png", "alias.fr");
        },
-       {"encode", "-o", "alias.fr", "art.png"}, 1, "alias.fr is the same file as art.png", {}},
+       {"encode", "-o", "alias.fr", "art.png"}, 1, "the FR output alias.fr is the picture art.png",
+       {}},
       {"HeaderIsTheTemplate",
        [](const Folder& f) {
          f.Copy("ramp4.bmp", "art.bmp");
          f.Copy("format", "format");
          f.Link("format", "art.h");
        },
-       {"encode", "-C", "art.bmp"}, 1, "art.h is the same file as format", {}},
+       {"encode", "-C", "art.bmp"}, 1, "the C header output art.h is the template format", {}},
       {"PaletteForGameCodeOntoThePicture",
        [](const Folder& f) { f.Copy("ramp4.png", "art.bin"); },
        {"encode", "-o", "art.fr", "--palette-out", "art.bin", "art.bin"}, 1,
-       "art.bin is the input itself", {}},
+       "the palette output art.bin is the picture art.bin", {}},
       {"PaletteForGameCodeOntoTheOutput", png,
        {"encode", "-o", "art.h", "--palette-out", "art.h", "art.png"}, 1,
-       "--palette-out art.h is the output itself", {}},
+       "the palette output art.h is the FR output art.h too; nothing written", {}},
       {"OutputOntoThePaletteFile",
        [](const Folder& f) {
          f.Copy("ramp4.png", "art.png");
          f.Copy("ramp4.png", "order.png");
        },
        {"encode", "--palette", "order.png", "-o", "order.png", "art.png"}, 1,
-       "order.png is the input itself", {}},
+       "the FR output order.png is the palette file order.png", {}},
       {"PaletteCommandOntoItsFrFile",
        [](const Folder& f) {
          f.Copy("ramp4.png", "art.png");
          f.Frconv({"encode", "-q", "-m", "4", "-o", "art.bin", "art.png"});
        },
-       {"palette", "-o", "art.bin", "art.bin"}, 1, "art.bin is the input itself", {}},
+       {"palette", "-o", "art.bin", "art.bin"}, 1,
+       "the palette output art.bin is the FR file art.bin", {}},
+      // ---- standard input is an input like any other
+      {"EncodeFromStandardInputOntoIt", png, {"encode", "-o", "art.png", "-"}, 1,
+       "the FR output art.png is standard input; frconv never writes over its inputs", {},
+       {022, 0, "art.png"}},
+      {"PaletteFromStandardInputOntoIt",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "art.bin", "art.png"});
+       },
+       {"palette", "-o", "art.bin", "-"}, 1, "the palette output art.bin is standard input", {},
+       {022, 0, "art.bin"}},
+      {"DecodeFromStandardInputOntoItForced",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Frconv({"encode", "-q", "-m", "4", "-o", "art.png.fr", "art.png"});
+         f.Frconv({"decode", "-q", "-o", "art.fr.png", "art.png.fr"});
+         std::filesystem::rename(f.Path("art.png.fr"), f.Path("x.png"));
+       },
+       {"decode", "--force", "-o", "x.png", "-"}, 1, "the picture output x.png is standard input",
+       {}, {022, 0, "x.png"}},
+      {"PaletteOutOntoThePaletteFromStandardInput",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Text("order.h", "#FF0011\n#AA5522\n#55AA33\n#00FF44\n");
+       },
+       {"encode", "-o", "art.fr", "--palette", "-", "--palette-out", "order.h", "art.png"}, 1,
+       "the palette output order.h is standard input", {}, {022, 0, "order.h"}},
+      {"PaletteAndPictureBothFromStandardInput", png,
+       {"encode", "-o", "art.fr", "--palette", "-", "-"}, 2,
+       "standard input (-) can only be the one input", {}, {022, 0, "art.png"}},
+      // ---- one destination by two names, or two outputs of one run on one file
+      {"PaletteOutIsTheOutputByAnotherSpelling", png,
+       {"encode", "-o", "out.bin", "--palette-out", "./out.bin", "art.png"}, 1,
+       "the palette output ./out.bin is the FR output out.bin too; nothing written", {}},
+      {"PaletteOutIsTheHeaderInTheOutputFolder",
+       [](const Folder& f) {
+         f.Dir("src");
+         f.Copy("ramp4.bmp", "sprite.bmp");
+         f.Copy("format", "src/format");
+       },
+       {"encode", "-C", "-d", "src/", "--palette-out", "src/sprite.h", "sprite.bmp"}, 1,
+       "the palette output src/sprite.h is the C header output src/sprite.h too", {}},
+      {"PaletteOutIsAnExistingOutputThroughALink",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Text("art.fr", "old");
+         f.Symlink("art.fr", "alias.bin");
+       },
+       {"encode", "--palette-out", "alias.bin", "art.png"}, 1,
+       "the palette output alias.bin is the FR output art.fr too", {}},
+      {"BatchOfTwoPicturesOfOneNameIntoOneFolder",
+       [](const Folder& f) {
+         f.Dir("a");
+         f.Dir("b");
+         f.Copy("ramp4.png", "a/idle.png");
+         f.Copy("ramp4.bmp", "b/idle.png");
+       },
+       {"encode", "-q", "-d", "out", "a/idle.png", "b/idle.png"}, 1,
+       "frconv: b/idle.png: the FR output out/idle.fr is the FR output of a/idle.png too",
+       {{"out/idle.fr", 0644, FR}}},
+      {"BatchOfTwoPicturesOfOneBaseName",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "pic.png");
+         f.Copy("ramp4.bmp", "pic.bmp");
+       },
+       {"encode", "-q", "pic.png", "pic.bmp"}, 1,
+       "frconv: pic.bmp: the FR output pic.fr is the FR output of pic.png too",
+       {{"pic.fr", 0644, FR}}},
+      {"BatchWhoseOutputIsALaterInput",
+       [](const Folder& f) {
+         f.Dir("sub");
+         f.Copy("ramp4.png", "sub/x.png");
+         f.Copy("ramp4.bmp", "sub/x.fr");
+       },
+       {"encode", "-q", "sub/x.png", "sub/x.fr"}, 1,
+       "frconv: sub/x.png: the FR output sub/x.fr is the picture sub/x.fr", {}},
+      {"NoOutputFolderWhenEveryInputFails", [](const Folder&) {},
+       {"encode", "-d", "out", "missing.png"}, 1, "missing.png: cannot open", {}},
+      {"EmptyOutputFolderName", png, {"encode", "-d", "", "art.png"}, 2,
+       "--output-dir needs a folder name", {}},
+      // ---- what is printed, and only that, or a failure
+      {"PaletteOutToStandardOutputHoldsTheArrayAlone", png,
+       {"encode", "-o", "art.fr", "--palette-out", "-", "art.png"}, 0, "art.png -> art.fr",
+       {{"art.fr", 0644, FR}}, {},
+       [](const Folder&, const Child& run) {
+         EXPECT_EQ(run.out.find("->"), std::string::npos) << run.out;
+         EXPECT_NE(run.out.find("art_palette"), std::string::npos) << run.out;
+       }},
+      {"PaletteOutToAFullDeviceWritesNothing", png,
+       {"encode", "-o", "art.fr", "--palette-out", "-", "art.png"}, 1,
+       "cannot write standard output", {}, {022, 0, "/dev/null", "/dev/full"}},
+      {"InfoToAFullDevice", pngAndFr, {"info", "art.fr"}, 1, "cannot write standard output", {},
+       {022, 0, "/dev/null", "/dev/full"}},
+      {"HelpToAFullDevice", png, {"--help"}, 1, "cannot write standard output", {},
+       {022, 0, "/dev/null", "/dev/full"}},
+      {"VersionToAFullDevice", png, {"--version"}, 1, "cannot write standard output", {},
+       {022, 0, "/dev/null", "/dev/full"}},
+      {"ControlCharactersInANameAreEscaped", [](const Folder&) {},
+       {"encode", "a\x1b[2Jb\xe2\x80\xae.png"}, 1, "frconv: a\\x1b[2Jb\\u202E.png: cannot open",
+       {}},
+      {"LongInputNameToStandardOutput",
+       [](const Folder& f) { f.Copy("ramp4.png", std::string(250, 'n') + ".png"); },
+       {"encode", "-q", "-o", "-", std::string(250, 'n') + ".png"}, 0, "", {}, {},
+       [](const Folder&, const Child& run) { EXPECT_EQ(run.out.substr(0, 2), "FR"); }},
+      {"IndexTooHighWithAPaletteGiven",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         // The picture's colours at the end of a palette of 256.
+         std::string order;
+         for (int i = 0; i < 252; ++i) order += "#010203\n";
+         f.Text("order.txt", order + "#FF0011\n#AA5522\n#55AA33\n#00FF44\n");
+       },
+       {"encode", "--palette", "order.txt", "art.png"}, 1,
+       "uses palette index 255; FR pictures use indices 0 to 16 only", {}, {},
+       [](const Folder&, const Child& run) {
+         EXPECT_EQ(run.err.find("give --palette"), std::string::npos) << run.err;
+       }},
+      // ---- the listener's ready file, by the rules of every output
+      {"ReadyFileIsANamedPipe", [](const Folder& f) { f.Fifo("ready"); },
+       {"listen", "-p", "47311", "-n", "1", "--ready-file", "ready"}, 1,
+       "cannot write ready: it is not a regular file but a named pipe", {}},
+      {"ReadyFileIsReadOnly", [](const Folder& f) { f.Text("ready", "keep", 0444); },
+       {"listen", "-p", "47312", "-n", "1", "--ready-file", "ready"}, 1,
+       "cannot write ready: it is read-only", {}},
+      {"ReadyFileInAMissingFolder", [](const Folder&) {},
+       {"listen", "-p", "47313", "-n", "1", "--ready-file", "no/ready"}, 1,
+       "cannot write no/ready: its folder does not exist", {}},
       // ---- destinations that are not regular files, refused before anything is written
       {"DevNullAsDestination", withDevice(png, "null", 3),
        {"encode", "-o", device("null"), "art.png"}, 1,
@@ -356,7 +495,8 @@ std::vector<HostileCase> HostileCases() {
          f.Copy("ramp4.bmp", "art.bmp");
          f.Fifo("format");
        },
-       {"encode", "-C", "art.bmp"}, 1, "frconv: format: not a regular file but a named pipe", {}},
+       {"encode", "-C", "art.bmp"}, 1, "frconv: art.bmp: format: not a regular file but a named pipe",
+       {}},
       // ---- modes and links of what is written
       {"PrivateFileReplacedStaysPrivate",
        [](const Folder& f) {
@@ -486,7 +626,11 @@ TEST_P(FrconvHostile, RefusesOrWritesAndLeavesEveryOtherFileAlone) {
   if (HasFatalFailure()) return;
   const std::map<std::string, Entry> before = Snapshot(dir.path());
 
+  // A TMPDIR of the case's own, which must be empty afterwards.
+  TempDir scratch;
+  setenv("TMPDIR", scratch.path().c_str(), 1);
   const Child run = RunChild(c.arguments, dir.path(), c.limits);
+  unsetenv("TMPDIR");
 
   ASSERT_FALSE(run.hung) << "still running after " << HANG_SECONDS << " s";
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal << "\n" << run.err;
@@ -531,7 +675,8 @@ TEST_P(FrconvHostile, RefusesOrWritesAndLeavesEveryOtherFileAlone) {
       EXPECT_NE(now.content, before.at(w.name).content) << w.name;
     }
   }
-  if (c.check) c.check(folder);
+  if (c.check) c.check(folder, run);
+  EXPECT_EQ(scratch.Entries(), std::vector<std::string>{}) << "left in TMPDIR";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrconvHostile, ::testing::ValuesIn(HostileCases()),
@@ -594,14 +739,17 @@ TEST(FrconvInterrupted, LeavesTheOldOrTheNewFileAndNothingElse) {
     ASSERT_TRUE(now == old || now == wanted) << "a damaged file of " << now.size() << " bytes";
     std::vector<std::string> entries = dir.Entries();
     // kill -9 between naming the complete file and the rename leaves it under its hidden
-    // name; nothing else may be left, and the next run removes it.
+    // name, or, just after the exchange that replaces the destination, the old file under
+    // that name; nothing else may be left, and the next run removes it.
     const std::regex leftName("\\.large\\.fr\\.frsave-" + std::to_string(pid) +
                               "-[0-9a-f]+-[0-9a-f]+");
     const auto left = std::find_if(entries.begin(), entries.end(), [&](const std::string& e) {
       return std::regex_match(e, leftName);
     });
     if (signals[i] == SIGKILL && left != entries.end()) {
-      EXPECT_EQ(Slurp(folder.Path(*left)), wanted) << *left << " is not the complete new file";
+      const std::string leftContent = Slurp(folder.Path(*left));
+      EXPECT_TRUE(leftContent == wanted || (leftContent == old && now == wanted))
+          << *left << " is neither the complete new file nor the old one it replaced";
       entries.erase(left);
       EXPECT_EQ(entries, (std::vector<std::string>{"large.bmp", "large.fr"}));
       folder.Frconv({"encode", "-q", "-m", "5", "large.bmp"});

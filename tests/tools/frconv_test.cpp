@@ -594,7 +594,9 @@ TEST(FrconvOutputs, OutputFolderIsMadeAndConflictsAreUsageErrors) {
   WriteFileBytes(dir.Path("plain"), {1});
   run = RunFrconv({"encode", "-q", "-m", "0", "-d", "plain/sub", picture}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err.rfind("frconv: plain/sub: cannot make the output folder: ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("frconv: " + picture + ": cannot make the output folder plain/sub: ", 0),
+            0u)
+      << run.err;
 
   const UsageErrorRow rows[] = {
       {{"encode", "-o", "x.fr", "-d", "out", picture},

@@ -80,20 +80,6 @@ void RemoveTempFilesAndEnd(int signal) {
 
 PathRules ToolPathRules() { return PathRules::PosixBytes; }
 
-bool MakeScratchFolder(std::string& path) {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/frconv-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return false;
-  path = pattern;
-  return true;
-}
-
-void RemoveScratchFolder(const std::string& path) {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
 bool MakeFolders(const std::string& dir, std::string& error) {
   std::error_code failure;
   std::filesystem::create_directories(dir, failure);
@@ -155,56 +141,14 @@ bool CheckInputFile(const std::string& path, std::string& error) {
   return true;
 }
 
-bool CheckDestination(const std::string& path, const std::vector<std::string>& inputs,
-                      bool mayReplace, std::string& error, std::string& warning) {
-  warning.clear();
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    struct stat link;
-    if (errno == ENOENT && lstat(path.c_str(), &link) == 0) {
-      error = path + " is a symbolic link to a file that does not exist; nothing written";
-      return false;
-    }
-    if (errno == ENOENT) return true;
-    error = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  for (const std::string& input : inputs) {
-    struct stat read;
-    if (stat(input.c_str(), &read) == 0 && read.st_dev == info.st_dev &&
-        read.st_ino == info.st_ino) {
-      error = path + " is " + (input == path ? "the input itself" : "the same file as " + input) +
-              "; frconv never writes over its inputs (choose another output with -o)";
-      return false;
-    }
-  }
-  if (!S_ISREG(info.st_mode)) {
-    error = "cannot write " + path + ": it is " + NotAFile(info) + "; nothing written";
-    return false;
-  }
-  if ((info.st_mode & 0222) == 0 || access(path.c_str(), W_OK) != 0) {
-    error = "cannot write " + path + ": it is read-only; nothing written";
-    return false;
-  }
-  if (!mayReplace) {
-    error = path + " already exists (--force replaces it)";
-    return false;
-  }
-  // Replacing keeps the destination whole at every moment but gives it a new inode.
-  if (info.st_nlink > 1)
-    warning = path + " has " + std::to_string(info.st_nlink - 1) +
-              " other hard link(s); the new file replaces this name only, the others keep "
-              "the old content";
-  return true;
-}
-
 void RemoveTempFilesOnSignals() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+  for (int signal : ENDING_SIGNALS) {
     struct sigaction before {};
     sigaction(signal, nullptr, &before);
     if (before.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = RemoveTempFilesAndEnd;
+    // A file size limit makes the write fail, and the failure is reported like any other.
+    action.sa_handler = signal == SIGXFSZ ? SIG_IGN : RemoveTempFilesAndEnd;
     sigemptyset(&action.sa_mask);
     sigaction(signal, &action, nullptr);
   }

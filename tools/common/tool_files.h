@@ -1,6 +1,7 @@
 // The tools' own file handling around the core: reading inputs without blocking or reading
-// more than a picture can need, checking a destination before anything is written, writing
-// a whole file in one replacement, and removing a half-written file when a signal ends the run.
+// more than a picture can need, writing a whole file in one replacement, and removing a
+// half-written file when a signal ends the run. Which destinations may be written is
+// run_files.h's to decide.
 #pragma once
 
 #include <cstddef>
@@ -37,13 +38,6 @@ using ToolPlatform = PosixPlatform;
 // ANSI code page is 932, and otherwise bytes with \ and / both separating.
 PathRules ToolPathRules();
 
-// Makes a new private folder for scratch files and gives its path; false when none could be
-// made.
-bool MakeScratchFolder(std::string& path);
-
-// Removes a folder of MakeScratchFolder with the files in it.
-void RemoveScratchFolder(const std::string& path);
-
 // Makes `dir` and the folders above it where they are missing; false with the reason.
 bool MakeFolders(const std::string& dir, std::string& error);
 
@@ -66,12 +60,6 @@ bool PathExists(const std::string& path);
 // Whether `path` may be read as an input: a regular file, checked without blocking.
 bool CheckInputFile(const std::string& path, std::string& error);
 
-// Whether `path` may be written: it is no input (compared by device and inode, through
-// symbolic links), it is a regular file or does not exist yet, it is not read-only, and it
-// exists only when `mayReplace`. `warning` tells of a replacement the user may not expect.
-bool CheckDestination(const std::string& path, const std::vector<std::string>& inputs,
-                      bool mayReplace, std::string& error, std::string& warning);
-
 // Writes `bytes` as the whole new content of `path` in one replacement (see CreateBeside).
 // Both sides share it: the platform's calls hold what differs.
 inline bool WriteOutput(Platform& platform, const std::string& path,
@@ -85,8 +73,10 @@ inline bool WriteOutput(Platform& platform, const std::string& path,
   return platform.Commit(file, path.c_str());
 }
 
-// SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file of a write in progress, then
-// end the process as the signal would have. Signals that are ignored stay ignored.
+// Every signal that ends a run from outside (ENDING_SIGNALS) removes the temporary file of a
+// write in progress, then ends the process as the signal would have; SIGXFSZ is ignored, so
+// that a file size limit fails the write with a message. Signals that are ignored stay
+// ignored. Nothing to do on Windows, whose file side keeps no list of its temporary files.
 void RemoveTempFilesOnSignals();
 
 }  // namespace fr::tools

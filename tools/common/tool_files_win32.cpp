@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run_files.h"
+#include "sjis_path.h"
 #include "tool_files.h"
 
 namespace fr::tools {
@@ -105,37 +107,6 @@ bool IdentityOf(const std::string& path, FileIdentity& identity) {
 
 PathRules ToolPathRules() { return GetACP() == 932 ? PathRules::ShiftJis : PathRules::WindowsBytes; }
 
-bool MakeScratchFolder(std::string& path) {
-  char base[MAX_PATH + 1];
-  const DWORD length = GetTempPathA(sizeof base, base);
-  if (length == 0 || length > MAX_PATH) return false;
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = std::string(base) + "frconv-" +
-                                  std::to_string(GetCurrentProcessId()) + "-" +
-                                  std::to_string(GetTickCount() + attempt);
-    if (CreateDirectoryA(candidate.c_str(), nullptr)) {
-      path = candidate;
-      return true;
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-  }
-  return false;
-}
-
-// std::filesystem takes narrow paths as UTF-8 here, so the folders go through the ANSI calls.
-void RemoveScratchFolder(const std::string& path) {
-  WIN32_FIND_DATAA entry;
-  const HANDLE search = FindFirstFileA((path + "\\*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        DeleteFileA((path + "\\" + entry.cFileName).c_str());
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryA(path.c_str());
-}
-
 bool MakeFolders(const std::string& dir, std::string& error) {
   // Each folder from the top down, at every separator that is a character of its own.
   const UINT codePage = GetACP();
@@ -225,45 +196,108 @@ bool CheckInputFile(const std::string& path, std::string& error) {
   return true;
 }
 
-bool CheckDestination(const std::string& path, const std::vector<std::string>& inputs,
-                      bool mayReplace, std::string& error, std::string& warning) {
-  warning.clear();
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+namespace {
+
+// The place of a name: its folder's identity and the name in upper case, as the file system
+// compares names.
+bool PlaceOf(const std::string& full, PathFacts& facts, bool& folderExists) {
+  const PathSpans spans = LocatePathParts(full.c_str(), full.size(), ToolPathRules());
+  const std::string folder = full.substr(0, spans.baseStart);
+  facts.leaf = full.substr(spans.baseStart);
+  CharUpperBuffA(facts.leaf.data(), DWORD(facts.leaf.size()));
+  FileIdentity identity{};
+  folderExists = IdentityOf(folder, identity);
+  if (folderExists) {
+    facts.folderDevice = identity.volume;
+    facts.folderInode = uint64_t(identity.high) << 32 | identity.low;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LookAtDestination(const std::string& path, PathFacts& facts, std::string& error) {
+  facts = PathFacts{};
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full) {
+    error = length == 0 ? SystemText(GetLastError()) : "the path is too long";
+    return false;
+  }
+  facts.spelled = full;
+  bool folderExists = false;
+  PlaceOf(full, facts, folderExists);
+  if (!folderExists) {
+    facts.folderMissing = true;
+    return true;
+  }
+  const DWORD attributes = GetFileAttributesA(full);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
-    error = "cannot write " + path + ": " + SystemText(code);
+    error = SystemText(code);
     return false;
   }
-  FileIdentity destination{};
-  const bool known = IdentityOf(path, destination);
-  for (const std::string& input : inputs) {
-    FileIdentity read;
-    if (known && IdentityOf(input, read) && read.volume == destination.volume &&
-        read.high == destination.high && read.low == destination.low) {
-      error = path + " is " + (input == path ? "the input itself" : "the same file as " + input) +
-              "; frconv never writes over its inputs (choose another output with -o)";
-      return false;
+  FileIdentity identity{};
+  if (IdentityOf(full, identity)) {
+    facts.device = identity.volume;
+    facts.inode = uint64_t(identity.high) << 32 | identity.low;
+    facts.links = identity.links;
+  }
+  facts.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder : FileKind::Regular;
+  if (facts.kind == FileKind::Regular) {
+    const HANDLE file = CreateFileA(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      const DWORD type = GetFileType(file);
+      if (type == FILE_TYPE_CHAR) facts.kind = FileKind::Device;
+      if (type == FILE_TYPE_PIPE) facts.kind = FileKind::Pipe;
+      CloseHandle(file);
     }
   }
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    error = "cannot write " + path + ": it is " + NotAFile("a folder") + "; nothing written";
-    return false;
-  }
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    error = "cannot write " + path + ": it is read-only; nothing written";
-    return false;
-  }
-  if (!mayReplace) {
-    error = path + " already exists (--force replaces it)";
-    return false;
-  }
-  // Replacing keeps the destination whole at every moment but gives it a new file.
-  if (known && destination.links > 1)
-    warning = path + " has " + std::to_string(destination.links - 1) +
-              " other hard link(s); the new file replaces this name only, the others keep "
-              "the old content";
+  facts.readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   return true;
+}
+
+bool LookAtInput(const std::string& path, PathFacts& facts) {
+  const HANDLE file =
+      path == "-" ? GetStdHandle(STD_INPUT_HANDLE)
+                  : CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  if (path != "-") CloseHandle(file);
+  if (!ok) return false;
+  facts.kind = FileKind::Regular;
+  facts.device = info.dwVolumeSerialNumber;
+  facts.inode = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  facts.links = info.nNumberOfLinks;
+  return true;
+}
+
+bool ReplaceFile(const std::string& path, const PathFacts& planned,
+                 const std::vector<uint8_t>& bytes, std::string& error) {
+  PathFacts now;
+  if (!LookAtDestination(path, now, error)) {
+    error = "cannot write " + path + ": " + error;
+    return false;
+  }
+  // Another writer's new file is replaced as the planned one would be; anything else is not.
+  const bool same = (now.kind == FileKind::Missing || now.kind == FileKind::Regular) &&
+                    !now.readOnly && now.leaf == planned.leaf &&
+                    (planned.folderMissing || (now.folderDevice == planned.folderDevice &&
+                                               now.folderInode == planned.folderInode));
+  if (!same) {
+    error = path + " changed while frconv ran (a folder or a read-only file is there now); "
+                   "nothing written";
+    return false;
+  }
+  ToolPlatform platform;
+  if (WriteOutput(platform, now.spelled, bytes)) return true;
+  error = "cannot write " + path + (platform.lastError.empty() ? "" : ": " + platform.lastError);
+  return false;
 }
 
 // The Win32 file side names its temporary files itself and keeps no list of them, so Ctrl+C

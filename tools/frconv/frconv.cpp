@@ -29,7 +29,11 @@
 #include "palette_out.h"
 #include "png_codec.h"
 #include "sstp_listener.h"
+#include "run_files.h"
+#include "core_files.h"
+#include "shown_text.h"
 #include "tool_files.h"
+#include "tool_paths.h"
 
 #ifndef FR_VERSION
 #define FR_VERSION "unknown"
@@ -103,32 +107,16 @@ const char HELP[] =
     "\n"
     "Exit status: 0 done, 1 a file was refused or could not be written, 2 usage error.\n";
 
+// Names and reasons hold the user's file names: printed with their control characters escaped.
 void Fail(const std::string& name, const std::string& reason) {
-  std::fprintf(stderr, "frconv: %s: %s\n", name.c_str(), reason.c_str());
+  std::fprintf(stderr, "frconv: %s: %s\n", EscapeControls(name).c_str(),
+               EscapeControls(reason).c_str());
 }
 
 int UsageError(const std::string& reason) {
-  std::fprintf(stderr, "frconv: %s\n", reason.c_str());
+  std::fprintf(stderr, "frconv: %s\n", EscapeControls(reason).c_str());
   std::fprintf(stderr, "Try 'frconv --help' for more.\n");
   return EXIT_USAGE;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-// `input` with its extension replaced by `extension`, in `outputDir` when one is given.
-std::string OutputPath(const std::string& input, const std::string& extension,
-                       const std::string& outputDir) {
-  std::string name = input;
-  if (!outputDir.empty()) name = outputDir + "/" + input.substr(FolderOf(input).size());
-  // As the core splits native paths: dots that begin the name belong to it.
-  size_t nameStart = FolderOf(name).size();
-  while (nameStart < name.size() && name[nameStart] == '.') ++nameStart;
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > nameStart) name.erase(dot);
-  return name + extension;
 }
 
 struct Common {
@@ -137,6 +125,7 @@ struct Common {
   bool quiet = false;
   bool verbose = false;
   bool force = false;  // decode: replace an existing picture
+  bool outputDirGiven = false;
 };
 
 const char STANDARD_STREAM[] = "-";
@@ -148,21 +137,20 @@ std::string ShownName(const std::string& input) {
 
 // What -v says, on standard error so that it never mixes with output sent to standard output.
 void Note(const Common& common, const std::string& name, const std::string& text) {
-  if (common.verbose) std::fprintf(stderr, "frconv: %s: %s\n", name.c_str(), text.c_str());
+  if (common.verbose)
+    std::fprintf(stderr, "frconv: %s: %s\n", EscapeControls(name).c_str(),
+                 EscapeControls(text).c_str());
 }
 
 void Warn(const std::string& name, const std::string& text) {
-  std::fprintf(stderr, "frconv: %s: warning: %s\n", name.c_str(), text.c_str());
+  std::fprintf(stderr, "frconv: %s: warning: %s\n", EscapeControls(name).c_str(),
+               EscapeControls(text).c_str());
 }
 
-// The summary of a file made: on standard output, unless that carries the file itself.
-void Report(const Common& common, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Report(const Common& common, const char* format, ...) {
+// The summary of a file made: on standard output, unless that carries a file itself.
+void Report(const Common& common, bool toStandardError, const std::string& text) {
   if (common.quiet) return;
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(common.output == STANDARD_STREAM ? stderr : stdout, format, arguments);
-  va_end(arguments);
+  std::fputs(EscapeControls(text, true).c_str(), toStandardError ? stderr : stdout);
 }
 
 bool ReadStandardInput(std::vector<uint8_t>& bytes, std::string& error) {
@@ -189,39 +177,19 @@ bool ReadInput(const std::string& input, std::vector<uint8_t>& bytes, std::strin
                                   : ReadWholeFile(input, PICTURE_FILE_LIMIT, bytes, error);
 }
 
-bool WriteStandardOutput(const std::vector<uint8_t>& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
-         std::fflush(stdout) == 0;
+bool WriteStandardOutput(const std::vector<uint8_t>& bytes, std::string& error) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() &&
+      std::fflush(stdout) == 0)
+    return true;
+  error = std::string("cannot write standard output: ") + std::strerror(errno);
+  return false;
 }
 
-bool WriteResult(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
-  return path == STANDARD_STREAM ? WriteStandardOutput(bytes) : WriteOutput(platform, path, bytes);
-}
-
-// A private folder for a file that goes to or comes from a standard stream, since the core
-// reads and writes named files; removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() { MakeScratchFolder(path_); }
-  ~ScratchFolder() {
-    if (!path_.empty()) RemoveScratchFolder(path_);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  bool ok() const { return !path_.empty(); }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// -d DIR is made when missing, with the folders above it.
-bool MakeOutputDir(const std::string& dir) {
+// -d DIR is made when missing, with the folders above it, when the first file goes into it.
+bool MakeOutputDir(const std::string& dir, std::string& error) {
   if (dir.empty()) return true;
-  std::string error;
   if (!MakeFolders(dir, error)) {
-    std::fprintf(stderr, "frconv: %s: cannot make the output folder: %s\n", dir.c_str(),
-                 error.c_str());
+    error = "cannot make the output folder " + dir + ": " + error;
     return false;
   }
   return true;
@@ -242,6 +210,8 @@ std::string InputsProblem(const std::string& command, const char* inputs, const 
     return command + ": standard input (-) can only be the one input";
   if (fromStandardInput > 0 && common.output.empty() && command != "info" && command != "palette")
     return command + ": reading standard input needs --output (a file, or - for standard output)";
+  if (common.outputDirGiven && common.outputDir.empty())
+    return command + ": --output-dir needs a folder name";
   return "";
 }
 
@@ -249,7 +219,10 @@ std::string InputsProblem(const std::string& command, const char* inputs, const 
 bool TakeCommonOption(int c, Common& common) {
   switch (c) {
     case 'o': common.output = optarg; return true;
-    case 'd': common.outputDir = optarg; return true;
+    case 'd':
+      common.outputDir = optarg;
+      common.outputDirGiven = true;
+      return true;
     case 'q': common.quiet = true; return true;
     case 'v': common.verbose = true; return true;
     default: return false;
@@ -260,17 +233,24 @@ int UnknownOption(const std::string& command, char** argv) {
   return UsageError(command + ": unknown option or missing value: " + argv[optind - 1]);
 }
 
-long long FileSize(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+// The file name without folder and extension, as the C header's names are made.
+std::string NameForCode(const std::string& path) {
+  return path == STANDARD_STREAM ? "picture" : BaseNameOf(path);
 }
 
-// The file name without folder and extension, as the C header's names are made.
-std::string BaseNameOf(const std::string& path) {
-  PathParts parts;
-  if (path == STANDARD_STREAM || !SplitPath(path.c_str(), parts, ToolPathRules()))
-    return "picture";
-  return parts.base;
+// The roles of the files, as the refusals name them.
+const char ROLE_PICTURE[] = "the picture";
+const char ROLE_FR_FILE[] = "the FR file";
+const char ROLE_PALETTE_FILE[] = "the palette file";
+const char ROLE_TEMPLATE[] = "the template";
+const char ROLE_FR_OUTPUT[] = "the FR output";
+const char ROLE_HEADER_OUTPUT[] = "the C header output";
+const char ROLE_PALETTE_OUTPUT[] = "the palette output";
+const char ROLE_PICTURE_OUTPUT[] = "the picture output";
+
+// Inputs of a command, added before any of its outputs is planned.
+void AddInputs(RunFiles& files, const char* role, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) files.AddInput(role, input);
 }
 
 // ---- encode ----------------------------------------------------------------------------
@@ -291,7 +271,7 @@ std::string OfferedModes(uint8_t offered) {
 }
 
 std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
-                          const std::string& output) {
+                          const std::string& output, bool paletteGiven) {
   switch (status) {
     case EncodeStatus::PictureEmpty: return "the picture has no pixels";
     case EncodeStatus::PictureTooLarge:
@@ -301,7 +281,7 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
     case EncodeStatus::IndexTooHigh:
       return "the picture uses palette index " + std::to_string(picture.HighestIndex()) +
              "; FR pictures use indices 0 to 16 only (move the colours in use to the start "
-             "of the palette, or give --palette)";
+             "of the palette" + (paletteGiven ? std::string(")") : ", or give --palette)");
     case EncodeStatus::NoWorkMemory: return "out of memory";
     case EncodeStatus::CannotWrite: return "cannot write " + output;
     case EncodeStatus::TemplateMissing: {
@@ -312,7 +292,8 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
              (folder.empty() ? std::string("the current folder") : folder) +
              " (C source is laid out by the \"format\" file beside the output)";
     }
-    case EncodeStatus::PathTooLong: return "the output path is longer than 259 bytes";
+    case EncodeStatus::PathTooLong:
+      return "the output path is longer than " + std::to_string(PATH_LIMIT - 1) + " bytes";
     case EncodeStatus::BadRecordSize: return "internal error: bad record size";
     case EncodeStatus::Cancelled: return "cancelled";
     case EncodeStatus::Written: break;
@@ -369,35 +350,86 @@ std::string PaletteList(const MappedPicture& mapped) {
   return list;
 }
 
-bool WritePaletteOut(const std::string& name, const EncodeChoice& choice,
-                     const MappedPicture& mapped, FrMode mode, const std::string& destination,
-                     const Common& common) {
-  GamePaletteForm form;
-  GamePaletteFormOf(choice.paletteOut, form);
-  const GamePalette palette = GamePaletteOf(mapped.picture, mode, choice.channel);
-  const std::vector<uint8_t> bytes = FormatGamePalette(palette, form, BaseNameOf(destination));
-  ToolPlatform platform;
-  if (!WriteResult(platform, choice.paletteOut, bytes)) {
-    Fail(name, "cannot write " + choice.paletteOut +
-                   (platform.lastError.empty() ? "" : ": " + platform.lastError));
-    return false;
+// Where the outputs of one picture go, decided and checked before anything is made.
+struct EncodePlan {
+  std::string destination;  // the FR file the core writes, or a name for it in memory
+  std::string written;      // the file made: the FR file, or the C header
+  bool toStandardOutput = false;
+};
+
+// Plans every output of one picture; false with the refusal, nothing planned.
+bool PlanEncode(const std::string& input, const EncodeChoice& choice, const Common& common,
+                RunFiles& files, EncodePlan& plan, std::string& error) {
+  plan.toStandardOutput = common.output == STANDARD_STREAM;
+  // Standard output needs no path; the core's writes stay in memory under this name.
+  plan.destination = plan.toStandardOutput   ? std::string("standard-output.fr")
+                     : common.output.empty() ? OutputPath(input, ".fr", common.outputDir)
+                                             : common.output;
+  plan.written = plan.destination;
+  if (choice.cSource) {
+    CSourcePaths paths{};
+    if (!ComposeCSourcePaths(plan.destination.c_str(), paths, ToolPathRules())) {
+      error = "the output path is longer than " + std::to_string(PATH_LIMIT - 1) + " bytes";
+      return false;
+    }
+    plan.written = paths.outputPath;
+    // The template is an input too, and must not block the run if it is a pipe.
+    if (PathExists(paths.templatePath)) {
+      if (!CheckInputFile(paths.templatePath, error)) {
+        error = std::string(paths.templatePath) + ": " + error;
+        return false;
+      }
+      files.AddInput(ROLE_TEMPLATE, paths.templatePath);
+    }
   }
-  Note(common, name, "palette for game code written to " + choice.paletteOut);
+  const std::string owner = ShownName(input);
+  std::string warning;
+  if (!plan.toStandardOutput) {
+    if (!files.Plan(choice.cSource ? ROLE_HEADER_OUTPUT : ROLE_FR_OUTPUT, plan.written, owner,
+                    true, !common.outputDir.empty(), error, warning)) {
+      files.Abandon();
+      return false;
+    }
+    if (!warning.empty()) Warn(owner, warning);
+  }
+  if (!choice.paletteOut.empty() && choice.paletteOut != STANDARD_STREAM) {
+    if (!files.Plan(ROLE_PALETTE_OUTPUT, choice.paletteOut, owner, true, false, error, warning)) {
+      files.Abandon();
+      return false;
+    }
+    if (!warning.empty()) Warn(owner, warning);
+  }
+  return true;
+}
+
+// Delivers what the core made, standard output first: when that cannot be written, no file is.
+bool DeliverEncode(const EncodePlan& plan, const EncodeChoice& choice, const Common& common,
+                   const std::vector<uint8_t>& made, const std::vector<uint8_t>& palette,
+                   RunFiles& files, std::string& error) {
+  if (plan.toStandardOutput && !WriteStandardOutput(made, error)) return false;
+  if (choice.paletteOut == STANDARD_STREAM && !WriteStandardOutput(palette, error)) return false;
+  if (!plan.toStandardOutput &&
+      (!MakeOutputDir(common.outputDir, error) || !files.Write(plan.written, made, error)))
+    return false;
+  if (!choice.paletteOut.empty() && choice.paletteOut != STANDARD_STREAM &&
+      !files.Write(choice.paletteOut, palette, error))
+    return false;
   return true;
 }
 
 bool EncodeOne(const std::string& input, const EncodeChoice& choice, const PaletteOrder* order,
-               const Common& common) {
+               const Common& common, RunFiles& files) {
   const std::string name = ShownName(input);
-  std::vector<uint8_t> bytes;
   std::string error;
   SourcePicture source;
-  if (!ReadInput(input, bytes, error) ||
-      !ReadSourcePicture(bytes.data(), bytes.size(), source, error)) {
-    Fail(name, error);
-    return false;
+  {
+    std::vector<uint8_t> bytes;
+    if (!ReadInput(input, bytes, error) ||
+        !ReadSourcePicture(bytes.data(), bytes.size(), source, error)) {
+      Fail(name, error);
+      return false;
+    }
   }
-  bytes = {};
   Note(common, name,
        "read " + std::to_string(source.width) + " x " + std::to_string(source.height) +
            " pixels, " +
@@ -419,67 +451,23 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
            (mapped.allGrey ? ", all grey" : "") + "; order: " + mapped.order);
   Note(common, name, "palette: " + PaletteList(mapped));
 
-  ScratchFolder scratch;
-  const bool toStandardOutput = common.output == STANDARD_STREAM;
-  if (toStandardOutput && !scratch.ok()) {
-    Fail(name, "cannot make a temporary folder");
-    return false;
-  }
-  const std::string destination = toStandardOutput ? scratch.Path(BaseNameOf(input) + ".fr")
-                                  : common.output.empty()
-                                      ? OutputPath(input, ".fr", common.outputDir)
-                                      : common.output;
-  CSourcePaths paths{};
-  ComposeCSourcePaths(destination.c_str(), paths, ToolPathRules());
-  std::string written = choice.cSource ? paths.outputPath : destination;
-  std::vector<std::string> inputs;
-  if (input != STANDARD_STREAM) inputs.push_back(input);
-  if (!choice.paletteFile.empty() && choice.paletteFile != STANDARD_STREAM)
-    inputs.push_back(choice.paletteFile);
-  if (choice.cSource) {
-    // The template is an input too, and must not block the run if it is a pipe.
-    const std::string templatePath = paths.templatePath;
-    if (PathExists(templatePath) && !CheckInputFile(templatePath, error)) {
-      Fail(templatePath, error);
-      return false;
-    }
-    inputs.push_back(templatePath);
-  }
-  std::string warning;
-  if (!CheckDestination(written, inputs, true, error, warning)) {
+  EncodePlan plan;
+  if (!PlanEncode(input, choice, common, files, plan, error)) {
     Fail(name, error);
     return false;
-  }
-  if (!warning.empty()) Warn(name, warning);
-  // The palette for game code is checked now too, so that a refusal writes nothing at all.
-  if (!choice.paletteOut.empty() && choice.paletteOut != STANDARD_STREAM) {
-    inputs.push_back(written);
-    if (choice.paletteOut == written) {
-      Fail(name, "--palette-out " + choice.paletteOut + " is the output itself");
-      return false;
-    }
-    if (!CheckDestination(choice.paletteOut, inputs, true, error, warning)) {
-      Fail(name, error);
-      return false;
-    }
-    if (!warning.empty()) Warn(name, warning);
   }
 
   HostPicture host(mapped.picture);
   SaveOptions options = OptionsFor(FR_COLOUR16_PLANAR);
   ConverterChoice converter(choice, mapped);
-  ToolPlatform platform;
-  const EncodeStatus status = EncodeImage(destination.c_str(), &host.image, converter, options,
-                                          platform, ToolPathRules());
-  if (status == EncodeStatus::Cancelled) {
-    Fail(name, converter.refusal);
-    return false;
-  }
+  CoreFiles core;
+  const EncodeStatus status = EncodeImage(plan.destination.c_str(), &host.image, converter,
+                                          options, core, ToolPathRules());
   if (status != EncodeStatus::Written) {
-    std::string reason = EncodeFailure(status, mapped.picture, written);
-    if (status == EncodeStatus::CannotWrite && !platform.lastError.empty())
-      reason += ": " + platform.lastError;
-    Fail(name, reason);
+    files.Abandon();
+    Fail(name, status == EncodeStatus::Cancelled
+                   ? converter.refusal
+                   : EncodeFailure(status, mapped.picture, plan.written, order != nullptr));
     return false;
   }
   for (const std::string& warning : converter.mode.warnings) Warn(name, warning);
@@ -488,23 +476,29 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
        "mode " + std::to_string(int(mode)) + " (" + FrModeName(mode) + "): " +
            converter.mode.why);
 
-  const long long size = FileSize(written);
-  if (toStandardOutput) {
-    std::vector<uint8_t> fr;
-    if (!ReadWholeFile(written, PICTURE_FILE_LIMIT, fr, error) || !WriteStandardOutput(fr)) {
-      Fail(name, "cannot write standard output");
-      return false;
-    }
-    // From a temporary: GCC 12 at -O3 takes the plain assignment for an overlapping copy.
-    written = std::string(STANDARD_STREAM);
+  const std::vector<uint8_t> made = core.Take(plan.written);
+  std::vector<uint8_t> palette;
+  if (!choice.paletteOut.empty()) {
+    GamePaletteForm form;
+    GamePaletteFormOf(choice.paletteOut, form);
+    palette = FormatGamePalette(GamePaletteOf(mapped.picture, mode, choice.channel), form,
+                                NameForCode(plan.toStandardOutput ? input : plan.destination));
   }
-  if (!choice.paletteOut.empty() &&
-      !WritePaletteOut(name, choice, mapped, mode, toStandardOutput ? input : destination,
-                       common))
+  const bool delivered = DeliverEncode(plan, choice, common, made, palette, files, error);
+  files.Settle();
+  if (!delivered) {
+    Fail(name, error);
     return false;
-  Report(common, "%s -> %s: %s%d (%s), %d x %d pixels, %lld bytes\n", name.c_str(),
-         written.c_str(), choice.cSource ? "C source of mode " : "mode ", int(mode),
-         FrModeName(mode), mapped.picture.width, mapped.picture.height, size);
+  }
+  if (!choice.paletteOut.empty())
+    Note(common, name, "palette for game code written to " + ShownName(choice.paletteOut));
+  Report(common, plan.toStandardOutput || choice.paletteOut == STANDARD_STREAM,
+         name + " -> " + (plan.toStandardOutput ? std::string(STANDARD_STREAM) : plan.written) +
+             ": " + (choice.cSource ? "C source of mode " : "mode ") +
+             std::to_string(int(mode)) + " (" + FrModeName(mode) + "), " +
+             std::to_string(mapped.picture.width) + " x " +
+             std::to_string(mapped.picture.height) + " pixels, " +
+             std::to_string(made.size()) + " bytes\n");
   return true;
 }
 
@@ -537,13 +531,19 @@ bool ParseMode(const char* text, int& mode) {
 
 // ---- decode ----------------------------------------------------------------------------
 
-std::string DecodeFailure(DecodeStatus status, const std::string& input) {
+// `held`: the bytes of standard input, when the file came from there.
+std::string DecodeFailure(DecodeStatus status, const std::string& input,
+                          const std::vector<uint8_t>* held) {
   switch (status) {
     case DecodeStatus::CannotOpen: return "cannot open the file";
     case DecodeStatus::NotFr:
     case DecodeStatus::BadMode:
     case DecodeStatus::WrongLength: {
       // From the header and the length alone: a damaged file may be of any size.
+      if (held != nullptr) {
+        const size_t got = held->size() < FR_REPORT_HEAD_BYTES ? held->size() : FR_REPORT_HEAD_BYTES;
+        return SummariseFrReport(DescribeFr(held->data(), got, held->size()));
+      }
       uint8_t head[FR_REPORT_HEAD_BYTES];
       size_t got = 0;
       uint64_t length = 0;
@@ -563,10 +563,8 @@ std::string DecodeFailure(DecodeStatus status, const std::string& input) {
 // The picture format that -f and the --output name ask for; empty after a usage error.
 std::string DecodeKind(const std::string& format, const std::string& output, std::string& error) {
   if (output.empty() || output == STANDARD_STREAM) return format.empty() ? "png" : format;
-  PathParts parts;
-  std::string extension;
-  if (SplitPath(output.c_str(), parts, ToolPathRules()) && parts.extension[0] == '.')
-    extension = parts.extension + 1;
+  std::string extension = ExtensionOf(output);
+  if (!extension.empty()) extension.erase(0, 1);
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (extension != "png" && extension != "bmp") {
     if (!format.empty()) return format;
@@ -580,54 +578,62 @@ std::string DecodeKind(const std::string& format, const std::string& output, std
   return extension;
 }
 
-bool DecodeOne(const std::string& input, const std::string& kind, const Common& common) {
+bool DecodeOne(const std::string& input, const std::string& kind, const Common& common,
+               RunFiles& files) {
   const std::string name = ShownName(input);
-  std::string source = input;
-  ScratchFolder scratch;
+  CoreFiles core;
+  std::string error;
+  // The import reads a named file: standard input is held in memory under its shown name.
+  std::vector<uint8_t> held;
   if (input == STANDARD_STREAM) {
-    // The import reads a named file: standard input is kept in one first.
-    std::vector<uint8_t> bytes;
-    std::string error;
-    ToolPlatform platform;
-    if (!scratch.ok() || !ReadStandardInput(bytes, error) ||
-        !WriteOutput(platform, scratch.Path("input.fr"), bytes)) {
-      Fail(name, error.empty() ? "cannot keep standard input in a temporary file" : error);
+    if (!ReadStandardInput(held, error)) {
+      Fail(name, error);
       return false;
     }
-    source = scratch.Path("input.fr");
+    core.Hold(name, held);
   }
+  const std::string source = input == STANDARD_STREAM ? name : input;
   const std::string destination =
       common.output.empty() ? OutputPath(input, "." + kind, common.outputDir) : common.output;
-  if (destination != STANDARD_STREAM) {
-    std::string error, warning;
-    // A file that is not there is the import's to report, as the plug-in reports it.
-    const bool inputExists = access(source.c_str(), F_OK) == 0;
-    std::vector<std::string> inputs;
-    if (input != STANDARD_STREAM) inputs.push_back(input);
-    if (inputExists && (!CheckInputFile(source, error) ||
-                        !CheckDestination(destination, inputs, common.force, error, warning))) {
+  // A file that is not there is the import's to report, as the plug-in reports it.
+  const bool inputExists = input == STANDARD_STREAM || PathExists(input);
+  if (input != STANDARD_STREAM && inputExists && !CheckInputFile(input, error)) {
+    Fail(name, error);
+    return false;
+  }
+  if (destination != STANDARD_STREAM && inputExists) {
+    std::string warning;
+    if (!files.Plan(ROLE_PICTURE_OUTPUT, destination, name, common.force,
+                    !common.outputDir.empty(), error, warning)) {
+      files.Abandon();
       Fail(name, error);
       return false;
     }
     if (!warning.empty()) Warn(name, warning);
   }
 
-  ToolPlatform platform;
   LoadRemarks silent;
   DPImage image{};
   image.recordSize = DP_IMAGE_RECORD_SIZE;
-  const DecodeStatus status = DecodeImage(source.c_str(), &image, silent, platform);
+  const DecodeStatus status = DecodeImage(source.c_str(), &image, silent, core);
   if (status != DecodeStatus::Loaded) {
-    Fail(name, DecodeFailure(status, source));
+    files.Abandon();
+    Fail(name, DecodeFailure(status, input, input == STANDARD_STREAM ? &held : nullptr));
     return false;
   }
+  held = {};
   PalettePicture picture;
-  std::string error;
   const bool received = PictureFromHostImage(image, picture, error);
   // The three blocks are the host's now: the bitmap block, and the two cells.
-  ReleaseLoadedImage(image, platform);
+  ReleaseLoadedImage(image, core);
   if (!received) {
+    files.Abandon();
     Fail(name, "internal error: " + error);
+    return false;
+  }
+  if (picture.width == 0 || picture.height == 0) {
+    files.Abandon();
+    Fail(name, "the FR file is valid but holds no tiles: there is no picture to write");
     return false;
   }
   // Modes 2, 6 and 7: entry 0 is transparent, and the PNG says so.
@@ -637,20 +643,26 @@ bool DecodeOne(const std::string& input, const std::string& kind, const Common& 
   if (kind == "bmp") {
     bytes = WriteBmp(picture);
   } else if (!WritePng(picture, 8, bytes, error)) {
+    files.Abandon();
     Fail(name, error);
     return false;
   }
-  if (!WriteResult(platform, destination, bytes)) {
-    Fail(name, "cannot write " + destination +
-                   (platform.lastError.empty() ? "" : ": " + platform.lastError));
+  const bool delivered = destination == STANDARD_STREAM
+                             ? WriteStandardOutput(bytes, error)
+                             : MakeOutputDir(common.outputDir, error) &&
+                                   files.Write(destination, bytes, error);
+  files.Settle();
+  if (!delivered) {
+    Fail(name, error);
     return false;
   }
   Note(common, name,
        std::string("entry 0 is ") + (picture.indexZeroTransparent ? "transparent" : "opaque") +
            (picture.indexZeroTransparent && kind == "bmp" ? " (a BMP cannot say so)" : ""));
-  Report(common, "%s -> %s: %d x %d pixels, 256 colours, transparent index %s\n", name.c_str(),
-         destination.c_str(), picture.width, picture.height,
-         image.transparentIndex == 0 ? "0" : "none");
+  Report(common, destination == STANDARD_STREAM,
+         name + " -> " + destination + ": " + std::to_string(picture.width) + " x " +
+             std::to_string(picture.height) + " pixels, 256 colours, transparent index " +
+             (image.transparentIndex == 0 ? "0" : "none") + "\n");
   return true;
 }
 
@@ -685,7 +697,8 @@ bool InfoOne(const std::string& input, bool quiet) {
 
 // ---- palette ---------------------------------------------------------------------------
 
-bool PaletteOne(const std::string& input, const std::string& output, const Common& common) {
+bool PaletteOne(const std::string& input, const std::string& output, const Common& common,
+                RunFiles& files) {
   const std::string name = ShownName(input);
   std::vector<uint8_t> bytes;
   std::string error;
@@ -698,24 +711,29 @@ bool PaletteOne(const std::string& input, const std::string& output, const Commo
   GamePaletteForm form;
   GamePaletteFormOf(output, form);
   std::string warning;
-  if (output != STANDARD_STREAM &&
-      !CheckDestination(output, std::vector<std::string>{input}, true, error, warning)) {
-    Fail(name, error);
-    return false;
+  if (output != STANDARD_STREAM) {
+    if (!files.Plan(ROLE_PALETTE_OUTPUT, output, name, true, false, error, warning)) {
+      files.Abandon();
+      Fail(name, error);
+      return false;
+    }
+    if (!warning.empty()) Warn(name, warning);
   }
-  if (!warning.empty()) Warn(name, warning);
-  ToolPlatform platform;
-  if (!WriteResult(platform, output, FormatGamePalette(palette, form, BaseNameOf(input)))) {
-    Fail(name, "cannot write " + output +
-                   (platform.lastError.empty() ? "" : ": " + platform.lastError));
+  const std::vector<uint8_t> text = FormatGamePalette(palette, form, NameForCode(input));
+  const bool delivered = output == STANDARD_STREAM ? WriteStandardOutput(text, error)
+                                                   : files.Write(output, text, error);
+  files.Settle();
+  if (!delivered) {
+    Fail(name, error);
     return false;
   }
   Note(common, name,
        "mode " + std::to_string(int(palette.mode)) +
            (TraitsOf(palette.mode).hasColourPalette ? ": 16 colour words" : ": 4 shade bytes"));
   if (output != STANDARD_STREAM)
-    Report(common, "%s -> %s: palette of mode %d\n", name.c_str(), output.c_str(),
-           int(palette.mode));
+    Report(common, false,
+           name + " -> " + output + ": palette of mode " + std::to_string(int(palette.mode)) +
+               "\n");
   return true;
 }
 
@@ -771,7 +789,13 @@ int RunEncode(int argc, char** argv) {
     return UsageError("encode: --palette-out takes one picture only");
   if (choice.paletteOut == STANDARD_STREAM && common.output == STANDARD_STREAM)
     return UsageError("encode: --output and --palette-out cannot both be standard output");
+  if (choice.paletteFile == STANDARD_STREAM && inputs[0] == STANDARD_STREAM)
+    return UsageError("encode: standard input (-) can only be the one input: the picture or "
+                      "--palette, not both");
 
+  RunFiles files;
+  AddInputs(files, ROLE_PICTURE, inputs);
+  if (!choice.paletteFile.empty()) files.AddInput(ROLE_PALETTE_FILE, choice.paletteFile);
   PaletteOrder order;
   if (!choice.paletteFile.empty()) {
     std::vector<uint8_t> bytes;
@@ -782,10 +806,10 @@ int RunEncode(int argc, char** argv) {
       return EXIT_FAILED;
     }
   }
-  if (!MakeOutputDir(common.outputDir)) return EXIT_FAILED;
   bool ok = true;
   for (const std::string& input : inputs)
-    ok = EncodeOne(input, choice, choice.paletteFile.empty() ? nullptr : &order, common) && ok;
+    ok = EncodeOne(input, choice, choice.paletteFile.empty() ? nullptr : &order, common, files) &&
+         ok;
   return ok ? 0 : EXIT_FAILED;
 }
 
@@ -818,9 +842,10 @@ int RunDecode(int argc, char** argv) {
   std::string error;
   const std::string kind = DecodeKind(format, common.output, error);
   if (kind.empty()) return UsageError(error);
-  if (!MakeOutputDir(common.outputDir)) return EXIT_FAILED;
+  RunFiles files;
+  AddInputs(files, ROLE_FR_FILE, inputs);
   bool ok = true;
-  for (const std::string& input : inputs) ok = DecodeOne(input, kind, common) && ok;
+  for (const std::string& input : inputs) ok = DecodeOne(input, kind, common, files) && ok;
   return ok ? 0 : EXIT_FAILED;
 }
 
@@ -859,8 +884,10 @@ int RunPalette(int argc, char** argv) {
   if (!GamePaletteFormOf(output, form))
     return UsageError("palette: --output " + output +
                       ": name it .h (a C array) or .bin (raw bytes), or - for standard output");
+  RunFiles files;
+  AddInputs(files, ROLE_FR_FILE, inputs);
   bool ok = true;
-  for (const std::string& input : inputs) ok = PaletteOne(input, output, common) && ok;
+  for (const std::string& input : inputs) ok = PaletteOne(input, output, common, files) && ok;
   return ok ? 0 : EXIT_FAILED;
 }
 
@@ -899,6 +926,18 @@ int RunListen(int argc, char** argv) {
   return RunListener(options, stdout);
 }
 
+// `status`, unless what was printed on standard output could not all be written: then 1.
+int Printed(int status) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (flushed) return status;
+  std::fprintf(stderr, "frconv: cannot write standard output%s%s\n", errno != 0 ? ": " : "",
+               errno != 0 ? std::strerror(errno) : "");
+  // A later run in the same process starts with a clean stream.
+  std::clearerr(stdout);
+  return status == 0 ? EXIT_FAILED : status;
+}
+
 }  // namespace
 
 int FrconvMain(int argc, char** argv) {
@@ -910,16 +949,16 @@ int FrconvMain(int argc, char** argv) {
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
       std::printf("%s%s", USAGE, HELP);
-      return 0;
+      return Printed(0);
     }
   if (command == "--help" || command == "-h") {
     std::printf("%s%s", USAGE, HELP);
-    return 0;
+    return Printed(0);
   }
   if (command == "--version") {
     std::printf("frconv " FR_VERSION " (the FR format of frsave.dll and frload.dll " FR_VERSION
                 ")\n");
-    return 0;
+    return Printed(0);
   }
   // The command's own options follow it; getopt starts from the command as argv[0].
   int status = EXIT_USAGE;
@@ -947,8 +986,7 @@ int FrconvMain(int argc, char** argv) {
     std::fprintf(stderr, "frconv: internal error\n");
     status = EXIT_FAILED;
   }
-  std::fflush(stdout);
-  return status;
+  return Printed(status);
 }
 
 }  // namespace fr::tools

@@ -1,4 +1,6 @@
 #include "sstp_listener.h"
+#include "run_files.h"
+#include "shown_text.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -63,32 +65,6 @@ void SendAll(int fd, const char* text) {
   }
 }
 
-// Control characters (C0, DEL and C1) as \xNN, so that what a client sends cannot drive the
-// terminal; line feeds stay where the rendering put them.
-std::string EscapeControls(const std::string& text, bool keepLineFeeds) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    unsigned control = 0x100;  // none
-    if ((byte < 0x20 && !(keepLineFeeds && byte == '\n')) || byte == 0x7f) {
-      control = byte;
-    } else if (byte == 0xc2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-      control = static_cast<unsigned char>(text[++i]);  // U+0080 to U+009F in UTF-8
-    }
-    if (control == 0x100) {
-      out += text[i];
-      continue;
-    }
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", control);
-    out += escaped;
-  }
-  return out;
-}
-
 struct Connection {
   int fd = -1;
   long long deadline = 0;
@@ -101,11 +77,12 @@ constexpr size_t CONNECTION_LIMIT = 32;
 
 void ShowRemark(const SstpMessage& message, bool raw, FILE* out) {
   const std::string sender = EscapeControls(ToUtf8(message.sender, message.charset), false);
-  const std::string script = ToUtf8(message.script, message.charset);
   if (raw) {
     std::fprintf(out, "[remark from %s] %s\n", sender.c_str(),
-                 EscapeControls(script, false).c_str());
+                 EscapeControls(ToUtf8(message.script, message.charset), false).c_str());
   } else {
+    // The escape of a byte that is no text must survive the rendering as a backslash.
+    const std::string script = ToUtf8(message.script, message.charset, true);
     std::fprintf(out, "[remark from %s]\n%s", sender.c_str(),
                  EscapeControls(RenderSakuraScript(script), true).c_str());
   }
@@ -145,7 +122,7 @@ bool ParseSstpRequest(const char* bytes, size_t size, SstpMessage& message) {
   return true;
 }
 
-std::string ToUtf8(const std::string& text, const std::string& charset) {
+std::string ToUtf8(const std::string& text, const std::string& charset, bool asScript) {
   const std::string from = charset.empty() || EqualsIgnoringCase(charset, "Shift_JIS") ||
                                    EqualsIgnoringCase(charset, "Shift-JIS")
                                ? "CP932"
@@ -166,7 +143,8 @@ std::string ToUtf8(const std::string& text, const std::string& charset) {
     if (result == size_t(-1) && errno != E2BIG) {
       // A byte that is not text in the charset: shown, and skipped.
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(static_cast<unsigned char>(*in)));
+      std::snprintf(escaped, sizeof escaped, asScript ? "\\\\x%02X" : "\\x%02X",
+                    unsigned(static_cast<unsigned char>(*in)));
       out += escaped;
       ++in;
       --inLeft;
@@ -262,10 +240,15 @@ int RunListener(const ListenOptions& options, FILE* out) {
     return 1;
   }
   if (!options.readyFile.empty()) {
-    FILE* ready = std::fopen(options.readyFile.c_str(), "w");
-    if (ready != nullptr) {
-      std::fprintf(ready, "%d\n", int(getpid()));
-      std::fclose(ready);
+    // By the rules of every output: never through a pipe, never over what may not be written.
+    RunFiles files;
+    std::string error, warning;
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (!files.Plan("the ready file", options.readyFile, "", true, false, error, warning) ||
+        !files.Write(options.readyFile, std::vector<uint8_t>(pid.begin(), pid.end()), error)) {
+      close(server);
+      std::fprintf(stderr, "frconv: listen: %s\n", EscapeControls(error).c_str());
+      return 1;
     }
   }
 

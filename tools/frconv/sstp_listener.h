@@ -21,8 +21,8 @@ struct SstpMessage {
 bool ParseSstpRequest(const char* bytes, size_t size, SstpMessage& message);
 
 // Text in `charset` (empty: CP932, what the plug-ins send) to UTF-8. Bytes that do not
-// convert are shown as \xNN.
-std::string ToUtf8(const std::string& text, const std::string& charset);
+// convert are shown as \xNN (in a script to be rendered, \\xNN, which renders as \xNN).
+std::string ToUtf8(const std::string& text, const std::string& charset, bool asScript = false);
 
 // A SakuraScript text for reading: "\h" and "\u" begin lines of the two characters, "\n"
 // breaks the line, "\\" is a backslash, and the other tags (surfaces, waits, "\e") go.

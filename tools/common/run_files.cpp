@@ -1,0 +1,120 @@
+#include "run_files.h"
+
+namespace fr::tools {
+namespace {
+
+const char* KindText(FileKind kind) {
+  switch (kind) {
+    case FileKind::Folder: return "a folder";
+    case FileKind::Device: return "a device";
+    case FileKind::Pipe: return "a named pipe";
+    case FileKind::Socket: return "a socket";
+    default: return "something else";
+  }
+}
+
+bool SameFile(const PathFacts& a, const PathFacts& b) {
+  return a.kind != FileKind::Missing && b.kind != FileKind::Missing && a.device == b.device &&
+         a.inode == b.inode;
+}
+
+bool SamePlace(const PathFacts& a, const PathFacts& b) {
+  if (a.folderMissing || b.folderMissing)
+    return a.folderMissing && b.folderMissing && a.spelled == b.spelled;
+  return a.folderDevice == b.folderDevice && a.folderInode == b.folderInode && a.leaf == b.leaf;
+}
+
+}  // namespace
+
+const char* const STANDARD_INPUT_TEXT = "standard input";
+
+void RunFiles::AddInput(const std::string& role, const std::string& path) {
+  Known input{role, path, "", {}, path == "-"};
+  // What cannot be identified cannot be written over either: the plan finds no clash.
+  if (LookAtInput(path, input.facts)) inputs_.push_back(input);
+}
+
+const RunFiles::Known* RunFiles::Clash(const PathFacts& facts) const {
+  for (const std::vector<Known>* outputs : {&written_, &planned_})
+    for (const Known& output : *outputs)
+      if (SamePlace(facts, output.facts) || SameFile(facts, output.facts)) return &output;
+  return nullptr;
+}
+
+bool RunFiles::Plan(const std::string& role, const std::string& path, const std::string& owner,
+                    bool mayReplace, bool folderMayBeMade, std::string& error,
+                    std::string& warning) {
+  warning.clear();
+  const std::string named = role + " " + path;
+  PathFacts facts;
+  if (!LookAtDestination(path, facts, error)) {
+    error = "cannot write " + path + ": " + error;
+    return false;
+  }
+  if (facts.danglingLink) {
+    error = path + " is a symbolic link to a file that does not exist; nothing written";
+    return false;
+  }
+  if (facts.folderMissing && !folderMayBeMade) {
+    error = "cannot write " + path + ": its folder does not exist; nothing written";
+    return false;
+  }
+  for (const Known& input : inputs_) {
+    if (!SameFile(facts, input.facts)) continue;
+    error = named + " is " +
+            (input.standardInput ? std::string(STANDARD_INPUT_TEXT)
+                                 : input.role + " " + input.path) +
+            "; frconv never writes over its inputs (choose another output with -o)";
+    return false;
+  }
+  if (const Known* other = Clash(facts)) {
+    error = named + " is " + other->role + " " +
+            (other->owner.empty() || other->owner == owner ? other->path : "of " + other->owner) +
+            " too; nothing written";
+    return false;
+  }
+  if (facts.kind != FileKind::Missing && facts.kind != FileKind::Regular) {
+    error = "cannot write " + path + ": it is not a regular file but " + KindText(facts.kind) +
+            "; nothing written";
+    return false;
+  }
+  if (facts.kind == FileKind::Regular && facts.readOnly) {
+    error = "cannot write " + path + ": it is read-only; nothing written";
+    return false;
+  }
+  if (facts.kind == FileKind::Regular && !mayReplace) {
+    error = path + " already exists (--force replaces it)";
+    return false;
+  }
+  // Replacing keeps the destination whole at every moment but gives it a new file.
+  if (facts.kind == FileKind::Regular && facts.links > 1)
+    warning = path + " has " + std::to_string(facts.links - 1) +
+              " other hard link(s); the new file replaces this name only, the others keep "
+              "the old content";
+  planned_.push_back(Known{role, path, owner, facts, false});
+  return true;
+}
+
+void RunFiles::Abandon() { planned_.clear(); }
+
+bool RunFiles::Write(const std::string& path, const std::vector<uint8_t>& bytes,
+                     std::string& error) {
+  for (Known& output : planned_) {
+    if (output.path != path) continue;
+    if (!ReplaceFile(path, output.facts, bytes, error)) return false;
+    // As it is now, for the plans that follow: a new file, in a folder that may be new.
+    PathFacts now;
+    std::string ignored;
+    if (LookAtDestination(path, now, ignored)) output.facts = now;
+    return true;
+  }
+  error = "internal error: " + path + " was not planned";
+  return false;
+}
+
+void RunFiles::Settle() {
+  written_.insert(written_.end(), planned_.begin(), planned_.end());
+  planned_.clear();
+}
+
+}  // namespace fr::tools

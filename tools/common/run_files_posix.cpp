@@ -1,0 +1,292 @@
+// The tools' destinations on POSIX: every path is resolved once into a folder descriptor and
+// a last name in it, links followed by hand, so that the check and the write name the same
+// file, and the write replaces only what was checked.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform_posix.h"
+#include "run_files.h"
+
+namespace fr::tools {
+namespace {
+
+// Symbolic links followed at most, as the kernel does.
+constexpr int LINK_HOPS_MAX = 40;
+
+// Closes a descriptor when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(-1); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  void Reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Folder;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return FileKind::Device;
+  if (S_ISFIFO(mode)) return FileKind::Pipe;
+  if (S_ISSOCK(mode)) return FileKind::Socket;
+  return FileKind::Other;
+}
+
+void TakeIdentity(const struct stat& info, PathFacts& facts) {
+  facts.kind = KindOf(info.st_mode);
+  facts.device = uint64_t(info.st_dev);
+  facts.inode = uint64_t(info.st_ino);
+  facts.links = unsigned(info.st_nlink);
+}
+
+// Resolves `path` to the folder it names a file in (open in `folder`) and that file's last
+// name, following symbolic links at the end of the path by hand. `info` is the file's when
+// `exists`. False with errno set when a part of the path cannot be looked at.
+struct Resolved {
+  Descriptor folder;
+  std::string folderPath;  // as the path spells it, for a folder that does not exist yet
+  std::string leaf;
+  bool exists = false;
+  bool folderMissing = false;
+  bool followedLink = false;
+  struct stat info {};
+};
+
+bool Resolve(const std::string& path, Resolved& out) {
+  std::string at = path;
+  for (int hop = 0; hop <= LINK_HOPS_MAX; ++hop) {
+    const size_t slash = at.find_last_of('/');
+    out.folderPath = slash == std::string::npos ? "." : at.substr(0, slash + 1);
+    out.leaf = slash == std::string::npos ? at : at.substr(slash + 1);
+    out.exists = out.folderMissing = false;
+    out.folder.Reset(open(out.folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (out.folder.get() < 0) {
+      // A folder still to be made, or a file where one would have to be made.
+      if (errno != ENOENT && errno != ENOTDIR) return false;
+      out.folderMissing = true;
+      return true;
+    }
+    // "name/" and "." name a folder: the folder itself is what a write would meet.
+    if (out.leaf.empty()) out.leaf = ".";
+    if (fstatat(out.folder.get(), out.leaf.c_str(), &out.info, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return false;
+      return true;
+    }
+    out.exists = true;
+    if (!S_ISLNK(out.info.st_mode)) return true;
+    char target[4096];
+    const ssize_t length =
+        readlinkat(out.folder.get(), out.leaf.c_str(), target, sizeof target - 1);
+    if (length < 0) return false;
+    target[length] = '\0';
+    out.followedLink = true;
+    at = target[0] == '/' ? std::string(target)
+         : slash == std::string::npos ? std::string(target)
+                                      : at.substr(0, slash + 1) + target;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+bool FactsOf(const std::string& path, Resolved& resolved, PathFacts& facts, std::string& error) {
+  facts = PathFacts{};
+  facts.spelled = path;
+  if (!Resolve(path, resolved)) {
+    error = std::strerror(errno);
+    return false;
+  }
+  facts.leaf = resolved.leaf;
+  facts.folderMissing = resolved.folderMissing;
+  if (resolved.folderMissing) {
+    facts.danglingLink = resolved.followedLink;
+    facts.spelled = resolved.folderPath + resolved.leaf;
+    return true;
+  }
+  struct stat folder {};
+  if (fstat(resolved.folder.get(), &folder) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  facts.folderDevice = uint64_t(folder.st_dev);
+  facts.folderInode = uint64_t(folder.st_ino);
+  if (!resolved.exists) {
+    facts.danglingLink = resolved.followedLink;
+    return true;
+  }
+  TakeIdentity(resolved.info, facts);
+  facts.readOnly = (resolved.info.st_mode & 0222) == 0 ||
+                   faccessat(resolved.folder.get(), resolved.leaf.c_str(), W_OK, 0) != 0;
+  return true;
+}
+
+// Whether the path still leads where it was planned to: the same folder and name, holding
+// nothing or a regular file (another writer's new file is replaced as the old one would be).
+bool SamePlaceAsPlanned(const PathFacts& now, const PathFacts& planned) {
+  if (now.leaf != planned.leaf) return false;
+  if (now.kind != FileKind::Missing && now.kind != FileKind::Regular) return false;
+  // A folder made since the plan has no identity to compare with.
+  return planned.folderMissing ||
+         (now.folderDevice == planned.folderDevice && now.folderInode == planned.folderInode);
+}
+
+std::string Changed(const std::string& path) {
+  return path + " changed while frconv ran (another file, a link or a pipe is there now); "
+                "nothing written";
+}
+
+// The new file in `folder`: unnamed where the file system allows (O_TMPFILE), so that a run
+// killed before it is moved leaves nothing; else under a hidden name held for the signal
+// handlers. A replacement is kept private until it has the old file's mode.
+int CreateNew(int folder, const std::string& leaf, bool replaces, std::string& tempName,
+              int& slot) {
+  const mode_t mode = replaces ? 0600 : 0666;
+#ifdef O_TMPFILE
+  if (access("/proc/self/fd", X_OK) == 0) {
+    const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+  }
+#endif
+  SignalsHeld held;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempName = TempName(leaf);
+    const int fd = openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      slot = HoldPendingName(folder, tempName);
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  tempName.clear();
+  return -1;
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    done += size_t(put);
+  }
+  return true;
+}
+
+// Moves `tempName` over `leaf` in `folder` only while `leaf` is nothing or a regular file:
+// never over a link, a pipe or a folder that took its place. Another writer's file may have
+// replaced the planned one; a name is replaced, never followed. With renameat2 the check and
+// the move are one step (RENAME_NOREPLACE onto nothing; RENAME_EXCHANGE onto a file, undone
+// when what it took away is no regular file); elsewhere the check comes just before the move.
+bool MoveOver(int folder, const std::string& tempName, const std::string& leaf, bool& changed) {
+  changed = false;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    struct stat now {};
+    const bool exists = fstatat(folder, leaf.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) return false;
+    if (exists && !S_ISREG(now.st_mode)) break;
+#if defined(__linux__) && defined(RENAME_NOREPLACE) && defined(RENAME_EXCHANGE)
+    if (renameat2(folder, tempName.c_str(), folder, leaf.c_str(),
+                  exists ? RENAME_EXCHANGE : RENAME_NOREPLACE) == 0) {
+      if (!exists) return true;
+      struct stat old {};
+      if (fstatat(folder, tempName.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(old.st_mode)) {
+        unlinkat(folder, tempName.c_str(), 0);
+        return true;
+      }
+      renameat2(folder, tempName.c_str(), folder, leaf.c_str(), RENAME_EXCHANGE);
+      break;
+    }
+    // Something came or went between the look and the move: look again.
+    if (errno == EEXIST || errno == ENOENT) continue;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    return renameat(folder, tempName.c_str(), folder, leaf.c_str()) == 0;
+  }
+  changed = true;
+  return false;
+}
+
+}  // namespace
+
+bool LookAtDestination(const std::string& path, PathFacts& facts, std::string& error) {
+  Resolved resolved;
+  return FactsOf(path, resolved, facts, error);
+}
+
+bool LookAtInput(const std::string& path, PathFacts& facts) {
+  struct stat info {};
+  if (path == "-" ? fstat(STDIN_FILENO, &info) != 0 : stat(path.c_str(), &info) != 0)
+    return false;
+  TakeIdentity(info, facts);
+  return true;
+}
+
+bool ReplaceFile(const std::string& path, const PathFacts& planned,
+                 const std::vector<uint8_t>& bytes, std::string& error) {
+  Resolved resolved;
+  PathFacts now;
+  if (!FactsOf(path, resolved, now, error)) {
+    error = "cannot write " + path + ": " + error;
+    return false;
+  }
+  if (now.folderMissing) {
+    error = "cannot write " + path + ": its folder does not exist; nothing written";
+    return false;
+  }
+  if (!SamePlaceAsPlanned(now, planned) || now.readOnly) {
+    error = Changed(path);
+    return false;
+  }
+  const int folder = resolved.folder.get();
+  const bool replaces = now.kind == FileKind::Regular;
+  RemoveLeftTempFilesIn(folder, resolved.leaf);
+  std::string tempName;
+  int slot = -1;
+  Descriptor file(CreateNew(folder, resolved.leaf, replaces, tempName, slot));
+  bool ok = file.get() >= 0;
+  if (ok) ok = WriteAll(file.get(), bytes);
+  if (ok && replaces) {
+    // The owner where allowed (root replacing another user's file), else the new one; before
+    // the mode, since a change of owner clears the set-user-ID bits.
+    const int owned = fchown(file.get(), resolved.info.st_uid, resolved.info.st_gid);
+    (void)owned;
+    ok = fchmod(file.get(), resolved.info.st_mode & 07777) == 0;
+  }
+  if (ok) ok = fsync(file.get()) == 0;
+  bool changed = false;
+  {
+    SignalsHeld held;
+    if (ok && tempName.empty()) {
+      ok = NameUnnamedFile(file.get(), folder, resolved.leaf, tempName);
+      if (ok) slot = HoldPendingName(folder, tempName);
+      else tempName.clear();
+    }
+    if (ok) ok = close(file.get()) == 0;
+    file.Reset(-1);
+    if (ok) ok = MoveOver(folder, tempName, resolved.leaf, changed);
+    const int failure = errno;
+    if (!ok && !tempName.empty()) unlinkat(folder, tempName.c_str(), 0);
+    ReleasePendingName(slot);
+    errno = failure;
+  }
+  if (!ok)
+    error = changed ? Changed(path) : "cannot write " + path + ": " + std::strerror(errno);
+  return ok;
+}
+
+}  // namespace fr::tools
