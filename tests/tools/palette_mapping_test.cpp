@@ -240,7 +240,7 @@ TEST(PaletteFilesTest, EachKind) {
          for (int i = 0; i < 257; ++i) text += "#000000\n";
          return Bytes(text);
        }(),
-       "the palette holds 257 colours; at most 256 are read"},
+       "the palette holds more than 256 colours; at most 256 are read"},
       {"a PNG that ends after its signature",
        std::vector<uint8_t>{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
        "the PNG file is cut short"},

@@ -1,7 +1,6 @@
 #include "palette_files.h"
 
 #include <cstring>
-#include <sstream>
 
 #include "fr_format.h"
 
@@ -10,6 +9,13 @@ namespace fr::tools {
 namespace {
 
 constexpr size_t PALETTE_FILE_ENTRIES_MAX = 256;
+// Longer than any colour line with a name after it.
+constexpr size_t PALETTE_LINE_MAX = 1024;
+
+std::string TooManyColours() {
+  return "the palette holds more than " + std::to_string(PALETTE_FILE_ENTRIES_MAX) +
+         " colours; at most " + std::to_string(PALETTE_FILE_ENTRIES_MAX) + " are read";
+}
 constexpr char GIMP_PALETTE_MAGIC[] = "GIMP Palette";
 
 bool ReadFrPalette(const uint8_t* bytes, size_t size, PaletteOrder& order, std::string& error) {
@@ -49,11 +55,17 @@ bool ReadPngPalette(const uint8_t* bytes, size_t size, PaletteOrder& order, std:
   return true;
 }
 
-bool ParseHexColour(const std::string& text, RgbQuad& colour) {
-  if (text.size() != 7 || text[0] != '#') return false;
+// A line of a palette file, without its line end: a view into the file's bytes.
+struct Line {
+  const char* text;
+  size_t size;
+};
+
+bool ParseHexColour(Line line, RgbQuad& colour) {
+  if (line.size != 7 || line.text[0] != '#') return false;
   unsigned value = 0;
   for (size_t i = 1; i < 7; ++i) {
-    const char c = text[i];
+    const char c = line.text[i];
     const int digit = c >= '0' && c <= '9'   ? c - '0'
                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
@@ -65,30 +77,58 @@ bool ParseHexColour(const std::string& text, RgbQuad& colour) {
   return true;
 }
 
-bool ParseGimpColour(const std::string& line, RgbQuad& colour) {
-  std::istringstream fields(line);
-  int red = -1, green = -1, blue = -1;
-  if (!(fields >> red >> green >> blue)) return false;
-  if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255) return false;
-  colour = RgbQuad{uint8_t(blue), uint8_t(green), uint8_t(red), 0};
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Three numbers 0 to 255, separated by blanks; a name may follow.
+bool ParseGimpColour(Line line, RgbQuad& colour) {
+  int values[3];
+  size_t at = 0;
+  for (int& value : values) {
+    while (at < line.size && IsBlank(line.text[at])) ++at;
+    const size_t start = at;
+    value = 0;
+    for (; at < line.size && line.text[at] >= '0' && line.text[at] <= '9'; ++at)
+      if (value <= 255) value = value * 10 + (line.text[at] - '0');
+    if (at == start || value > 255) return false;
+    if (at < line.size && !IsBlank(line.text[at])) return false;
+  }
+  colour = RgbQuad{uint8_t(values[2]), uint8_t(values[1]), uint8_t(values[0]), 0};
   return true;
 }
 
+bool StartsWith(Line line, const char* prefix) {
+  const size_t length = std::strlen(prefix);
+  return line.size >= length && std::memcmp(line.text, prefix, length) == 0;
+}
+
 // GIMP palettes: the magic line, then "Name:", "Columns:", comments and "R G B name" lines.
-// Text palettes: one #RRGGBB per line. Blank lines are skipped in both.
+// Text palettes: one #RRGGBB per line. Blank lines are skipped in both. Read line by line in
+// place, so that no line is copied however long the file, and given up on at the first colour
+// beyond the palette's limit or the first line beyond the line limit.
 bool ReadTextPalette(const uint8_t* bytes, size_t size, PaletteOrder& order, std::string& error) {
-  std::istringstream text(std::string(reinterpret_cast<const char*>(bytes), size));
-  std::string line;
+  const char* text = reinterpret_cast<const char*>(bytes);
   const bool gimp = size >= std::strlen(GIMP_PALETTE_MAGIC) &&
                     std::memcmp(bytes, GIMP_PALETTE_MAGIC, std::strlen(GIMP_PALETTE_MAGIC)) == 0;
-  for (size_t number = 1; std::getline(text, line); ++number) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-      line.pop_back();
-    const size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) continue;
-    line.erase(0, start);
-    if (gimp && (number == 1 || line[0] == '#' || line.rfind("Name:", 0) == 0 ||
-                 line.rfind("Columns:", 0) == 0))
+  size_t at = 0;
+  for (size_t number = 1; at < size; ++number) {
+    const void* found = std::memchr(text + at, '\n', size - at);
+    const size_t end = found == nullptr ? size : size_t(static_cast<const char*>(found) - text);
+    Line line{text + at, end - at};
+    at = end + 1;
+    if (line.size > PALETTE_LINE_MAX) {
+      error = "line " + std::to_string(number) + " is longer than " +
+              std::to_string(PALETTE_LINE_MAX) + " bytes; a palette line holds one colour";
+      return false;
+    }
+    while (line.size > 0 && (line.text[line.size - 1] == '\r' || IsBlank(line.text[line.size - 1])))
+      --line.size;
+    while (line.size > 0 && IsBlank(line.text[0])) {
+      ++line.text;
+      --line.size;
+    }
+    if (line.size == 0) continue;
+    if (gimp && (number == 1 || line.text[0] == '#' || StartsWith(line, "Name:") ||
+                 StartsWith(line, "Columns:")))
       continue;
     RgbQuad colour{};
     if (!(gimp ? ParseGimpColour(line, colour) : ParseHexColour(line, colour))) {
@@ -96,6 +136,10 @@ bool ReadTextPalette(const uint8_t* bytes, size_t size, PaletteOrder& order, std
               (gimp ? "a colour of a GIMP palette (red, green and blue 0 to 255)"
                     : "a colour #RRGGBB (a palette is a PNG or FR file, a GIMP palette, or a "
                       "text of #RRGGBB lines)");
+      return false;
+    }
+    if (order.colours.size() == PALETTE_FILE_ENTRIES_MAX) {
+      error = TooManyColours();
       return false;
     }
     order.colours.push_back(colour);
@@ -122,8 +166,7 @@ bool ReadPaletteFile(const std::string& name, const uint8_t* bytes, size_t size,
     return false;
   }
   if (order.colours.size() > PALETTE_FILE_ENTRIES_MAX) {
-    error = "the palette holds " + std::to_string(order.colours.size()) +
-            " colours; at most 256 are read";
+    error = TooManyColours();
     return false;
   }
   return true;

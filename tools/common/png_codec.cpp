@@ -113,13 +113,12 @@ uint32_t SampleAt(const uint8_t* row, uint32_t x, int bitDepth) {
   return row[bit / 8] >> (8 - bitDepth - bit % 8) & ((1u << bitDepth) - 1);
 }
 
-// The rows as the file holds them (one sample per channel, packed below 8 bits), turned
-// into the picture's form.
-void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
-                 const spng_plte& plte, const spng_trns* trns, SourcePicture& picture) {
-  const uint32_t width = ihdr.width;
-  const uint32_t height = ihdr.height;
-  const int depth = ihdr.bit_depth;
+// The picture's size, kind and palette, its pixels still to come.
+void PreparePicture(const spng_ihdr& ihdr, const spng_plte& plte, const spng_trns* trns,
+                    SourcePicture& picture) {
+  picture.width = static_cast<int32_t>(ihdr.width);
+  picture.height = static_cast<int32_t>(ihdr.height);
+  const size_t pixels = size_t(ihdr.width) * ihdr.height;
   if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
     picture.hasPalette = true;
     picture.palette.resize(plte.n_entries);
@@ -129,46 +128,54 @@ void FillPicture(const uint8_t* raw, size_t rawStride, const spng_ihdr& ihdr,
       picture.palette[i] = RgbQuad{entry.blue, entry.green, entry.red, 0};
       if (trns != nullptr && i < trns->n_type3_entries) picture.paletteAlpha[i] = trns->type3_alpha[i];
     }
-    for (uint32_t y = 0; y < height; ++y) {
-      uint8_t* out = picture.indices.data() + size_t(y) * width;
-      for (uint32_t x = 0; x < width; ++x) out[x] = uint8_t(SampleAt(raw + y * rawStride, x, depth));
-    }
+    picture.indices.assign(pixels, 0);
     return;
   }
-  // tRNS values take two bytes whatever the depth; only the depth's low bits count.
-  const uint32_t sampleMask = (1u << depth) - 1;
   picture.grey = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
                  ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* row = raw + y * rawStride;
-    uint8_t* out = picture.rgba.data() + size_t(y) * width * 4;
-    for (uint32_t x = 0; x < width; ++x, out += 4) {
-      switch (ihdr.color_type) {
-        case SPNG_COLOR_TYPE_GRAYSCALE: {
-          const uint32_t value = SampleAt(row, x, depth);
-          out[0] = out[1] = out[2] = ScaleGrey(value, depth);
-          out[3] = trns != nullptr && value == (trns->gray & sampleMask) ? 0 : 255;
-          break;
-        }
-        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
-          out[0] = out[1] = out[2] = row[2 * x];
-          out[3] = row[2 * x + 1];
-          break;
-        case SPNG_COLOR_TYPE_TRUECOLOR: {
-          const uint8_t* p = row + 3 * x;
-          out[0] = p[0];
-          out[1] = p[1];
-          out[2] = p[2];
-          out[3] = trns != nullptr && p[0] == (trns->red & 0xFF) && p[1] == (trns->green & 0xFF) &&
-                           p[2] == (trns->blue & 0xFF)
-                       ? 0
-                       : 255;
-          break;
-        }
-        default:  // truecolour with alpha
-          std::memcpy(out, row + 4 * x, 4);
-          break;
+  picture.rgba.assign(pixels * 4, 0);
+}
+
+// Row `y` as the file holds it (one sample per channel, packed below 8 bits), turned into
+// the picture's form.
+void FillRow(const uint8_t* row, uint32_t y, const spng_ihdr& ihdr, const spng_trns* trns,
+             SourcePicture& picture) {
+  const uint32_t width = ihdr.width;
+  const int depth = ihdr.bit_depth;
+  if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
+    uint8_t* out = picture.indices.data() + size_t(y) * width;
+    for (uint32_t x = 0; x < width; ++x) out[x] = uint8_t(SampleAt(row, x, depth));
+    return;
+  }
+  // tRNS values take two bytes whatever the depth; a value beyond the depth's range matches
+  // no sample, so nothing is transparent by it.
+  uint8_t* out = picture.rgba.data() + size_t(y) * width * 4;
+  for (uint32_t x = 0; x < width; ++x, out += 4) {
+    switch (ihdr.color_type) {
+      case SPNG_COLOR_TYPE_GRAYSCALE: {
+        const uint32_t value = SampleAt(row, x, depth);
+        out[0] = out[1] = out[2] = ScaleGrey(value, depth);
+        out[3] = trns != nullptr && value == trns->gray ? 0 : 255;
+        break;
       }
+      case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+        out[0] = out[1] = out[2] = row[2 * x];
+        out[3] = row[2 * x + 1];
+        break;
+      case SPNG_COLOR_TYPE_TRUECOLOR: {
+        const uint8_t* p = row + 3 * x;
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+        out[3] = trns != nullptr && p[0] == trns->red && p[1] == trns->green &&
+                         p[2] == trns->blue
+                     ? 0
+                     : 255;
+        break;
+      }
+      default:  // truecolour with alpha
+        std::memcpy(out, row + 4 * x, 4);
+        break;
     }
   }
 }
@@ -235,10 +242,18 @@ bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::stri
     return false;
   }
   const size_t rawStride = rawSize / ihdr.height;
-  std::unique_ptr<uint8_t[]> raw(new (std::nothrow) uint8_t[rawSize]);
-  if (raw == nullptr) {
-    error = "out of memory";
-    return false;
+  const spng_trns* transparent = hasTrns ? &trns : nullptr;
+  PreparePicture(ihdr, plte, transparent, picture);
+  // Interlaced lines are gathered into the file's rows first; others go straight into the
+  // picture, so that the rows are never held twice.
+  const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
+  std::unique_ptr<uint8_t[]> raw;
+  if (interlaced) {
+    raw.reset(new (std::nothrow) uint8_t[rawSize]);
+    if (raw == nullptr) {
+      error = "out of memory";
+      return false;
+    }
   }
   // Line by line, placed here: the decoder's own deinterlacing mislays pixels of fewer
   // than 8 bits. Decoding ends with the last line, whatever data follow it.
@@ -248,22 +263,20 @@ bool Decode(const uint8_t* bytes, size_t size, SourcePicture& picture, std::stri
     spng_row_info row{};
     status = spng_get_row_info(ctx, &row);
     if (status == 0) status = spng_decode_scanline(ctx, line.data(), line.size());
-    if (status == 0 || status == SPNG_EOI)
+    if (status != 0 && status != SPNG_EOI) break;
+    if (interlaced)
       PlaceLine(line.data(), ihdr, row.pass, row.scanline_idx, raw.get(), rawStride);
+    else
+      FillRow(line.data(), row.scanline_idx, ihdr, transparent, picture);
   }
   if (status != SPNG_EOI) {
+    picture = SourcePicture{};
     error = DecoderError(status);
     return false;
   }
-
-  picture.width = static_cast<int32_t>(ihdr.width);
-  picture.height = static_cast<int32_t>(ihdr.height);
-  const size_t pixels = size_t(ihdr.width) * ihdr.height;
-  if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED)
-    picture.indices.assign(pixels, 0);
-  else
-    picture.rgba.assign(pixels * 4, 0);
-  FillPicture(raw.get(), rawStride, ihdr, plte, hasTrns ? &trns : nullptr, picture);
+  if (interlaced)
+    for (uint32_t y = 0; y < ihdr.height; ++y)
+      FillRow(raw.get() + y * rawStride, y, ihdr, transparent, picture);
   return true;
 }
 

@@ -101,7 +101,7 @@ bool RunFiles::Write(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error) {
   for (Known& output : planned_) {
     if (output.path != path) continue;
-    if (!ReplaceFile(path, output.facts, bytes, error)) return false;
+    if (!ReplaceDestination(path, output.facts, bytes, error)) return false;
     // As it is now, for the plans that follow: a new file, in a folder that may be new.
     PathFacts now;
     std::string ignored;

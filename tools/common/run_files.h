@@ -45,7 +45,7 @@ bool LookAtInput(const std::string& path, PathFacts& facts);
 // replacement: a new file in the planned folder, moved over the planned name only while that
 // holds nothing or a regular file. A destination that changed kind in between (a link, a pipe,
 // a folder now) or now leads elsewhere is refused and left as it is. False with the reason.
-bool ReplaceFile(const std::string& path, const PathFacts& planned,
+bool ReplaceDestination(const std::string& path, const PathFacts& planned,
                  const std::vector<uint8_t>& bytes, std::string& error);
 
 // The standard names of the roles, so that every refusal reads the same.

@@ -236,7 +236,7 @@ bool LookAtInput(const std::string& path, PathFacts& facts) {
   return true;
 }
 
-bool ReplaceFile(const std::string& path, const PathFacts& planned,
+bool ReplaceDestination(const std::string& path, const PathFacts& planned,
                  const std::vector<uint8_t>& bytes, std::string& error) {
   Resolved resolved;
   PathFacts now;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "needed_bytes.h"
 #include "platform_posix.h"
 
 namespace fr::tools {
@@ -58,6 +59,33 @@ bool ReadUpTo(int fd, uint8_t* buffer, size_t room, size_t& got) {
   return true;
 }
 
+// Reads `fd` to its end, or only as far as its reader can need (NeededBytes), in blocks, so
+// that memory grows with what is read and not with what the file claims. At most `limit`
+// bytes: beyond them, false with `error` empty. `expected` reserves room when known.
+bool ReadNeeded(int fd, size_t expected, size_t limit, std::vector<uint8_t>& bytes,
+                std::string& error) {
+  bytes.clear();
+  bytes.reserve(expected);
+  uint8_t block[65536];
+  size_t walked = 0;
+  for (;;) {
+    size_t got = 0;
+    if (!ReadUpTo(fd, block, sizeof block, got)) {
+      error = std::string("cannot read: ") + std::strerror(errno);
+      return false;
+    }
+    if (bytes.size() + got > limit) return false;
+    bytes.insert(bytes.end(), block, block + got);
+    const size_t needed = NeededBytes(bytes.data(), bytes.size(), walked);
+    if (needed <= bytes.size()) {
+      bytes.resize(needed);
+      return true;
+    }
+    // A file that shrank as it was read is taken as it is now.
+    if (got < sizeof block) return true;
+  }
+}
+
 std::string SizeText(uint64_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
@@ -98,18 +126,18 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
             SizeText(limit) + ")";
     return false;
   }
-  bytes.resize(size_t(info.st_size));
-  size_t got = 0;
-  const bool read = ReadUpTo(fd, bytes.data(), bytes.size(), got);
-  const int readErrno = errno;
+  const bool read = ReadNeeded(fd, size_t(info.st_size), limit, bytes, error);
   close(fd);
-  if (!read) {
-    error = std::string("cannot read: ") + std::strerror(readErrno);
-    return false;
-  }
-  // A file that shrank as it was read is taken as it is now.
-  bytes.resize(got);
-  return true;
+  return read;
+}
+
+bool ReadStandardInput(size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
+  if (ReadNeeded(STDIN_FILENO, 0, limit, bytes, error)) return true;
+  if (error.empty())
+    error = "standard input holds more than " + std::to_string(limit) + " bytes";
+  else
+    error = "cannot read standard input: " + error.substr(error.find(": ") + 2);
+  return false;
 }
 
 bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& got,

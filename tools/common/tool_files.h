@@ -44,10 +44,14 @@ bool MakeFolders(const std::string& dir, std::string& error);
 // No picture of at most 2040 x 2040 pixels needs a file this large, even as 32-bit BMP.
 constexpr size_t PICTURE_FILE_LIMIT = size_t{32} << 20;
 
-// The whole of a regular file of at most `limit` bytes. Anything else (a folder, a pipe, a
-// device, a larger file) is refused with a reason, without blocking and without reading it.
+// The whole of a regular file of at most `limit` bytes, or as much of it as its reader can
+// need (a PNG file through its IEND chunk). Anything else (a folder, a pipe, a device, a
+// larger file) is refused with a reason, without blocking and without reading it.
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error);
+
+// Standard input in the same way, to its end; false when it holds more than `limit` bytes.
+bool ReadStandardInput(size_t limit, std::vector<uint8_t>& bytes, std::string& error);
 
 // The first bytes of a regular file (up to `room`) and its length, for describing a file
 // from its header alone however long it is.

@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "needed_bytes.h"
 #include "run_files.h"
 #include "sjis_path.h"
 #include "tool_files.h"
@@ -170,6 +172,30 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
   return true;
 }
 
+bool ReadStandardInput(size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
+  bytes.clear();
+  uint8_t block[65536];
+  size_t walked = 0;
+  for (;;) {
+    const size_t got = std::fread(block, 1, sizeof block, stdin);
+    if (got == 0 && std::ferror(stdin)) {
+      error = std::string("cannot read standard input: ") + std::strerror(errno);
+      return false;
+    }
+    if (bytes.size() + got > limit) {
+      error = "standard input holds more than " + std::to_string(limit) + " bytes";
+      return false;
+    }
+    bytes.insert(bytes.end(), block, block + got);
+    const size_t needed = NeededBytes(bytes.data(), bytes.size(), walked);
+    if (needed <= bytes.size()) {
+      bytes.resize(needed);
+      return true;
+    }
+    if (got == 0) return true;
+  }
+}
+
 bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& got,
                   uint64_t& length, std::string& error) {
   const HANDLE file = OpenInput(path, length, error);
@@ -277,7 +303,7 @@ bool LookAtInput(const std::string& path, PathFacts& facts) {
   return true;
 }
 
-bool ReplaceFile(const std::string& path, const PathFacts& planned,
+bool ReplaceDestination(const std::string& path, const PathFacts& planned,
                  const std::vector<uint8_t>& bytes, std::string& error) {
   PathFacts now;
   if (!LookAtDestination(path, now, error)) {

@@ -153,27 +153,8 @@ void Report(const Common& common, bool toStandardError, const std::string& text)
   std::fputs(EscapeControls(text, true).c_str(), toStandardError ? stderr : stdout);
 }
 
-bool ReadStandardInput(std::vector<uint8_t>& bytes, std::string& error) {
-  bytes.clear();
-  uint8_t block[65536];
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = std::string("cannot read standard input: ") + std::strerror(errno);
-      return false;
-    }
-    if (got == 0) return true;
-    if (bytes.size() + size_t(got) > PICTURE_FILE_LIMIT) {
-      error = "standard input holds more than " + std::to_string(PICTURE_FILE_LIMIT) + " bytes";
-      return false;
-    }
-    bytes.insert(bytes.end(), block, block + got);
-  }
-}
-
 bool ReadInput(const std::string& input, std::vector<uint8_t>& bytes, std::string& error) {
-  return input == STANDARD_STREAM ? ReadStandardInput(bytes, error)
+  return input == STANDARD_STREAM ? ReadStandardInput(PICTURE_FILE_LIMIT, bytes, error)
                                   : ReadWholeFile(input, PICTURE_FILE_LIMIT, bytes, error);
 }
 
@@ -586,7 +567,7 @@ bool DecodeOne(const std::string& input, const std::string& kind, const Common& 
   // The import reads a named file: standard input is held in memory under its shown name.
   std::vector<uint8_t> held;
   if (input == STANDARD_STREAM) {
-    if (!ReadStandardInput(held, error)) {
+    if (!ReadStandardInput(PICTURE_FILE_LIMIT, held, error)) {
       Fail(name, error);
       return false;
     }
@@ -674,7 +655,7 @@ bool InfoOne(const std::string& input, bool quiet) {
   uint64_t length = 0;
   if (input == STANDARD_STREAM) {
     std::string error;
-    if (!ReadStandardInput(head, error)) {
+    if (!ReadStandardInput(PICTURE_FILE_LIMIT, head, error)) {
       if (!quiet) Fail(name, error);
       return false;
     }
