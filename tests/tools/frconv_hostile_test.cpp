@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "bmp_codec.h"
 #include "png_codec.h"
 #include "test_support.h"
@@ -61,6 +63,7 @@ struct Limits {
   rlim_t addressSpace = 0;  // bytes, 0 for none
   std::string standardInput = "/dev/null";  // relative: a file of the case's folder
   std::string standardOutput;               // empty: kept for the check; else this file
+  rlim_t fileSize = 0;                      // RLIMIT_FSIZE in bytes, 0 for none
 };
 
 std::string Slurp(const std::string& path) {
@@ -92,6 +95,10 @@ pid_t StartFrconv(const std::vector<std::string>& arguments, const std::string& 
   if (limits.addressSpace != 0) {
     const rlimit limit{limits.addressSpace, limits.addressSpace};
     setrlimit(RLIMIT_AS, &limit);
+  }
+  if (limits.fileSize != 0) {
+    const rlimit limit{limits.fileSize, limits.fileSize};
+    setrlimit(RLIMIT_FSIZE, &limit);
   }
   execv(FRCONV_PATH, argv.data());
   _exit(127);
@@ -212,6 +219,53 @@ std::vector<uint8_t> HugeSmallPng() {
   std::string error;
   if (!tools::WritePng(picture, 1, bytes, error)) ADD_FAILURE() << error;
   return bytes;
+}
+
+// A 2040 x 2040 RGBA PNG of 16 colours, padded after its IEND chunk to just under the
+// input cap, as some programs leave files.
+std::vector<uint8_t> LargestRgbaPngPadded() {
+  const uint32_t side = 2040;
+  std::vector<uint8_t> raw;
+  raw.reserve(size_t(side) * (side * 4 + 1));
+  for (uint32_t y = 0; y < side; ++y) {
+    raw.push_back(0);
+    for (uint32_t x = 0; x < side; ++x) {
+      const uint8_t c = uint8_t((x * 7 + y) % 16 * 16);
+      raw.insert(raw.end(), {c, uint8_t(255 - c), uint8_t(c / 2), 255});
+    }
+  }
+  uLongf packedSize = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> packed(packedSize);
+  compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 6);
+  packed.resize(packedSize);
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  auto chunk = [&png](const char* type, const std::vector<uint8_t>& data) {
+    const uint32_t length = uint32_t(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(length >> shift));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    const uint32_t crc = uint32_t(crc32(0, png.data() + start, uInt(png.size() - start)));
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(crc >> shift));
+  };
+  chunk("IHDR", {0, 0, side >> 8, side & 0xFF, 0, 0, side >> 8, side & 0xFF, 8, 6, 0, 0, 0});
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  png.resize((size_t{32} << 20) - 1, 0);
+  return png;
+}
+
+// An FR file of mode 4 with no tiles: valid, and no picture.
+std::vector<uint8_t> EmptyFrFile() {
+  std::vector<uint8_t> fr(16 + 32, 0);
+  fr[0] = 'F';
+  fr[1] = 'R';
+  fr[2] = 'B';
+  fr[3] = 'M';
+  fr[10] = 4;
+  const uint32_t units = (16 + 32) / 16;
+  fr[4] = uint8_t(units);
+  return fr;
 }
 
 // A file that the run makes or replaces: its mode afterwards and how its content begins.
@@ -449,6 +503,47 @@ std::vector<HostileCase> HostileCases() {
        [](const Folder&, const Child& run) {
          EXPECT_EQ(run.err.find("give --palette"), std::string::npos) << run.err;
        }},
+      // ---- palette files and pictures up to the input cap, within the memory bound
+      {"GimpPaletteWithAHugeNameLine",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         f.Text("order.gpl", "GIMP Palette\nName: " + std::string(size_t{30} << 20, 'x') + "\n0 0 0\n");
+       },
+       {"encode", "--palette", "order.gpl", "art.png"}, 1,
+       "order.gpl: line 2 is longer than 1024 bytes", {}},
+      {"GimpPaletteOfMillionsOfLines",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         std::string text = "GIMP Palette\n";
+         for (int i = 0; i < 5000000; ++i) text += "0 0 0\n";
+         f.Text("order.gpl", text);
+       },
+       {"encode", "--palette", "order.gpl", "art.png"}, 1,
+       "order.gpl: the palette holds more than 256 colours", {}},
+      {"TextPaletteOfMillionsOfLines",
+       [](const Folder& f) {
+         f.Copy("ramp4.png", "art.png");
+         std::string text;
+         for (int i = 0; i < 4000000; ++i) text += "#000000\n";
+         f.Text("order.txt", text);
+       },
+       {"encode", "--palette", "order.txt", "art.png"}, 1,
+       "order.txt: the palette holds more than 256 colours", {}},
+      {"LargestRgbaPngPaddedToTheInputCap",
+       [](const Folder& f) { WriteFileBytes(f.Path("large.png"), LargestRgbaPngPadded()); },
+       {"encode", "-q", "-m", "4", "large.png"}, 0, "", {{"large.fr", 0644, FR}}},
+      {"FileSizeLimitIsAMessage",
+       [](const Folder& f) { WriteFileBytes(f.Path("large.bmp"), LargestPicture()); },
+       {"encode", "-m", "4", "large.bmp"}, 1, "cannot write large.fr: File too large", {},
+       {022, 0, "/dev/null", "", rlim_t{1} << 20}},
+      // ---- a valid FR file without tiles: valid, and no picture in any format
+      {"EmptyFrFileIsValid", [](const Folder& f) { WriteFileBytes(f.Path("empty.fr"), EmptyFrFile()); },
+       {"info", "-q", "empty.fr"}, 0, "", {}},
+      {"EmptyFrFileToPng", [](const Folder& f) { WriteFileBytes(f.Path("empty.fr"), EmptyFrFile()); },
+       {"decode", "empty.fr"}, 1, "empty.fr: the FR file is valid but holds no tiles", {}},
+      {"EmptyFrFileToBmp", [](const Folder& f) { WriteFileBytes(f.Path("empty.fr"), EmptyFrFile()); },
+       {"decode", "-f", "bmp", "empty.fr"}, 1, "empty.fr: the FR file is valid but holds no tiles",
+       {}},
       // ---- the listener's ready file, by the rules of every output
       {"ReadyFileIsANamedPipe", [](const Folder& f) { f.Fifo("ready"); },
        {"listen", "-p", "47311", "-n", "1", "--ready-file", "ready"}, 1,
@@ -820,6 +915,73 @@ TEST(FrconvRacing, TwoWritersLeaveOneWholeFileAndNothingElse) {
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"large.bmp", "large.fr"}));
     const std::string now = Slurp(folder.Path("large.fr"));
     EXPECT_TRUE(now == mode4Content || now == mode5Content) << "a mixed file of " << now.size();
+  }
+}
+
+// The destination swapped again and again, by another process, between a regular file, a
+// symbolic link to the input and a named pipe, while encodes write it: the input is never
+// touched, whatever each run ends with.
+TEST(FrconvRacing, ADestinationSwappedForALinkToTheInputNeverReachesTheInput) {
+  TempDir dir;
+  const Folder folder{dir.path()};
+  folder.Copy("ramp4.png", "art.png");
+  const std::string picture = Slurp(folder.Path("art.png"));
+  const pid_t swapper = fork();
+  if (swapper == 0) {
+    const std::string link = folder.Path("swap.lnk"), file = folder.Path("swap.reg"),
+                      pipe = folder.Path("swap.fifo"), destination = folder.Path("out.fr");
+    for (unsigned round = 0;; ++round) {
+      if (round % 3 == 0 && symlink("art.png", link.c_str()) == 0) rename(link.c_str(), destination.c_str());
+      if (round % 3 == 1 && mkfifo(pipe.c_str(), 0644) == 0) rename(pipe.c_str(), destination.c_str());
+      if (round % 3 == 2) {
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0 && close(fd) == 0) rename(file.c_str(), destination.c_str());
+      }
+    }
+  }
+  ASSERT_GT(swapper, 0);
+  int damaged = 0, written = 0, refused = 0;
+  for (int run = 0; run < 300; ++run) {
+    const Child encode = RunChild({"encode", "-q", "-o", "out.fr", "art.png"}, dir.path());
+    ASSERT_FALSE(encode.hung);
+    ASSERT_TRUE(encode.exited) << "ended by signal " << encode.signal;
+    (encode.status == 0 ? written : refused) += 1;
+    if (Slurp(folder.Path("art.png")) != picture) {
+      ++damaged;
+      WriteFileBytes(folder.Path("art.png"), std::vector<uint8_t>(picture.begin(), picture.end()));
+    }
+  }
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(damaged, 0) << written << " written, " << refused << " refused";
+  for (const std::string& name : dir.Entries())
+    EXPECT_EQ(name.find(".frsave-"), std::string::npos) << "temporary file left: " << name;
+}
+
+// A run waiting on standard input, ended by each signal that ends a run: nothing is left in
+// TMPDIR or beside the destination.
+TEST(FrconvInterrupted, ARunWaitingOnStandardInputLeavesNothing) {
+  for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    TempDir dir, scratch, logs;
+    const Folder folder{dir.path()};
+    folder.Fifo("in");
+    setenv("TMPDIR", scratch.path().c_str(), 1);
+    Limits limits;
+    limits.standardInput = "in";
+    const pid_t pid = StartFrconv({"decode", "-o", "x.png", "-"}, dir.path(), logs.path(), limits);
+    unsetenv("TMPDIR");
+    // The writer end, opened once the child has opened the reading end: it then waits on it.
+    const int writer = open(folder.Path("in").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "FR", 2), 2);
+    usleep(50000);
+    kill(pid, signal);
+    const Child run = Reap(pid, logs.path(), HANG_SECONDS);
+    close(writer);
+    EXPECT_EQ(run.signal, signal);
+    EXPECT_EQ(scratch.Entries(), std::vector<std::string>{});
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"in"});
   }
 }
 

@@ -304,6 +304,16 @@ std::vector<ReadCase> ReadCases() {
                    MakeBmp({124, 2, 1, 32, 3, {}, 0, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
                             {1, 2, 3, 0, 4, 5, 6, 200}}),
                    2, 1, false, false, {}, {}, {}, {3, 2, 1, 0, 6, 5, 4, 200}});
+  // What many programs write: a V5 header naming an alpha mask over bytes left 0. Viewers
+  // show it opaque.
+  cases.push_back({"BMP 32 bits, BI_RGB, V5 alpha mask over zero bytes",
+                   MakeBmp({124, 2, 1, 32, 0, {}, 0, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                            {1, 2, 3, 0, 4, 5, 6, 0}}),
+                   2, 1, false, false, {}, {}, {}, {3, 2, 1, 255, 6, 5, 4, 255}});
+  cases.push_back({"BMP 32 bits, BI_RGB, V5 alpha mask over alpha values",
+                   MakeBmp({124, 2, 1, 32, 0, {}, 0, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                            {1, 2, 3, 0, 4, 5, 6, 128}}),
+                   2, 1, false, false, {}, {}, {}, {3, 2, 1, 0, 6, 5, 4, 128}});
   cases.push_back({"BMP 32 bits, bit fields in RGBA order after a 40-byte header",
                    MakeBmp({40, 1, 1, 32, 3, {}, 0, {0x000000FF, 0x0000FF00, 0x00FF0000, 0}, {1, 2, 3, 4}}),
                    1, 1, false, false, {}, {}, {}, {1, 2, 3, 255}});
@@ -582,6 +592,12 @@ TEST(PictureReaders, HostileFilesAreRefusedWithTheirReasonInBoundedMemory) {
        "16-bit BMP files are not read"},
       {"BMP bit fields of 10 bits", MakeBmp({40, 1, 1, 32, 3, {}, 0, {0x3FF00000, 0xFFC00, 0x3FF, 0}, {0, 0, 0, 0}}),
        "BMP bit fields other than 8 bits per channel are not read"},
+      {"BMP whose alpha mask is its red mask",
+       MakeBmp({124, 1, 1, 32, 3, {}, 0, {0x00FF0000, 0x0000FF00, 0x000000FF, 0x00FF0000}, {1, 2, 3, 4}}),
+       "damaged BMP file: the masks of its colour channels overlap"},
+      {"BMP of BI_RGB whose alpha mask overlaps a colour",
+       MakeBmp({124, 1, 1, 32, 0, {}, 0, {0, 0, 0, 0x0000FF00}, {1, 2, 3, 4}}),
+       "damaged BMP file: the masks of its colour channels overlap"},
       {"RLE8 run past the end of its row", rle8({5, 1, 0, 1}),
        "damaged BMP file: an RLE run goes past the picture's edge (row 1)"},
       {"RLE8 absolute run past the end of its row", rle8({2, 1, 0, 3, 1, 2, 3, 0, 0, 1}),

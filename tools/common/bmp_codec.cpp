@@ -114,6 +114,14 @@ bool CheckForm(const BmpHeader& header, std::string& error) {
     error = "damaged BMP file: " + std::to_string(bits) + " bits per pixel";
     return false;
   }
+  // The channels of 32-bit pixels must be apart: a byte cannot be two of them.
+  if (bits == 32)
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j)
+        if ((header.masks[i] & header.masks[j]) != 0) {
+          error = "damaged BMP file: the masks of its colour channels overlap";
+          return false;
+        }
   switch (header.compression) {
     case BI_RGB: return true;
     case BI_RLE8:
@@ -283,6 +291,12 @@ bool ReadPixels(const uint8_t* bytes, size_t size, const BmpHeader& header,
     picture.rgba.assign(pixels * 4, 0);
     for (uint32_t y = 0; y < height; ++y)
       ReadColourRow(rowAt(y), header, width, picture.rgba.data() + size_t(y) * width * 4);
+    // Many programs name an alpha mask and leave its bytes 0; viewers show such a picture
+    // opaque, and so does this reader.
+    bool anyAlpha = false;
+    for (size_t i = 3; i < picture.rgba.size() && !anyAlpha; i += 4) anyAlpha = picture.rgba[i] != 0;
+    if (!anyAlpha)
+      for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
     return true;
   }
   picture.indices.assign(pixels, 0);
