@@ -126,6 +126,47 @@ rm -rf "$scratch/empty" && mkdir "$scratch/empty"
 stdin_file=$pictures/colour16.png compare "standard input" "$scratch/empty" encode -m 5 -o c.fr -
 cp "$scratch/linux/c.fr" "$scratch/c.fr"
 stdin_file=$scratch/c.fr compare "standard input, decoded" "$scratch/empty" decode -o c.bmp -f bmp -
+# Windows paths, which the Linux side does not take: backslashes, dotted folder names, a
+# drive-relative name, and the checks of every destination by another name or stream.
+# expect NAME STATUS TEXT COMMAND...: runs frconv.exe in $scratch/win; TEXT must be in what
+# it said on standard error (empty: anything).
+expect() {
+  local name=$1 want=$2 text=$3
+  shift 3
+  (cd "$scratch/win" && wine "$exe" "$@" <"${stdin_file:-/dev/null}" >"$scratch/said.out" 2>"$scratch/said.err")
+  local got=$?
+  local said
+  said=$(iconv -f CP932 -t UTF-8 "$scratch/said.err" | tr -d '\r')
+  if [ "$got" != "$want" ]; then fail "$name: exit $got, not $want: $said"
+  elif [ -n "$text" ] && [[ $said != *"$text"* ]]; then fail "$name: said '$said', not '$text'"
+  else ok "$name"; fi
+}
+rm -rf "$scratch/win" && mkdir -p "$scratch/win/my.pics" "$scratch/win/sub" "$scratch/win/other"
+cp "$pictures/colour16.png" "$scratch/win/my.pics/sprite"
+cp "$pictures/colour16.png" "$scratch/win/sub/a.png"
+cp "$pictures/ramp4.png" "$scratch/win/other/a.png"
+cp "$pictures/format" "$scratch/win/sub/format"
+cp "$pictures/colour16.png" "$scratch/win/a.png"
+echo unrelated >"$scratch/win/my.fr"
+win=$(winepath -w "$scratch/win" 2>/dev/null)
+expect "dotted folder, no extension" 0 "" encode -q "$win\\my.pics\\sprite"
+if [ -f "$scratch/win/my.pics/sprite.fr" ] && [ "$(cat "$scratch/win/my.fr")" = unrelated ]; then
+  ok "the output of my.pics\\sprite is my.pics\\sprite.fr, and my.fr is untouched"
+else fail "my.pics\\sprite was not written as my.pics\\sprite.fr, or my.fr changed"; fi
+expect "output folder and a backslash path" 0 "" encode -q -d out "$win\\sub\\a.png"
+[ -f "$scratch/win/out/a.fr" ] && ok "-d out puts out\\a.fr" || fail "-d out did not put out\\a.fr"
+expect "C header beside a backslash path" 0 "" encode -q -C "$win\\sub\\a.png"
+[ -f "$scratch/win/sub/a.h" ] && ok "-C finds the template in sub\\" || fail "-C wrote no sub\\a.h"
+expect "drive-relative output" 0 "" encode -q -o Z:b.fr a.png
+[ -f "$scratch/win/b.fr" ] && ok "Z:b.fr is b.fr in the current folder" || fail "no b.fr from Z:b.fr"
+expect "a batch onto one output" 1 "the FR output out\\a.fr is the FR output of sub\\a.png too" \
+  encode -q -d out sub\\a.png other\\a.png
+expect "the output by another spelling" 1 "the palette output .\\c.bin is the FR output c.bin too" \
+  encode -q -o c.bin --palette-out '.\c.bin' a.png
+stdin_file=$scratch/win/a.png expect "standard input onto itself" 1 \
+  "the FR output a.png is standard input" encode -o a.png -
+cmp -s "$scratch/win/a.png" "$pictures/colour16.png" && ok "a.png is whole" || fail "a.png changed"
+
 tmp=$(wine cmd.exe /c echo %TEMP% 2>/dev/null | tr -d '\r')
 tmp=$(winepath -u "$tmp" 2>/dev/null)
 if [ ! -d "$tmp" ]; then fail "no %TEMP% folder in the prefix"

@@ -50,6 +50,11 @@ TEST(FrconvListenHostile, ControlCharactersAreShownEscaped) {
        "[remark from FR]\n  sakura: x\\x9b2Jy\n"},
       {"raw keeps tags but not controls", true, "", "FR\x1b", "\\s0\x1b[5mblink\\e",
        "[remark from FR\\x1b] \\s0\\x1b[5mblink\\e\n"},
+      {"right-to-left override in the sender and the script", false, "UTF-8",
+       "FR\xe2\x80\xae", "ab\xe2\x81\xa6" "c\\e",
+       "[remark from FR\\u202E]\n  sakura: ab\\u2066c\n"},
+      {"a byte that is no Shift-JIS text keeps its escape", false, "", "FR", "a\xff" "b\\e",
+       "[remark from FR]\n  sakura: a\\xFFb\n"},
       {"text that is not a control stays", false, "UTF-8", "FR", "caf\xc3\xa9 \xc2\xa0ok\\e",
        "[remark from FR]\n  sakura: caf\xc3\xa9 \xc2\xa0ok\n"},
   };

@@ -26,7 +26,7 @@ std::string EscapeControls(const std::string& text, bool keepLineFeeds) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    char escaped[8];
+    char escaped[16];
     size_t length = 0;
     if (const unsigned code = BidiControlAt(text, i, length)) {
       std::snprintf(escaped, sizeof escaped, "\\u%04X", code);
