@@ -121,7 +121,8 @@ done <"$root/tests/tools/convert_cases.txt"
 # standard streams (the Windows side must neither add CRs nor leave its scratch folder).
 rm -rf "$scratch/setup" && mkdir "$scratch/setup"
 cp "$pictures/colour16.png" "$scratch/setup/"
-compare "output folder" "$scratch/setup" encode -m 4 -d "出力/$japanese_dir" colour16.png
+# Windows joins the folder and the name with its own separator.
+size_rule='s|\\|/|g' compare "output folder" "$scratch/setup" encode -m 4 -d "出力/$japanese_dir" colour16.png
 rm -rf "$scratch/empty" && mkdir "$scratch/empty"
 stdin_file=$pictures/colour16.png compare "standard input" "$scratch/empty" encode -m 5 -o c.fr -
 cp "$scratch/linux/c.fr" "$scratch/c.fr"

@@ -14,8 +14,8 @@ const char* KindText(FileKind kind) {
 }
 
 bool SameFile(const PathFacts& a, const PathFacts& b) {
-  return a.kind != FileKind::Missing && b.kind != FileKind::Missing && a.device == b.device &&
-         a.inode == b.inode;
+  return a.kind != FileKind::Missing && b.kind != FileKind::Missing && a.inode == b.inode &&
+         (a.device == b.device || !a.deviceKnown || !b.deviceKnown);
 }
 
 bool SamePlace(const PathFacts& a, const PathFacts& b) {

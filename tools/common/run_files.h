@@ -26,9 +26,11 @@ struct PathFacts {
   // known only by the path as given.
   bool folderMissing = false;
   std::string spelled;
-  // The file's own identity, when there is one.
+  // The file's own identity, when there is one. Some handles tell the file but not the
+  // volume it is on (standard input under Wine): the file number then stands alone.
   uint64_t device = 0;
   uint64_t inode = 0;
+  bool deviceKnown = true;
   unsigned links = 0;
   bool readOnly = false;
   bool danglingLink = false;  // a symbolic link to nothing

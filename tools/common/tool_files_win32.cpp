@@ -285,6 +285,28 @@ bool LookAtDestination(const std::string& path, PathFacts& facts, std::string& e
   return true;
 }
 
+// The file number of a handle that GetFileInformationByHandle cannot answer for (standard
+// input under Wine), from ntdll, which every Windows has.
+bool FileNumberOf(HANDLE file, uint64_t& number) {
+  struct IoStatus {
+    LONG status;
+    ULONG_PTR information;
+  };
+  using Query = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  const auto query =
+      ntdll == nullptr ? nullptr
+                       : reinterpret_cast<Query>(reinterpret_cast<void (*)()>(
+                             GetProcAddress(ntdll, "NtQueryInformationFile")));
+  constexpr int FILE_INTERNAL_INFORMATION = 6;
+  IoStatus status{};
+  LARGE_INTEGER id{};
+  if (query == nullptr || query(file, &status, &id, sizeof id, FILE_INTERNAL_INFORMATION) != 0)
+    return false;
+  number = uint64_t(id.QuadPart);
+  return true;
+}
+
 bool LookAtInput(const std::string& path, PathFacts& facts) {
   const HANDLE file =
       path == "-" ? GetStdHandle(STD_INPUT_HANDLE)
@@ -294,7 +316,16 @@ bool LookAtInput(const std::string& path, PathFacts& facts) {
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;
   BY_HANDLE_FILE_INFORMATION info;
   const bool ok = GetFileInformationByHandle(file, &info) != 0;
+  uint64_t number = 0;
+  const bool numbered = !ok && path == "-" && GetFileType(file) == FILE_TYPE_DISK &&
+                        FileNumberOf(file, number);
   if (path != "-") CloseHandle(file);
+  if (numbered) {
+    facts.kind = FileKind::Regular;
+    facts.inode = number;
+    facts.deviceKnown = false;
+    return true;
+  }
   if (!ok) return false;
   facts.kind = FileKind::Regular;
   facts.device = info.dwVolumeSerialNumber;

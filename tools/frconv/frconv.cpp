@@ -1,13 +1,9 @@
 // frconv: palette pictures to WonderWitch FR files and back, on the plug-ins' own core, so
 // that what it writes is byte for byte what frsave.dll writes for the same choices.
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
