@@ -255,6 +255,37 @@ std::vector<uint8_t> LargestRgbaPngPadded() {
   return png;
 }
 
+// A 2040 x 2040 BMP of 32 bits per pixel with a V5 header, padded to just under the input cap.
+std::vector<uint8_t> Largest32BitBmpPadded() {
+  const uint32_t side = 2040, header = 14 + 124, pixels = side * side * 4;
+  std::vector<uint8_t> bmp(header, 0);
+  auto put = [&bmp](size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + i] = uint8_t(value >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put(2, header + pixels, 4);
+  put(10, header, 4);
+  put(14, 124, 4);
+  put(18, side, 4);
+  put(22, side, 4);
+  put(26, 1, 2);
+  put(28, 32, 2);
+  put(34, pixels, 4);
+  put(54, 0x00FF0000, 4);
+  put(58, 0x0000FF00, 4);
+  put(62, 0x000000FF, 4);
+  put(66, 0xFF000000, 4);
+  bmp.reserve((size_t{32} << 20) - 1);
+  for (uint32_t y = 0; y < side; ++y)
+    for (uint32_t x = 0; x < side; ++x) {
+      const uint8_t c = uint8_t((x * 7 + y) % 16 * 16);
+      bmp.insert(bmp.end(), {c, uint8_t(255 - c), uint8_t(c / 2), 0});
+    }
+  bmp.resize((size_t{32} << 20) - 1, 0);
+  return bmp;
+}
+
 // An FR file of mode 4 with no tiles: valid, and no picture.
 std::vector<uint8_t> EmptyFrFile() {
   std::vector<uint8_t> fr(16 + 32, 0);
@@ -532,6 +563,9 @@ std::vector<HostileCase> HostileCases() {
       {"LargestRgbaPngPaddedToTheInputCap",
        [](const Folder& f) { WriteFileBytes(f.Path("large.png"), LargestRgbaPngPadded()); },
        {"encode", "-q", "-m", "4", "large.png"}, 0, "", {{"large.fr", 0644, FR}}},
+      {"Largest32BitBmpPaddedToTheInputCap",
+       [](const Folder& f) { WriteFileBytes(f.Path("large.bmp"), Largest32BitBmpPadded()); },
+       {"encode", "-q", "-m", "4", "large.bmp"}, 0, "", {{"large.fr", 0644, FR}}},
       {"FileSizeLimitIsAMessage",
        [](const Folder& f) { WriteFileBytes(f.Path("large.bmp"), LargestPicture()); },
        {"encode", "-m", "4", "large.bmp"}, 1, "cannot write large.fr: File too large", {},

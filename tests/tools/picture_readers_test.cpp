@@ -255,6 +255,9 @@ std::vector<ReadCase> ReadCases() {
                    true, {}, {}, {}, GreyRgba({0, 100, 255})});
   cases.push_back({"grey PNG 2 bits, tRNS grey 2", MakePng({4, 1, 2, 0, false, {0, 1, 2, 3}, {}, {0, 2}}),
                    4, 1, false, true, {}, {}, {}, GreyRgba({0, 85, 170, 255}, 170)});
+  // A tRNS value beyond what the depth can hold matches no sample (256 is not 0 in 8 bits).
+  cases.push_back({"grey PNG 8 bits, tRNS grey 256", MakePng({3, 1, 8, 0, false, {0, 100, 255}, {}, {1, 0}}),
+                   3, 1, false, true, {}, {}, {}, GreyRgba({0, 100, 255})});
   cases.push_back({"grey and alpha PNG", MakePng({2, 1, 8, 4, false, {10, 0, 200, 255}}), 2, 1,
                    false, true, {}, {}, {}, {10, 10, 10, 0, 200, 200, 200, 255}});
   cases.push_back({"RGB PNG", MakePng({2, 1, 8, 2, false, {1, 2, 3, 250, 251, 252}}), 2, 1, false,
