@@ -167,6 +167,16 @@ expect "the output by another spelling" 1 "the palette output .\\c.bin is the FR
 stdin_file=$scratch/win/a.png expect "standard input onto itself" 1 \
   "the FR output a.png is standard input" encode -o a.png -
 cmp -s "$scratch/win/a.png" "$pictures/colour16.png" && ok "a.png is whole" || fail "a.png changed"
+# Wildcards are the program's to expand on Windows, as its console programs do.
+rm -rf "$scratch/win" && mkdir -p "$scratch/win"
+cp "$pictures/colour16.png" "$scratch/win/one.png"
+cp "$pictures/ramp4.png" "$scratch/win/two.png"
+expect "a wildcard" 0 "" encode -q '*.png'
+[ -f "$scratch/win/one.fr" ] && [ -f "$scratch/win/two.fr" ] && ok "*.png made one.fr and two.fr" ||
+  fail "*.png did not make one.fr and two.fr"
+# listen is for Linux only, and --help says nothing of it.
+if wine "$exe" --help 2>/dev/null | grep -q listen; then fail "frconv.exe --help lists listen"
+else ok "frconv.exe --help leaves listen out"; fi
 
 tmp=$(wine cmd.exe /c echo %TEMP% 2>/dev/null | tr -d '\r')
 tmp=$(winepath -u "$tmp" 2>/dev/null)

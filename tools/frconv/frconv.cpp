@@ -41,12 +41,31 @@ namespace {
 constexpr int EXIT_FAILED = 1;  // a file was refused or could not be made
 constexpr int EXIT_USAGE = 2;
 
+// The mascot stand-in is for Linux only: frconv.exe neither lists nor explains it.
+#ifdef _WIN32
+#define LISTEN_USAGE ""
+#define LISTEN_HELP ""
+#define LISTEN_EXIT ""
+#else
+#define LISTEN_USAGE \
+  "       frconv listen [OPTIONS]              show mascot remarks sent to port 11000\n"
+#define LISTEN_HELP                                                                      \
+  "listen: answers every SSTP request on 127.0.0.1 with \"SSTP/1.0 200 OK\" and shows the\n" \
+  "remark in UTF-8, until interrupted. Exits with 3 when the port is taken.\n"           \
+  "  -p, --port N         port (default 11000)\n"                                         \
+  "  -r, --raw            show the script as it came, SakuraScript tags and all\n"         \
+  "  -n, --count N        stop after N remarks\n"                                         \
+  "      --ready-file F   write the listener's process id to F once it listens\n"         \
+  "\n"
+#define LISTEN_EXIT ", 3 the port of listen is taken"
+#endif
+
 const char USAGE[] =
     "Usage: frconv encode [OPTIONS] PICTURE...   a PNG or BMP picture to FR (or a C header)\n"
     "       frconv decode [OPTIONS] FILE.fr...   FR to a 256-colour PNG or BMP\n"
     "       frconv info [-q] FILE.fr...          an FR file's header and whether it is valid\n"
     "       frconv palette [OPTIONS] FILE.fr...  an FR file's palette for game code\n"
-    "       frconv listen [OPTIONS]              show mascot remarks sent to port 11000\n"
+    LISTEN_USAGE
     "       frconv --help | --version\n";
 
 const char HELP[] =
@@ -94,14 +113,9 @@ const char HELP[] =
     "\n"
     "A FILE or PICTURE of - is standard input (one input only, with --output).\n"
     "\n"
-    "listen: answers every SSTP request on 127.0.0.1 with \"SSTP/1.0 200 OK\" and shows the\n"
-    "remark in UTF-8, until interrupted. Exits with 3 when the port is taken.\n"
-    "  -p, --port N         port (default 11000)\n"
-    "  -r, --raw            show the script as it came, SakuraScript tags and all\n"
-    "  -n, --count N        stop after N remarks\n"
-    "      --ready-file F   write the listener's process id to F once it listens\n"
-    "\n"
-    "Exit status: 0 done, 1 a file was refused or could not be written, 2 usage error.\n";
+    LISTEN_HELP
+    "Exit status: 0 done, 1 a file was refused or could not be written, 2 usage error" LISTEN_EXIT
+    ".\n";
 
 // Names and reasons hold the user's file names: printed with their control characters escaped.
 void Fail(const std::string& name, const std::string& reason) {
