@@ -174,6 +174,16 @@ cp "$pictures/ramp4.png" "$scratch/win/two.png"
 expect "a wildcard" 0 "" encode -q '*.png'
 [ -f "$scratch/win/one.fr" ] && [ -f "$scratch/win/two.fr" ] && ok "*.png made one.fr and two.fr" ||
   fail "*.png did not make one.fr and two.fr"
+# Names are taken as the wide-character command line: an accented name under code page 932,
+# a Japanese one under a Western code page (Wine's code page follows the locale).
+cp "$pictures/colour16.png" "$scratch/win/café.png"
+cp "$pictures/colour16.png" "$scratch/win/絵.png"
+cp "$pictures/format" "$scratch/win/format"
+expect "an accented name under code page 932" 0 "" encode -q café.png
+[ -f "$scratch/win/café.fr" ] && ok "café.png made café.fr" || fail "café.png made no café.fr"
+(cd "$scratch/win" && LC_ALL=C.UTF-8 wine "$exe" encode -q -C 絵.png >/dev/null 2>&1)
+[ -f "$scratch/win/絵.h" ] && ok "絵.png made 絵.h under code page 1252" ||
+  fail "絵.png made no 絵.h under code page 1252"
 # listen is for Linux only, and --help says nothing of it.
 if wine "$exe" --help 2>/dev/null | grep -q listen; then fail "frconv.exe --help lists listen"
 else ok "frconv.exe --help leaves listen out"; fi

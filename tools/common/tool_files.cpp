@@ -108,6 +108,10 @@ void RemoveTempFilesAndEnd(int signal) {
 
 PathRules ToolPathRules() { return PathRules::PosixBytes; }
 
+PathRules CorePathRules() { return PathRules::PosixBytes; }
+
+std::string CoreName(const std::string& path) { return path; }
+
 bool MakeFolders(const std::string& dir, std::string& error) {
   std::error_code failure;
   std::filesystem::create_directories(dir, failure);

@@ -20,23 +20,42 @@
 namespace fr::tools {
 
 #ifdef _WIN32
-// The converter's files on Windows: the plug-ins' file calls, with messages kept rather than
-// shown in boxes, and the reason of the last failed write for the converter's own message.
+// The converter's files on Windows: the plug-ins' memory calls, messages kept rather than
+// shown in boxes, files by wide-character names (paths are UTF-8 inside frconv.exe, so any
+// name the file system holds can be read and written), and the reason of the last failed
+// write for the converter's own message.
 class ToolPlatform : public Win32Platform {
  public:
   ToolPlatform() : Win32Platform(nullptr) {}
   void ShowMessage(const char*, const char*) override {}
+  PlatformFile* OpenRead(const char* path) override;
+  size_t Read(PlatformFile* file, void* buffer, size_t bytes) override;
+  int64_t Length(PlatformFile* file) override;
+  void CloseRead(PlatformFile* file) override;
   PlatformFile* CreateBeside(const char* destination) override;
+  bool Write(PlatformFile* file, const void* bytes, size_t count) override;
   bool Commit(PlatformFile* file, const char* destination) override;
+  void Discard(PlatformFile* file) override;
   std::string lastError;
 };
+
+// UTF-8 and UTF-16, and UTF-8 to the ANSI code page (what the console and the plug-ins speak).
+std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& wide, unsigned codePage);
+std::string ToAnsiCodePage(const std::string& utf8);
 #else
 using ToolPlatform = PosixPlatform;
 #endif
 
-// How the user's paths split: bytes with / alone on POSIX; on Windows, Shift-JIS where the
-// ANSI code page is 932, and otherwise bytes with \ and / both separating.
+// How the user's paths split: bytes with / alone on POSIX; on Windows, where they are UTF-8,
+// bytes with \ and / both separating.
 PathRules ToolPathRules();
+
+// A path as the core takes it, and how the core splits it: the same on POSIX; on Windows in
+// the ANSI code page, as the plug-ins get their paths, so that the names in a C header are
+// the plug-in's bytes (Shift-JIS where the code page is 932).
+std::string CoreName(const std::string& path);
+PathRules CorePathRules();
 
 // Makes `dir` and the folders above it where they are missing; false with the reason.
 bool MakeFolders(const std::string& dir, std::string& error);

@@ -8,8 +8,30 @@
 #include "run_files.h"
 #include "sjis_path.h"
 #include "tool_files.h"
+#include "tool_paths.h"
 
 namespace fr::tools {
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring wide(size_t(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide, unsigned codePage) {
+  if (wide.empty()) return std::string();
+  const int length = WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), nullptr, 0,
+                                         nullptr, nullptr);
+  std::string text(size_t(length), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), int(wide.size()), text.data(), length, nullptr,
+                      nullptr);
+  return text;
+}
+
+std::string ToAnsiCodePage(const std::string& utf8) { return Narrow(Widen(utf8), CP_ACP); }
+
 namespace {
 
 // The words the POSIX build uses for the usual failures, so that both say the same.
@@ -46,12 +68,12 @@ std::string NotAFile(const char* kind) { return std::string("not a regular file 
 // A regular file opened for reading; INVALID_HANDLE_VALUE with `error`. Folders, devices and
 // pipes are refused before anything is read from them.
 HANDLE OpenInput(const std::string& path, uint64_t& length, std::string& error) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     error = NotAFile("a folder");
     return INVALID_HANDLE_VALUE;
   }
-  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = "cannot open: " + SystemText(GetLastError());
@@ -93,7 +115,7 @@ struct FileIdentity {
 };
 
 bool IdentityOf(const std::string& path, FileIdentity& identity) {
-  const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
+  const HANDLE file = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
                                   FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -107,24 +129,27 @@ bool IdentityOf(const std::string& path, FileIdentity& identity) {
 
 }  // namespace
 
-PathRules ToolPathRules() { return GetACP() == 932 ? PathRules::ShiftJis : PathRules::WindowsBytes; }
+// Paths are UTF-8 inside frconv.exe: a backslash, a slash or a dot is always a character of
+// its own. The core is handed them in the ANSI code page (CoreName), split by CorePathRules.
+PathRules ToolPathRules() { return PathRules::WindowsBytes; }
+
+PathRules CorePathRules() {
+  return GetACP() == 932 ? PathRules::ShiftJis : PathRules::WindowsBytes;
+}
+
+std::string CoreName(const std::string& path) { return ToAnsiCodePage(path); }
 
 bool MakeFolders(const std::string& dir, std::string& error) {
-  // Each folder from the top down, at every separator that is a character of its own.
-  const UINT codePage = GetACP();
+  // Each folder from the top down, at every separator.
   for (size_t i = 0; i <= dir.size(); ++i) {
-    if (i < dir.size() && IsDBCSLeadByteEx(codePage, BYTE(dir[i]))) {
-      ++i;
-      continue;
-    }
     if (i < dir.size() && dir[i] != '\\' && dir[i] != '/') continue;
     const std::string folder = dir.substr(0, i);
     if (folder.empty() || folder.back() == ':' || folder.back() == '\\' || folder.back() == '/')
       continue;
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    const DWORD attributes = GetFileAttributesW(Widen(folder).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
       continue;
-    if (!CreateDirectoryA(folder.c_str(), nullptr)) {
+    if (!CreateDirectoryW(Widen(folder).c_str(), nullptr)) {
       error = SystemText(GetLastError());
       return false;
     }
@@ -132,20 +157,111 @@ bool MakeFolders(const std::string& dir, std::string& error) {
   return true;
 }
 
-PlatformFile* ToolPlatform::CreateBeside(const char* destination) {
-  PlatformFile* file = Win32Platform::CreateBeside(destination);
-  if (file == nullptr) lastError = SystemText(GetLastError());
-  return file;
+// The converter's own files, by wide-character names: a reader's handle, or a new file
+// beside its destination that Commit moves over it.
+struct WideFile {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::wstring tempPath;  // files made by CreateBeside
+  bool writeFailed = false;
+};
+
+namespace {
+
+WideFile* Wide(PlatformFile* file) { return reinterpret_cast<WideFile*>(file); }
+
+}  // namespace
+
+PlatformFile* ToolPlatform::OpenRead(const char* path) {
+  const HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  auto* file = new WideFile;
+  file->handle = handle;
+  return reinterpret_cast<PlatformFile*>(file);
 }
 
-bool ToolPlatform::Commit(PlatformFile* file, const char* destination) {
-  SetLastError(ERROR_SUCCESS);
-  const bool ok = Win32Platform::Commit(file, destination);
-  if (!ok) {
-    const DWORD code = GetLastError();
-    lastError = code != ERROR_SUCCESS ? SystemText(code) : std::strerror(errno);
+size_t ToolPlatform::Read(PlatformFile* file, void* buffer, size_t bytes) {
+  size_t got = 0;
+  ReadUpTo(Wide(file)->handle, static_cast<uint8_t*>(buffer), bytes, got);
+  return got;
+}
+
+int64_t ToolPlatform::Length(PlatformFile* file) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(Wide(file)->handle, &size) ? int64_t(size.QuadPart) : -1;
+}
+
+void ToolPlatform::CloseRead(PlatformFile* file) {
+  CloseHandle(Wide(file)->handle);
+  delete Wide(file);
+}
+
+PlatformFile* ToolPlatform::CreateBeside(const char* destination) {
+  const std::string path = destination;
+  const std::wstring folder = Widen(FolderOf(path));
+  wchar_t temp[MAX_PATH];
+  // GetTempFileNameW makes the file, so the name is ours alone.
+  if (GetTempFileNameW(folder.empty() ? L"." : folder.c_str(), L"frs", 0, temp) == 0) {
+    lastError = SystemText(GetLastError());
+    return nullptr;
   }
+  const HANDLE handle = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    lastError = SystemText(GetLastError());
+    DeleteFileW(temp);
+    return nullptr;
+  }
+  auto* file = new WideFile;
+  file->handle = handle;
+  file->tempPath = temp;
+  return reinterpret_cast<PlatformFile*>(file);
+}
+
+bool ToolPlatform::Write(PlatformFile* handle, const void* bytes, size_t count) {
+  WideFile* file = Wide(handle);
+  const auto* from = static_cast<const uint8_t*>(bytes);
+  while (!file->writeFailed && count > 0) {
+    const DWORD want = count > 0x10000000 ? 0x10000000 : DWORD(count);
+    DWORD put = 0;
+    if (!WriteFile(file->handle, from, want, &put, nullptr) || put == 0) {
+      lastError = SystemText(GetLastError());
+      file->writeFailed = true;
+    }
+    from += put;
+    count -= put;
+  }
+  return !file->writeFailed;
+}
+
+bool ToolPlatform::Commit(PlatformFile* handle, const char* destination) {
+  WideFile* file = Wide(handle);
+  bool ok = !file->writeFailed && FlushFileBuffers(file->handle) != 0;
+  if (!ok && lastError.empty()) lastError = SystemText(GetLastError());
+  if (!CloseHandle(file->handle) && ok) {
+    lastError = SystemText(GetLastError());
+    ok = false;
+  }
+  if (ok && !MoveFileExW(file->tempPath.c_str(), Widen(destination).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+    lastError = SystemText(GetLastError());
+    ok = false;
+  }
+  if (!ok) DeleteFileW(file->tempPath.c_str());
+  delete file;
   return ok;
+}
+
+void ToolPlatform::Discard(PlatformFile* handle) {
+  WideFile* file = Wide(handle);
+  CloseHandle(file->handle);
+  DeleteFileW(file->tempPath.c_str());
+  delete file;
 }
 
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
@@ -211,7 +327,7 @@ bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& g
 }
 
 bool PathExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool CheckInputFile(const std::string& path, std::string& error) {
@@ -230,7 +346,9 @@ bool PlaceOf(const std::string& full, PathFacts& facts, bool& folderExists) {
   const PathSpans spans = LocatePathParts(full.c_str(), full.size(), ToolPathRules());
   const std::string folder = full.substr(0, spans.baseStart);
   facts.leaf = full.substr(spans.baseStart);
-  CharUpperBuffA(facts.leaf.data(), DWORD(facts.leaf.size()));
+  std::wstring leaf = Widen(facts.leaf);
+  CharUpperBuffW(leaf.data(), DWORD(leaf.size()));
+  facts.leaf = Narrow(leaf, CP_UTF8);
   FileIdentity identity{};
   folderExists = IdentityOf(folder, identity);
   if (folderExists) {
@@ -244,12 +362,13 @@ bool PlaceOf(const std::string& full, PathFacts& facts, bool& folderExists) {
 
 bool LookAtDestination(const std::string& path, PathFacts& facts, std::string& error) {
   facts = PathFacts{};
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-  if (length == 0 || length >= sizeof full) {
+  wchar_t wideFull[MAX_PATH];
+  const DWORD length = GetFullPathNameW(Widen(path).c_str(), MAX_PATH, wideFull, nullptr);
+  if (length == 0 || length >= MAX_PATH) {
     error = length == 0 ? SystemText(GetLastError()) : "the path is too long";
     return false;
   }
+  const std::string full = Narrow(wideFull, CP_UTF8);
   facts.spelled = full;
   bool folderExists = false;
   PlaceOf(full, facts, folderExists);
@@ -257,7 +376,7 @@ bool LookAtDestination(const std::string& path, PathFacts& facts, std::string& e
     facts.folderMissing = true;
     return true;
   }
-  const DWORD attributes = GetFileAttributesA(full);
+  const DWORD attributes = GetFileAttributesW(wideFull);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
@@ -272,7 +391,7 @@ bool LookAtDestination(const std::string& path, PathFacts& facts, std::string& e
   }
   facts.kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder : FileKind::Regular;
   if (facts.kind == FileKind::Regular) {
-    const HANDLE file = CreateFileA(full, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    const HANDLE file = CreateFileW(wideFull, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const DWORD type = GetFileType(file);
@@ -310,7 +429,7 @@ bool FileNumberOf(HANDLE file, uint64_t& number) {
 bool LookAtInput(const std::string& path, PathFacts& facts) {
   const HANDLE file =
       path == "-" ? GetStdHandle(STD_INPUT_HANDLE)
-                  : CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                  : CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
                                 FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return false;

@@ -117,14 +117,25 @@ const char HELP[] =
     "Exit status: 0 done, 1 a file was refused or could not be written, 2 usage error" LISTEN_EXIT
     ".\n";
 
-// Names and reasons hold the user's file names: printed with their control characters escaped.
+// Text for the user, which holds their file names: control characters escaped, and on
+// Windows in the ANSI code page of the console (names are UTF-8 inside frconv.exe).
+void Print(FILE* stream, const std::string& text, bool keepLineFeeds = false) {
+  const std::string shown = EscapeControls(text, keepLineFeeds);
+#ifdef _WIN32
+  std::fputs(ToAnsiCodePage(shown).c_str(), stream);
+#else
+  std::fputs(shown.c_str(), stream);
+#endif
+}
+
 void Fail(const std::string& name, const std::string& reason) {
-  std::fprintf(stderr, "frconv: %s: %s\n", EscapeControls(name).c_str(),
-               EscapeControls(reason).c_str());
+  Print(stderr, "frconv: " + name + ": " + reason);
+  std::fputc('\n', stderr);
 }
 
 int UsageError(const std::string& reason) {
-  std::fprintf(stderr, "frconv: %s\n", EscapeControls(reason).c_str());
+  Print(stderr, "frconv: " + reason);
+  std::fputc('\n', stderr);
   std::fprintf(stderr, "Try 'frconv --help' for more.\n");
   return EXIT_USAGE;
 }
@@ -147,20 +158,14 @@ std::string ShownName(const std::string& input) {
 
 // What -v says, on standard error so that it never mixes with output sent to standard output.
 void Note(const Common& common, const std::string& name, const std::string& text) {
-  if (common.verbose)
-    std::fprintf(stderr, "frconv: %s: %s\n", EscapeControls(name).c_str(),
-                 EscapeControls(text).c_str());
+  if (common.verbose) Fail(name, text);
 }
 
-void Warn(const std::string& name, const std::string& text) {
-  std::fprintf(stderr, "frconv: %s: warning: %s\n", EscapeControls(name).c_str(),
-               EscapeControls(text).c_str());
-}
+void Warn(const std::string& name, const std::string& text) { Fail(name, "warning: " + text); }
 
 // The summary of a file made: on standard output, unless that carries a file itself.
 void Report(const Common& common, bool toStandardError, const std::string& text) {
-  if (common.quiet) return;
-  std::fputs(EscapeControls(text, true).c_str(), toStandardError ? stderr : stdout);
+  if (!common.quiet) Print(toStandardError ? stderr : stdout, text, true);
 }
 
 bool ReadInput(const std::string& input, std::vector<uint8_t>& bytes, std::string& error) {
@@ -226,7 +231,7 @@ int UnknownOption(const std::string& command, char** argv) {
 
 // The file name without folder and extension, as the C header's names are made.
 std::string NameForCode(const std::string& path) {
-  return path == STANDARD_STREAM ? "picture" : BaseNameOf(path);
+  return path == STANDARD_STREAM ? "picture" : CoreName(BaseNameOf(path));
 }
 
 // The roles of the files, as the refusals name them.
@@ -346,7 +351,16 @@ struct EncodePlan {
   std::string destination;  // the FR file the core writes, or a name for it in memory
   std::string written;      // the file made: the FR file, or the C header
   bool toStandardOutput = false;
+  // The same as the core names them (CoreName), and the template it reads.
+  std::string coreDestination;
+  std::string coreWritten;
+  std::string coreTemplate;
+  std::vector<uint8_t> templateHead;
+  bool hasTemplate = false;
 };
+
+// The core reads no more of a template than this.
+constexpr size_t TEMPLATE_HEAD_BYTES = 65536;
 
 // Plans every output of one picture; false with the refusal, nothing planned.
 bool PlanEncode(const std::string& input, const EncodeChoice& choice, const Common& common,
@@ -357,19 +371,31 @@ bool PlanEncode(const std::string& input, const EncodeChoice& choice, const Comm
                      : common.output.empty() ? OutputPath(input, ".fr", common.outputDir)
                                              : common.output;
   plan.written = plan.destination;
+  plan.coreDestination = plan.toStandardOutput ? plan.destination : CoreName(plan.destination);
+  plan.coreWritten = plan.coreDestination;
   if (choice.cSource) {
-    CSourcePaths paths{};
-    if (!ComposeCSourcePaths(plan.destination.c_str(), paths, ToolPathRules())) {
+    CSourcePaths paths{}, corePaths{};
+    if (!ComposeCSourcePaths(plan.destination.c_str(), paths, ToolPathRules()) ||
+        !ComposeCSourcePaths(plan.coreDestination.c_str(), corePaths, CorePathRules())) {
       error = "the output path is longer than " + std::to_string(PATH_LIMIT - 1) + " bytes";
       return false;
     }
     plan.written = paths.outputPath;
-    // The template is an input too, and must not block the run if it is a pipe.
+    plan.coreWritten = corePaths.outputPath;
+    plan.coreTemplate = corePaths.templatePath;
+    // The template is an input too, and must not block the run if it is a pipe. The core
+    // reads it from memory, under the name it gives it.
     if (PathExists(paths.templatePath)) {
-      if (!CheckInputFile(paths.templatePath, error)) {
+      size_t got = 0;
+      uint64_t length = 0;
+      plan.templateHead.resize(TEMPLATE_HEAD_BYTES);
+      if (!ReadFileHead(paths.templatePath, plan.templateHead.data(), plan.templateHead.size(),
+                        got, length, error)) {
         error = std::string(paths.templatePath) + ": " + error;
         return false;
       }
+      plan.templateHead.resize(got);
+      plan.hasTemplate = true;
       files.AddInput(ROLE_TEMPLATE, paths.templatePath);
     }
   }
@@ -452,8 +478,9 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
   SaveOptions options = OptionsFor(FR_COLOUR16_PLANAR);
   ConverterChoice converter(choice, mapped);
   CoreFiles core;
-  const EncodeStatus status = EncodeImage(plan.destination.c_str(), &host.image, converter,
-                                          options, core, ToolPathRules());
+  if (plan.hasTemplate) core.Hold(plan.coreTemplate, std::move(plan.templateHead));
+  const EncodeStatus status = EncodeImage(plan.coreDestination.c_str(), &host.image, converter,
+                                          options, core, CorePathRules());
   if (status != EncodeStatus::Written) {
     files.Abandon();
     Fail(name, status == EncodeStatus::Cancelled
@@ -467,7 +494,7 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
        "mode " + std::to_string(int(mode)) + " (" + FrModeName(mode) + "): " +
            converter.mode.why);
 
-  const std::vector<uint8_t> made = core.Take(plan.written);
+  const std::vector<uint8_t> made = core.Take(plan.coreWritten);
   std::vector<uint8_t> palette;
   if (!choice.paletteOut.empty()) {
     GamePaletteForm form;
@@ -682,7 +709,7 @@ bool InfoOne(const std::string& input, bool quiet) {
   }
   const size_t described = head.size() < FR_REPORT_HEAD_BYTES ? head.size() : FR_REPORT_HEAD_BYTES;
   const FrReport report = DescribeFr(head.data(), described, length);
-  if (!quiet) std::fputs(FormatFrReport(report, name).c_str(), stdout);
+  if (!quiet) Print(stdout, FormatFrReport(report, name), true);
   return report.verdict == FrVerdict::Valid;
 }
 
