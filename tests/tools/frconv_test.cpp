@@ -497,6 +497,38 @@ TEST(FrconvPalette, ThePaletteForGameCodeIsWhatTheFrFileHolds) {
   }
 }
 
+// A file name that is no C name gives arrays that compile, and says so; --name gives its own.
+TEST(FrconvPalette, ArraysAreNamedWithCNames) {
+  TempDir dir;
+  WriteFileBytes(dir.Path("my-sprite.v2.png"), ReadFileBytes(PicturesDir() + "/convrgb.png"));
+  WriteFileBytes(dir.Path("format"), ReadFileBytes(PicturesDir() + "/format"));
+  RunResult run = RunFrconv({"encode", "-q", "-C", "-m", "4", "--palette-out", "pal.h",
+                             "my-sprite.v2.png"},
+                            dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "frconv: my-sprite.v2.png: warning: \"my-sprite.v2\" is no C name; the "
+                     "arrays are called my_sprite_v2 (--name gives another)\n");
+  const std::vector<uint8_t> header = ReadFileBytes(dir.Path("my-sprite.v2.h"));
+  EXPECT_EQ(std::string(header.begin(), header.end()).rfind("my_sprite_v2 ", 0), 0u);
+  const std::vector<uint8_t> palette = ReadFileBytes(dir.Path("pal.h"));
+  EXPECT_NE(std::string(palette.begin(), palette.end()).find("my_sprite_v2_palette[16]"),
+            std::string::npos);
+  run = RunFrconv({"encode", "-q", "-C", "-m", "4", "--name", "hero", "-o", "x.fr",
+                   "my-sprite.v2.png"},
+                  dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<uint8_t> named = ReadFileBytes(dir.Path("x.h"));
+  EXPECT_EQ(std::string(named.begin(), named.end()).rfind("hero ", 0), 0u);
+  run = RunFrconv({"palette", "--name", "hero", "x.h"}, dir.path());
+  EXPECT_EQ(run.status, 1);
+  run = RunFrconv({"encode", "--name", "9lives", "my-sprite.v2.png"}, dir.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("frconv: encode: --name 9lives: a C name is letters, digits and _", 0),
+            0u)
+      << run.err;
+}
+
 // ---- standard streams, paths, output options -------------------------------------------
 
 TEST(FrconvStreams, StandardInputAndOutputCarryTheSameBytesAsFiles) {

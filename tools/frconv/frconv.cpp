@@ -26,6 +26,7 @@
 #include "png_codec.h"
 #include "sstp_listener.h"
 #include "run_files.h"
+#include "c_names.h"
 #include "core_files.h"
 #include "shown_text.h"
 #include "tool_files.h"
@@ -88,6 +89,8 @@ const char HELP[] =
     "                       (.gpl), an FR file of modes 4-7, or a text of #RRGGBB lines\n"
     "      --palette-out FILE  also write the palette for game code: FILE.h a C array,\n"
     "                       FILE.bin the raw little-endian bytes, - a C array to stdout\n"
+    "      --name NAME      the name of the arrays in C (default: the file name, made a\n"
+    "                       C name: my-sprite.v2 becomes my_sprite_v2, with a warning)\n"
     "  -o, --output FILE    the output file (one PICTURE only); - for standard output\n"
     "  -d, --output-dir DIR write the outputs into DIR, made if missing\n"
     "  -q, --quiet          say nothing on success\n"
@@ -109,7 +112,7 @@ const char HELP[] =
     "palette: the 16 colour words 0x0RGB (modes 4-7) or the four shade bytes (modes 0-2)\n"
     "of each FILE.fr, as a C array on standard output.\n"
     "  -o, --output FILE    FILE.h a C array, FILE.bin the raw little-endian bytes\n"
-    "  -q, --quiet          -v, --verbose    as for encode\n"
+    "      --name NAME      -q, --quiet    -v, --verbose    as for encode\n"
     "\n"
     "A FILE or PICTURE of - is standard input (one input only, with --output).\n"
     "\n"
@@ -147,6 +150,7 @@ struct Common {
   bool verbose = false;
   bool force = false;  // decode: replace an existing picture
   bool outputDirGiven = false;
+  std::string name;  // palette: --name
 };
 
 const char STANDARD_STREAM[] = "-";
@@ -229,9 +233,18 @@ int UnknownOption(const std::string& command, char** argv) {
   return UsageError(command + ": unknown option or missing value: " + argv[optind - 1]);
 }
 
-// The file name without folder and extension, as the C header's names are made.
-std::string NameForCode(const std::string& path) {
-  return path == STANDARD_STREAM ? "picture" : CoreName(BaseNameOf(path));
+// The name of the arrays in a C header or a palette for game code: --name, else the file
+// name without folder and extension made a C identifier, with a word when it had to change.
+std::string NameForCode(const std::string& path, const std::string& given,
+                        const std::string& shownName) {
+  if (!given.empty()) return given;
+  if (path == STANDARD_STREAM) return "picture";
+  const std::string base = BaseNameOf(path);
+  const std::string name = CNameOf(base);
+  if (name != base)
+    Warn(shownName, "\"" + base + "\" is no C name; the arrays are called " + name +
+                        " (--name gives another)");
+  return name;
 }
 
 // The roles of the files, as the refusals name them.
@@ -257,6 +270,7 @@ struct EncodeChoice {
   bool cSource = false;
   std::string paletteFile;
   std::string paletteOut;
+  std::string name;  // --name: the arrays' name in a C header or palette
 };
 
 std::string OfferedModes(uint8_t offered) {
@@ -357,6 +371,7 @@ struct EncodePlan {
   std::string coreTemplate;
   std::vector<uint8_t> templateHead;
   bool hasTemplate = false;
+  std::string codeName;  // the arrays' name in a C header
 };
 
 // The core reads no more of a template than this.
@@ -374,6 +389,9 @@ bool PlanEncode(const std::string& input, const EncodeChoice& choice, const Comm
   plan.coreDestination = plan.toStandardOutput ? plan.destination : CoreName(plan.destination);
   plan.coreWritten = plan.coreDestination;
   if (choice.cSource) {
+    // The core names the arrays after its file: that file is named for them, in memory.
+    plan.codeName = NameForCode(plan.destination, choice.name, ShownName(input));
+    plan.coreDestination = CoreName(JoinFolder(FolderOf(plan.destination), plan.codeName + ".fr"));
     CSourcePaths paths{}, corePaths{};
     if (!ComposeCSourcePaths(plan.destination.c_str(), paths, ToolPathRules()) ||
         !ComposeCSourcePaths(plan.coreDestination.c_str(), corePaths, CorePathRules())) {
@@ -499,8 +517,15 @@ bool EncodeOne(const std::string& input, const EncodeChoice& choice, const Palet
   if (!choice.paletteOut.empty()) {
     GamePaletteForm form;
     GamePaletteFormOf(choice.paletteOut, form);
+    // The arrays of the header and of the palette share one name.
+    const std::string codeName =
+        !plan.codeName.empty()           ? plan.codeName
+        : form == GamePaletteForm::Bytes ? std::string()
+                                         : NameForCode(plan.toStandardOutput ? input
+                                                                             : plan.destination,
+                                                       choice.name, name);
     palette = FormatGamePalette(GamePaletteOf(mapped.picture, mode, choice.channel), form,
-                                NameForCode(plan.toStandardOutput ? input : plan.destination));
+                                codeName);
   }
   const bool delivered = DeliverEncode(plan, choice, common, made, palette, files, error);
   files.Settle();
@@ -737,7 +762,9 @@ bool PaletteOne(const std::string& input, const std::string& output, const Commo
     }
     if (!warning.empty()) Warn(name, warning);
   }
-  const std::vector<uint8_t> text = FormatGamePalette(palette, form, NameForCode(input));
+  const std::vector<uint8_t> text = FormatGamePalette(
+      palette, form,
+      form == GamePaletteForm::Bytes ? std::string() : NameForCode(input, common.name, name));
   const bool delivered = output == STANDARD_STREAM ? WriteStandardOutput(text, error)
                                                    : files.Write(output, text, error);
   files.Settle();
@@ -762,12 +789,13 @@ std::vector<std::string> InputsOf(int argc, char** argv) {
 }
 
 int RunEncode(int argc, char** argv) {
-  enum { PALETTE = 256, PALETTE_OUT };
+  enum { PALETTE = 256, PALETTE_OUT, NAME };
   static const option LONG[] = {{"mode", required_argument, nullptr, 'm'},
                                 {"channel", required_argument, nullptr, 'c'},
                                 {"c-source", no_argument, nullptr, 'C'},
                                 {"palette", required_argument, nullptr, PALETTE},
                                 {"palette-out", required_argument, nullptr, PALETTE_OUT},
+                                {"name", required_argument, nullptr, NAME},
                                 {"output", required_argument, nullptr, 'o'},
                                 {"output-dir", required_argument, nullptr, 'd'},
                                 {"quiet", no_argument, nullptr, 'q'},
@@ -789,6 +817,12 @@ int RunEncode(int argc, char** argv) {
       case 'C': choice.cSource = true; break;
       case PALETTE: choice.paletteFile = optarg; break;
       case PALETTE_OUT: choice.paletteOut = optarg; break;
+      case NAME:
+        choice.name = optarg;
+        if (!IsCName(choice.name))
+          return UsageError("encode: --name " + choice.name +
+                            ": a C name is letters, digits and _, not beginning with a digit");
+        break;
       default:
         if (!TakeCommonOption(c, common)) return UnknownOption("encode", argv);
     }
@@ -805,6 +839,8 @@ int RunEncode(int argc, char** argv) {
                       ": name it .h (a C array) or .bin (raw bytes), or - for standard output");
   if (!choice.paletteOut.empty() && inputs.size() > 1)
     return UsageError("encode: --palette-out takes one picture only");
+  if (!choice.name.empty() && inputs.size() > 1)
+    return UsageError("encode: --name takes one picture only");
   if (choice.paletteOut == STANDARD_STREAM && common.output == STANDARD_STREAM)
     return UsageError("encode: --output and --palette-out cannot both be standard output");
   if (choice.paletteFile == STANDARD_STREAM && inputs[0] == STANDARD_STREAM)
@@ -886,17 +922,28 @@ int RunInfo(int argc, char** argv) {
 }
 
 int RunPalette(int argc, char** argv) {
+  enum { NAME = 256 };
   static const option LONG[] = {{"output", required_argument, nullptr, 'o'},
+                                {"name", required_argument, nullptr, NAME},
                                 {"quiet", no_argument, nullptr, 'q'},
                                 {"verbose", no_argument, nullptr, 'v'},
                                 {nullptr, 0, nullptr, 0}};
   Common common;
   for (int c; (c = getopt_long(argc, argv, "o:qv", LONG, nullptr)) != -1;) {
+    if (c == NAME) {
+      common.name = optarg;
+      if (!IsCName(common.name))
+        return UsageError("palette: --name " + common.name +
+                          ": a C name is letters, digits and _, not beginning with a digit");
+      continue;
+    }
     if (!TakeCommonOption(c, common)) return UnknownOption("palette", argv);
   }
   const std::vector<std::string> inputs = InputsOf(argc, argv);
   const std::string problem = InputsProblem("palette", "FR file", "file", common, inputs);
   if (!problem.empty()) return UsageError(problem);
+  if (!common.name.empty() && inputs.size() > 1)
+    return UsageError("palette: --name takes one FR file only");
   const std::string output = common.output.empty() ? STANDARD_STREAM : common.output;
   GamePaletteForm form;
   if (!GamePaletteFormOf(output, form))
