@@ -581,14 +581,14 @@ TEST(FrconvPaths, Utf8NamesAndDotNamesArePlacedAndReportedAsWritten) {
   struct Row {
     std::vector<std::string> arguments;  // after "encode -C -m 0"
     std::string written;                 // the header, in the working folder
-    std::string names;                   // the base name the template receives
+    std::string names;                   // the name the template receives: a C name
   };
   const Row rows[] = {
-      {{test + ".bmp"}, test + ".h", test},
+      {{test + ".bmp"}, test + ".h", "____"},
       {{"-o", test + "/pic.fr", test + ".bmp"}, test + "/pic.h", "pic"},
-      {{"-o", "dir/.fr", test + ".bmp"}, "dir/.fr.h", ".fr"},
-      {{"-o", "dir/a.b.fr", test + ".bmp"}, "dir/a.b.h", "a.b"},
-      {{"-d", test, test + ".bmp"}, test + "/" + test + ".h", test},
+      {{"-o", "dir/.fr", test + ".bmp"}, "dir/.fr.h", "_fr"},
+      {{"-o", "dir/a.b.fr", test + ".bmp"}, "dir/a.b.h", "a_b"},
+      {{"-d", test, test + ".bmp"}, test + "/" + test + ".h", "____"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.written);
