@@ -56,8 +56,10 @@ expect_eq "LICENSE is the plug-ins' rights notice" "$(cat LICENSE)" "$notice"
 
 # --- the plug-ins out of the archive ---------------------------------------------------------
 objdump=i686-w64-mingw32-objdump cc=i686-w64-mingw32-gcc
-if bash tests/win/check-dll-tables.sh "$objdump" "$cc" "$top/frsave.dll" "$top/frload.dll"; then
-  ok "archive DLLs: exports, imports (Windows XP), sizes"
+archive_programs=()
+[ "$with_frconv_exe" -eq 1 ] && archive_programs=("$top/frconv.exe")
+if bash tests/win/check-dll-tables.sh "$objdump" "$cc" "$top/frsave.dll" "$top/frload.dll" "${archive_programs[@]}"; then
+  ok "archive DLLs and frconv.exe: exports, imports (Windows XP), sizes"
 else
   fail "archive DLLs: tables"
 fi
