@@ -61,7 +61,7 @@ grep -qF "$mit_terms" LICENSE && grep -qF "$mit_end" LICENSE && ok "LICENSE: the
   fail "LICENSE does not hold the MIT terms"
 # The notices name every library that the archive's files have linked in, with its licence.
 for phrase in 'mingw-w64 project' 'Zope Public License 2.1' 'Lucent Technologies' 'Keith Marshall' \
-    'NetBSD Foundation' 'GCC Runtime Library Exception' 'Randy <randy408@protonmail.com>' \
+    'NetBSD Foundation' 'Runtime Library Exception, version 3.1' 'Randy <randy408@protonmail.com>' \
     'Redistributions in binary form must reproduce the above copyright notice' \
     'PNG Reference Library Authors' 'Jean-loup Gailly and Mark Adler' 'Rich Felker'; do
   grep -qF "$phrase" THIRD-PARTY-NOTICES || fail "THIRD-PARTY-NOTICES lacks '$phrase'"
@@ -167,7 +167,7 @@ grep -q frhost <<<"$see_also" && fail "the man page's SEE ALSO names frhost, whi
 # lintian of Debian 12 finds no error and no warning.
 if command -v lintian >/dev/null; then
   if lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then
-    ok "lintian $(lintian --version | cut -d' ' -f2): no errors, no warnings ($(grep -c '^[IPX]:' "$scratch/lintian.log") notes)"
+    ok "lintian $(lintian --version | cut -d' ' -f2): no errors, no warnings"
   else
     fail "lintian:"; grep -v 'root privileges' "$scratch/lintian.log"
   fi
