@@ -74,7 +74,8 @@ if(FR_PLUGIN_DIR)
   endforeach()
 endif()
 install(FILES samples/format DESTINATION ${FR_SHARE_DIR})
-install(FILES docs/guide.md DESTINATION ${FR_DOC_DIR})
+# The guides with the dialog's picture that both show.
+install(FILES docs/guide.md docs/dialog.png DESTINATION ${FR_DOC_DIR})
 install(FILES docs/ja/guide.md DESTINATION ${FR_DOC_DIR}/ja)
 # Debian keeps the rights notices of a package in its copyright file, in the machine-readable
 # format; the changelog of a native package is changelog.gz.

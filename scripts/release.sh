@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release from the checkout into build/release/: the Windows archive
 # frplugins-VERSION-windows.zip (the two plug-ins, the "format" template, the guides in English
-# and Japanese, the licence and the third-party notices, SHA256SUMS) and the Debian package
+# and Japanese as plain text with the dialog's picture, the licence and the third-party notices,
+# SHA256SUMS) and the Debian package
 # frconv_VERSION_ARCH.deb. The archive has the same bytes from the same commit.
 #
 #   bash scripts/release.sh                       the archive also holds frconv.exe
@@ -59,8 +60,14 @@ if [ "$with_frconv_exe" -eq 1 ]; then cp "$out/windows/frconv.exe" "$stage/"; fi
 # byte-order mark and CR LF line ends. CP932 would lose characters of the guides (the en dash,
 # the minus sign), and the older Notepads show LF-only text as one long line.
 notepad_text() { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$1"; }
-notepad_text docs/guide.md >"$stage/guide-en.txt"
-notepad_text docs/ja/guide.md >"$stage/guide-ja.txt"
+# The guides as plain text for reading, without their Markdown, and the dialog's picture that
+# they name beside them.
+python3 scripts/guide-text.py docs/guide.md >"$out/stage/guide-en.txt"
+python3 scripts/guide-text.py docs/ja/guide.md >"$out/stage/guide-ja.txt"
+notepad_text "$out/stage/guide-en.txt" >"$stage/guide-en.txt"
+notepad_text "$out/stage/guide-ja.txt" >"$stage/guide-ja.txt"
+rm "$out/stage/guide-en.txt" "$out/stage/guide-ja.txt"
+cp docs/dialog.png "$stage/"
 notepad_text LICENSE >"$stage/LICENSE.txt"
 notepad_text THIRD-PARTY-NOTICES >"$stage/THIRD-PARTY-NOTICES.txt"
 (cd "$stage" && sha256sum -- * >SHA256SUMS)

@@ -28,19 +28,23 @@ zip=$release/frplugins-$version-windows.zip
 [ -f "$zip" ] || { fail "no $zip"; exit 1; }
 unzip -q "$zip" -d "$scratch/zip"
 top=$scratch/zip/frplugins-$version
-want_files="LICENSE.txt SHA256SUMS THIRD-PARTY-NOTICES.txt format frload.dll frsave.dll guide-en.txt guide-ja.txt"
-[ "$with_frconv_exe" -eq 1 ] && want_files="LICENSE.txt SHA256SUMS THIRD-PARTY-NOTICES.txt format frconv.exe frload.dll frsave.dll guide-en.txt guide-ja.txt"
+want_files="LICENSE.txt SHA256SUMS THIRD-PARTY-NOTICES.txt dialog.png format frload.dll frsave.dll guide-en.txt guide-ja.txt"
+[ "$with_frconv_exe" -eq 1 ] && want_files="LICENSE.txt SHA256SUMS THIRD-PARTY-NOTICES.txt dialog.png format frconv.exe frload.dll frsave.dll guide-en.txt guide-ja.txt"
 expect_eq "archive file list" "$(cd "$scratch/zip" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" \
   "$(for f in $want_files; do printf 'frplugins-%s/%s ' "$version" "$f"; done)"
 if (cd "$top" && sha256sum --quiet -c SHA256SUMS); then ok "archive checksums"; else fail "archive checksums"; fi
 expect_eq "SHA256SUMS covers every other file" "$(awk '{print $2}' "$top/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" \
   "$(for f in $want_files; do [ "$f" = SHA256SUMS ] || printf '%s ' "$f"; done)"
 cmp -s "$top/format" samples/format && ok "archive: the sample format" || fail "archive: format differs from samples/format"
+cmp -s "$top/dialog.png" docs/dialog.png && ok "archive: the dialog's picture" || fail "archive: dialog.png differs from docs/dialog.png"
 
 # The texts open right in Notepad: UTF-8 with a byte-order mark, every line ending in CR LF,
-# and otherwise the guides and the licence of the tree.
-for pair in guide-en.txt:docs/guide.md guide-ja.txt:docs/ja/guide.md LICENSE.txt:LICENSE \
-    THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES; do
+# and otherwise the licence and the notices of the tree, and its guides as plain text.
+mkdir -p "$scratch/text/ja"
+python3 scripts/guide-text.py docs/guide.md >"$scratch/text/guide.txt"
+python3 scripts/guide-text.py docs/ja/guide.md >"$scratch/text/ja/guide.txt"
+for pair in guide-en.txt:$scratch/text/guide.txt guide-ja.txt:$scratch/text/ja/guide.txt \
+    LICENSE.txt:LICENSE THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES; do
   text=$top/${pair%%:*} source=${pair#*:}
   if [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' ')" != efbbbf ]; then fail "${pair%%:*}: no byte-order mark"; continue; fi
   if tail -c +4 "$text" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 &&
@@ -49,6 +53,38 @@ for pair in guide-en.txt:docs/guide.md guide-ja.txt:docs/ja/guide.md LICENSE.txt
     ok "${pair%%:*}: UTF-8 with BOM and CR LF, the text of $source"
   else
     fail "${pair%%:*}: not the text of $source in UTF-8 with CR LF line ends"
+  fi
+done
+
+# The guides are for reading as they are: no Markdown left, lines of at most 78 columns (a
+# full-width character taking two) but for the code they show, and the picture they name
+# beside them.
+for guide in guide-en.txt:docs/guide.md guide-ja.txt:docs/ja/guide.md; do
+  if problems=$(python3 - "$top/${guide%%:*}" "${guide#*:}" <<'PY'
+import re, sys, unicodedata
+text = open(sys.argv[1], encoding="utf-8-sig").read().replace("\r\n", "\n")
+source = open(sys.argv[2], encoding="utf-8").read()
+code = set()
+for block in re.findall(r"^```[^\n]*\n(.*?)^```", source, re.M | re.S):
+    code.update(("    " + line).rstrip() for line in block.split("\n"))
+for number, line in enumerate(text.split("\n"), 1):
+    columns = sum(2 if unicodedata.east_asian_width(ch) in "WF" else 1 for ch in line)
+    if line in code:
+        continue
+    for mark in ("```", "<!--", "](", "|---", "**", "`"):
+        if mark in line:
+            print("line %d has Markdown (%s): %s" % (number, mark, line))
+    if re.match(r"#+ ", line):
+        print("line %d is a Markdown heading: %s" % (number, line))
+    if columns > 78:
+        print("line %d is %d columns: %s" % (number, columns, line))
+if "dialog.png" not in text:
+    print("it does not name dialog.png")
+PY
+  ) && [ -z "$problems" ]; then
+    ok "${guide%%:*}: plain text, lines wrapped, names dialog.png"
+  else
+    fail "${guide%%:*}:"; head -10 <<<"$problems"
   fi
 done
 
@@ -133,6 +169,12 @@ for file in usr/share/frplugins/frsave.dll usr/share/frplugins/frload.dll usr/sh
     usr/share/mime/packages/frconv.xml usr/share/thumbnailers/frconv.thumbnailer \
     usr/share/doc/frconv/guide.md usr/share/doc/frconv/ja/guide.md; do
   [ -f "$deb_root/$file" ] && ok "package holds /$file" || fail "package lacks /$file"
+done
+# The pictures that the packaged guides show are there.
+for guide in usr/share/doc/frconv/guide.md usr/share/doc/frconv/ja/guide.md; do
+  for picture in $(grep -o '!\[[^]]*\]([^)]*)' "$deb_root/$guide" | sed 's/.*(\(.*\))/\1/'); do
+    [ -f "$(dirname "$deb_root/$guide")/$picture" ] || fail "/$guide shows $picture, which the package lacks"
+  done
 done
 cmp -s "$deb_root/usr/share/frplugins/frsave.dll" "$top/frsave.dll" && ok "package and archive: the same frsave.dll" ||
   fail "package and archive hold different frsave.dll"
