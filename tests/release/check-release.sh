@@ -226,6 +226,19 @@ if grep -q '<mime-type type="application/x-wonderwitch-fr">' "$mime" &&
 else
   fail "the FR MIME type in $mime"
 fi
+# Installed as the package installs it (shared-mime-info's trigger runs update-mime-database),
+# xdg-mime on a GNOME desktop names the type of an FR file, by its name and by its content.
+xdg=$scratch/xdg
+mkdir -p "$xdg/mime/packages"
+cp "$mime" "$xdg/mime/packages/"
+update-mime-database "$xdg/mime"
+"$frconv" encode -q -m 6 -o "$xdg/pic.fr" tests/tools/pictures/colour16.bmp
+cp "$xdg/pic.fr" "$xdg/no-extension"
+for file in pic.fr no-extension; do
+  expect_eq "xdg-mime query filetype $file" \
+    "$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME=$xdg XDG_DATA_DIRS=$xdg:/usr/share xdg-mime query filetype "$xdg/$file")" \
+    application/x-wonderwitch-fr
+done
 # The thumbnailer as a file manager runs it: its Exec line with %i, %o and %s filled in, the
 # packaged frconv first on the path; it writes the PNG that frconv decode writes.
 thumbnailer=$deb_root/usr/share/thumbnailers/frconv.thumbnailer
@@ -325,16 +338,25 @@ for guide in docs/guide.md docs/ja/guide.md; do
     fail "$guide: the C example does not compile"; continue
   fi
   wrong=""
+  # Its colours are those of the picture that frconv decode (as frload.dll) gives.
   for mode in 1 2 4 5 6 7; do
     "$frconv" encode -q -m "$mode" -o "$work/ramp4-$mode.fr" "$work/ramp4.bmp"
+    "$frconv" decode -q -o "$work/ramp4-$mode.png" "$work/ramp4-$mode.fr"
+    declare -A loaded=()
+    while read -r at colour; do loaded[$at]=$colour; done < <(convert "$work/ramp4-$mode.png" -depth 8 txt:- |
+      sed -n 's/^\([0-9]*,[0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p')
     for y in 0 1 2 3 4 5 6 7; do
       for x in 0 1 2 3 4 5 6 7; do
-        got=$("$work/fr_pixel" "$work/ramp4-$mode.fr" "$x" "$y" | cut -d' ' -f2)
-        [ "$got" = $(((x + y) % 4)) ] || wrong+=" mode $mode ($x, $y): $got"
+        read -r _ got _ red green blue < <("$work/fr_pixel" "$work/ramp4-$mode.fr" "$x" "$y")
+        [ "$got" = $(((x + y) % 4)) ] || wrong+=" mode $mode ($x, $y): index $got"
+        [ "$red $green $blue" = "${loaded[$x,$y]:-none}" ] ||
+          wrong+=" mode $mode ($x, $y): colour $red $green $blue, loaded ${loaded[$x,$y]:-none}"
       done
     done
+    unset loaded
   done
-  [ -z "$wrong" ] && ok "$guide: the C example reads every pixel in modes 1 2 4 5 6 7" || fail "$guide: the C example:$wrong"
+  [ -z "$wrong" ] && ok "$guide: the C example reads every pixel and its colour as loaded, in modes 1 2 4 5 6 7" ||
+    fail "$guide: the C example:$wrong"
   "$frconv" encode -q -m 1 -o "$work/ramp4.fr" "$work/ramp4.bmp"
   said=$("$work/fr_pixel" "$work/ramp4.fr" 3 2)
   grep -qF "\`$said\`" "$guide" && ok "$guide: fr_pixel ramp4.fr 3 2 prints $said" ||
