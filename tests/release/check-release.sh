@@ -231,7 +231,7 @@ fi
 xdg=$scratch/xdg
 mkdir -p "$xdg/mime/packages"
 cp "$mime" "$xdg/mime/packages/"
-update-mime-database "$xdg/mime"
+update-mime-database "$xdg/mime" >/dev/null 2>&1 || fail "update-mime-database refuses frconv.xml"
 "$frconv" encode -q -m 6 -o "$xdg/pic.fr" tests/tools/pictures/colour16.bmp
 cp "$xdg/pic.fr" "$xdg/no-extension"
 for file in pic.fr no-extension; do
