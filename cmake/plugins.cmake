@@ -18,9 +18,11 @@ get_filename_component(FR_WIN32_RUNTIME_DIR "${FR_WIN32_LIBGCC}" DIRECTORY)
 # Stripped, and without the functions nothing calls (the cross build compiles each into a
 # section of its own). std::terminate aborts without the verbose handler, which would bring the
 # whole C++ demangler (40 KB) for a text nobody sees in a GUI.
+# No link time in the PE header either (--no-insert-timestamp): the same sources give the same
+# bytes.
 set(FR_PLUGIN_LINK_OPTIONS
   -static -static-libgcc -static-libstdc++ -no-pthread -L${FR_WIN32_RUNTIME_DIR}
-  -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup
+  -s -Wl,--gc-sections -Wl,--enable-stdcall-fixup -Wl,--no-insert-timestamp
   -Wl,--defsym,__ZN9__gnu_cxx27__verbose_terminate_handlerEv=_abort)
 
 # What goes into the DLLs throws nothing and catches nothing, so it needs no unwind tables, and

@@ -33,6 +33,12 @@ constexpr char FRSAVE_PATH_TOO_LONG_MESSAGE[] =
     "保存先のパスが長すぎます (260 バイトまで)。\n"
     "\n"
     "ｴﾗｰ:中断しました";
+constexpr char FRSAVE_INDEX16_QUESTION[] =
+    "使用しているパレットインデックスに１６が含まれています。\n"
+    "どの保存形式もインデックス１５までしか保存できないため、\n"
+    "インデックス１６のピクセルはインデックス０として保存されます。\n"
+    "\n"
+    "OK を押すと保存を続け、キャンセルを押すと保存を中止します。";
 
 const char* MessageFor(EncodeStatus status) {
   switch (status) {

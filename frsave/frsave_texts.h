@@ -16,6 +16,8 @@ extern const char FRSAVE_TOO_LARGE_MESSAGE[];
 extern const char FRSAVE_EMPTY_MESSAGE[];
 extern const char FRSAVE_TEMPLATE_MISSING_MESSAGE[];
 extern const char FRSAVE_PATH_TOO_LONG_MESSAGE[];
+// Asked with OK and Cancel before the dialog opens on a picture that uses index 16.
+extern const char FRSAVE_INDEX16_QUESTION[];
 
 // The message box for a status, or null where none is shown (written, cancelled).
 const char* MessageFor(EncodeStatus status);

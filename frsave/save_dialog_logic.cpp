@@ -75,6 +75,19 @@ void WriteOptions(const SaveDialogState& state, SaveOptions& options) {
 
 }  // namespace
 
+FrMode PreselectedMode(uint8_t highestIndex, uint8_t offered, bool transparent) {
+  // Two levels hold indices 0 and 1, the greys 0 to 3, the colours 0 to 15; index 16 fits in
+  // none, and the colours are the last on offer.
+  if ((offered & OFFER_MONO2) && highestIndex <= 1) return FR_MONO2;
+  if ((offered & OFFER_GREY) && highestIndex <= 3)
+    return transparent ? FR_GREY3_TRANSPARENT : FR_GREY4;
+  return transparent ? FR_COLOUR15_TRANSPARENT_PLANAR : FR_COLOUR16_PLANAR;
+}
+
+bool SaveTurnsIndex16ToZero(const SaveRequest& request) {
+  return size_t{request.highestIndex} >= FR_PALETTE_ENTRIES;
+}
+
 void FileNameText(const char* path, bool cSource, char (&text)[FILE_NAME_TEXT_LIMIT]) {
   text[0] = '\0';
   PathParts parts;
@@ -105,11 +118,8 @@ SaveDialogStep OpenSaveDialog(const SaveRequest& request, SaveDialogState& state
   state.buttons[BUTTON_RED].checked = true;
   SetChannelsEnabled(state, false);
 
-  const bool transparent = request.image->transparentIndex == 0;
-  const FrMode preselected = (offered & OFFER_MONO2) ? FR_MONO2
-                             : (offered & OFFER_GREY)
-                                 ? (transparent ? FR_GREY3_TRANSPARENT : FR_GREY4)
-                                 : (transparent ? FR_COLOUR15_TRANSPARENT_PLANAR : FR_COLOUR16_PLANAR);
+  const FrMode preselected =
+      PreselectedMode(request.highestIndex, offered, request.image->transparentIndex == 0);
   const SaveModeChoice& choice = *ModeChoiceFor(preselected);
   state.buttons[choice.button].checked = true;
   EnableForChoice(state, choice);

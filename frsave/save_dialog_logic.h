@@ -63,6 +63,15 @@ struct SaveDialogStep {
   DialogEnd end;
 };
 
+// The format checked as the dialog opens: the first offered one that holds every index up to
+// `highestIndex`, the transparent one of its kind when index 0 is transparent. A picture that
+// uses index 16, which no format holds, opens on the colours.
+FrMode PreselectedMode(uint8_t highestIndex, uint8_t offered, bool transparent);
+
+// Whether the picture uses index 16, whose pixels every format saves as 0: the user is asked
+// before the dialog opens.
+bool SaveTurnsIndex16ToZero(const SaveRequest& request);
+
 // The controls as the dialog opens them (WM_INITDIALOG), and the opening remark.
 SaveDialogStep OpenSaveDialog(const SaveRequest& request, SaveDialogState& state);
 

@@ -118,6 +118,11 @@ void CenterWindowOver(HWND window, HWND reference) {
 }
 
 bool SaveDialog::Choose(const SaveRequest& request, SaveOptions& options) {
+  // No format holds index 16: the user hears of it before choosing one, and may stop here.
+  if (SaveTurnsIndex16ToZero(request) &&
+      MessageBoxA(owner_, FRSAVE_INDEX16_QUESTION, FRSAVE_NAME, MB_OKCANCEL | MB_ICONWARNING) !=
+          IDOK)
+    return false;
   DialogRun run{request, options, owner_, {}};
   activeRun = &run;
   const INT_PTR result = DialogBoxParamA(module_, MAKEINTRESOURCEA(IDD_SAVE_OPTIONS), owner_,

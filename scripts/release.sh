@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the release from the checkout into build/release/: the Windows archive
 # frplugins-VERSION-windows.zip (the two plug-ins, the "format" template, the guides in English
-# and Japanese, the licence, SHA256SUMS) and the Debian package frconv_VERSION_ARCH.deb.
+# and Japanese as plain text with the dialog's picture, the licence and the third-party notices,
+# SHA256SUMS) and the Debian package
+# frconv_VERSION_ARCH.deb. The archive has the same bytes from the same commit.
 #
 #   bash scripts/release.sh                       the archive also holds frconv.exe
 #   bash scripts/release.sh --without-frconv-exe  the archive without frconv.exe
@@ -17,7 +19,10 @@ done
 
 bash scripts/setup.sh
 jobs=${FR_JOBS:-$(nproc)}
-out=build/release
+out=${FR_RELEASE_DIR:-build/release}
+# Every time the tools record (the archive's entries, gzip, the package) is the commit's.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 946684800)
+export SOURCE_DATE_EPOCH
 version=$(sed -n 's/^project(frplugins VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt" >&2; exit 1; }
 rm -rf "$out/stage" "$out"/*.zip "$out"/*.deb
@@ -40,7 +45,7 @@ echo "== release $version: frconv and its Debian package (Linux)"
 # Built as the native preset that the tests run (-O2; CPack strips it): GCC 12 at -O3 warns
 # falsely (-Wrestrict) inside std::string.
 cmake -S . -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DFR_PLUGIN_DIR="$PWD/$out/windows" >/dev/null
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DFR_PLUGIN_DIR="$out/windows" >/dev/null
 cmake --build "$out/linux" -j "$jobs" --target frconv
 (cd "$out/linux" && cpack -G DEB >/dev/null)
 mv "$out"/linux/frconv_*.deb "$out/"
@@ -55,13 +60,22 @@ if [ "$with_frconv_exe" -eq 1 ]; then cp "$out/windows/frconv.exe" "$stage/"; fi
 # byte-order mark and CR LF line ends. CP932 would lose characters of the guides (the en dash,
 # the minus sign), and the older Notepads show LF-only text as one long line.
 notepad_text() { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$1"; }
-notepad_text docs/guide.md >"$stage/guide-en.txt"
-notepad_text docs/ja/guide.md >"$stage/guide-ja.txt"
+# The guides as plain text for reading, without their Markdown, and the dialog's picture that
+# they name beside them.
+python3 scripts/guide-text.py docs/guide.md >"$out/stage/guide-en.txt"
+python3 scripts/guide-text.py docs/ja/guide.md >"$out/stage/guide-ja.txt"
+notepad_text "$out/stage/guide-en.txt" >"$stage/guide-en.txt"
+notepad_text "$out/stage/guide-ja.txt" >"$stage/guide-ja.txt"
+rm "$out/stage/guide-en.txt" "$out/stage/guide-ja.txt"
+cp docs/dialog.png "$stage/"
 notepad_text LICENSE >"$stage/LICENSE.txt"
+notepad_text THIRD-PARTY-NOTICES >"$stage/THIRD-PARTY-NOTICES.txt"
 (cd "$stage" && sha256sum -- * >SHA256SUMS)
-# The same bytes from the same commit: fixed times, no extra fields, a fixed order.
-epoch=$(git log -1 --format=%ct 2>/dev/null || echo 946684800)
-find "$out/stage" -exec touch -h -d "@$epoch" {} +
+# The same bytes from the same commit: the PE files carry no link time (cmake/plugins.cmake),
+# and the entries fixed times and modes, no extra fields, a fixed order.
+chmod 755 "$out/stage" "$stage"
+find "$stage" -type f -exec chmod 644 {} +
+find "$out/stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 (cd "$out/stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -X -q -@ "../$name-windows.zip")
 rm -rf "$out/stage"
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks what scripts/release.sh made, taken out of the archive and the package as a user gets
-# them, not the build trees: the archive's file list and checksums, the plug-ins' tables, sizes
-# and Wine save and load cases, the guides' form and what they say, and the Debian package's
-# frconv, man page and files.
+# them, not the build trees: the archive's file list and checksums, the licence and the
+# notices, the plug-ins' and frconv.exe's tables, sizes and Wine save and load cases, the
+# guides' form and what they say, the Debian package's frconv, man page, files, thumbnailer
+# and lintian's verdict, and a second release build of the same commit, byte for byte.
 # Usage: check-release.sh [--without-frconv-exe]   (after scripts/release.sh with the same switch)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -27,18 +28,23 @@ zip=$release/frplugins-$version-windows.zip
 [ -f "$zip" ] || { fail "no $zip"; exit 1; }
 unzip -q "$zip" -d "$scratch/zip"
 top=$scratch/zip/frplugins-$version
-want_files="LICENSE.txt SHA256SUMS format frload.dll frsave.dll guide-en.txt guide-ja.txt"
-[ "$with_frconv_exe" -eq 1 ] && want_files="LICENSE.txt SHA256SUMS format frconv.exe frload.dll frsave.dll guide-en.txt guide-ja.txt"
+want_files="LICENSE.txt SHA256SUMS THIRD-PARTY-NOTICES.txt dialog.png format frload.dll frsave.dll guide-en.txt guide-ja.txt"
+[ "$with_frconv_exe" -eq 1 ] && want_files="LICENSE.txt SHA256SUMS THIRD-PARTY-NOTICES.txt dialog.png format frconv.exe frload.dll frsave.dll guide-en.txt guide-ja.txt"
 expect_eq "archive file list" "$(cd "$scratch/zip" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | tr '\n' ' ')" \
   "$(for f in $want_files; do printf 'frplugins-%s/%s ' "$version" "$f"; done)"
 if (cd "$top" && sha256sum --quiet -c SHA256SUMS); then ok "archive checksums"; else fail "archive checksums"; fi
 expect_eq "SHA256SUMS covers every other file" "$(awk '{print $2}' "$top/SHA256SUMS" | LC_ALL=C sort | tr '\n' ' ')" \
   "$(for f in $want_files; do [ "$f" = SHA256SUMS ] || printf '%s ' "$f"; done)"
 cmp -s "$top/format" samples/format && ok "archive: the sample format" || fail "archive: format differs from samples/format"
+cmp -s "$top/dialog.png" docs/dialog.png && ok "archive: the dialog's picture" || fail "archive: dialog.png differs from docs/dialog.png"
 
 # The texts open right in Notepad: UTF-8 with a byte-order mark, every line ending in CR LF,
-# and otherwise the guides and the licence of the tree.
-for pair in guide-en.txt:docs/guide.md guide-ja.txt:docs/ja/guide.md LICENSE.txt:LICENSE; do
+# and otherwise the licence and the notices of the tree, and its guides as plain text.
+mkdir -p "$scratch/text/ja"
+python3 scripts/guide-text.py docs/guide.md >"$scratch/text/guide.txt"
+python3 scripts/guide-text.py docs/ja/guide.md >"$scratch/text/ja/guide.txt"
+for pair in guide-en.txt:$scratch/text/guide.txt guide-ja.txt:$scratch/text/ja/guide.txt \
+    LICENSE.txt:LICENSE THIRD-PARTY-NOTICES.txt:THIRD-PARTY-NOTICES; do
   text=$top/${pair%%:*} source=${pair#*:}
   if [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' ')" != efbbbf ]; then fail "${pair%%:*}: no byte-order mark"; continue; fi
   if tail -c +4 "$text" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 &&
@@ -50,14 +56,64 @@ for pair in guide-en.txt:docs/guide.md guide-ja.txt:docs/ja/guide.md LICENSE.txt
   fi
 done
 
-# The licence is the rights notice the plug-ins report.
+# The guides are for reading as they are: no Markdown left, lines of at most 78 columns (a
+# full-width character taking two) but for the code they show, and the picture they name
+# beside them.
+for guide in guide-en.txt:docs/guide.md guide-ja.txt:docs/ja/guide.md; do
+  if problems=$(python3 - "$top/${guide%%:*}" "${guide#*:}" <<'PY'
+import re, sys, unicodedata
+text = open(sys.argv[1], encoding="utf-8-sig").read().replace("\r\n", "\n")
+source = open(sys.argv[2], encoding="utf-8").read()
+code = set()
+for block in re.findall(r"^```[^\n]*\n(.*?)^```", source, re.M | re.S):
+    code.update(("    " + line).rstrip() for line in block.split("\n"))
+for number, line in enumerate(text.split("\n"), 1):
+    columns = sum(2 if unicodedata.east_asian_width(ch) in "WF" else 1 for ch in line)
+    if line in code:
+        continue
+    for mark in ("```", "<!--", "](", "|---", "**", "`"):
+        if mark in line:
+            print("line %d has Markdown (%s): %s" % (number, mark, line))
+    if re.match(r"#+ ", line):
+        print("line %d is a Markdown heading: %s" % (number, line))
+    if columns > 78:
+        print("line %d is %d columns: %s" % (number, columns, line))
+if "dialog.png" not in text:
+    print("it does not name dialog.png")
+PY
+  ) && [ -z "$problems" ]; then
+    ok "${guide%%:*}: plain text, lines wrapped, names dialog.png"
+  else
+    fail "${guide%%:*}:"; head -10 <<<"$problems"
+  fi
+done
+
+# The licence: the rights notice the plug-ins report, then the MIT terms.
 notice=$(sed -n 's/^constexpr char TEXT_NOTICE\[\] = "\(.*\)";$/\1/p' common/shared_texts.cpp)
-expect_eq "LICENSE is the plug-ins' rights notice" "$(cat LICENSE)" "$notice"
+expect_eq "LICENSE begins with the plug-ins' rights notice" "$(head -1 LICENSE)" "$notice"
+mit_terms='Permission is hereby granted, free of charge, to any person obtaining a copy'
+mit_end='OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE'
+grep -qF "$mit_terms" LICENSE && grep -qF "$mit_end" LICENSE && ok "LICENSE: the MIT terms" ||
+  fail "LICENSE does not hold the MIT terms"
+# The notices name every library that the archive's files have linked in, with its licence.
+for phrase in 'mingw-w64 project' 'Zope Public License 2.1' 'Lucent Technologies' 'Keith Marshall' \
+    'NetBSD Foundation' 'Runtime Library Exception, version 3.1' 'Randy <randy408@protonmail.com>' \
+    'Redistributions in binary form must reproduce the above copyright notice' \
+    'PNG Reference Library Authors' 'Jean-loup Gailly and Mark Adler' 'Rich Felker'; do
+  grep -qF "$phrase" THIRD-PARTY-NOTICES || fail "THIRD-PARTY-NOTICES lacks '$phrase'"
+done
+ok "THIRD-PARTY-NOTICES: mingw-w64, the GCC run-time, libspng, zlib, Emscripten's libc"
+# Those the notices say are not linked are not.
+if [ "$with_frconv_exe" -eq 1 ] && grep -qa 'winpthread' "$top/frconv.exe"; then
+  fail "frconv.exe carries winpthread, which THIRD-PARTY-NOTICES says is not linked"
+fi
 
 # --- the plug-ins out of the archive ---------------------------------------------------------
 objdump=i686-w64-mingw32-objdump cc=i686-w64-mingw32-gcc
-if bash tests/win/check-dll-tables.sh "$objdump" "$cc" "$top/frsave.dll" "$top/frload.dll"; then
-  ok "archive DLLs: exports, imports (Windows XP), sizes"
+archive_programs=()
+[ "$with_frconv_exe" -eq 1 ] && archive_programs=("$top/frconv.exe")
+if bash tests/win/check-dll-tables.sh "$objdump" "$cc" "$top/frsave.dll" "$top/frload.dll" "${archive_programs[@]}"; then
+  ok "archive DLLs and frconv.exe: exports, imports (Windows XP), sizes"
 else
   fail "archive DLLs: tables"
 fi
@@ -72,7 +128,7 @@ for dll in frsave.dll frload.dll; do
   if grep -qx "  version     $version" <<<"$info"; then ok "$dll reports version $version"
   else fail "$dll does not report version $version:"; echo "$info"; fi
   # Its Shift-JIS texts read right only under code page 932.
-  if grep -qF "  notice      $(cat LICENSE)" <<<"$info"; then ok "frhost-wine.sh: $dll's notice reads in code page 932"
+  if grep -qF "  notice      $(head -1 LICENSE)" <<<"$info"; then ok "frhost-wine.sh: $dll's notice reads in code page 932"
   else fail "frhost-wine.sh: $dll's notice does not read right:"; echo "$info"; fi
 done
 grep -q 'IPAPGothic' "$prefix/system.reg" && ok "frhost-wine.sh: the prefix maps the dialog's font" ||
@@ -106,10 +162,19 @@ for lib in libspng0 libc6 libstdc++6; do
   [[ "$depends" == *"$lib"* ]] && ok "package depends on $lib" || fail "package does not depend on $lib: $depends"
 done
 expect_eq "frconv --version" "$("$frconv" --version | head -1 | cut -d' ' -f1-2)" "frconv $version"
+expect_eq "package suggests" "$(dpkg-deb -f "$deb" Suggests)" "bash-completion"
 for file in usr/share/frplugins/frsave.dll usr/share/frplugins/frload.dll usr/share/frplugins/format \
     usr/share/bash-completion/completions/frconv usr/share/doc/frconv/copyright \
+    usr/share/doc/frconv/changelog.gz usr/share/man/man1/frconv.1.gz \
+    usr/share/mime/packages/frconv.xml usr/share/thumbnailers/frconv.thumbnailer \
     usr/share/doc/frconv/guide.md usr/share/doc/frconv/ja/guide.md; do
   [ -f "$deb_root/$file" ] && ok "package holds /$file" || fail "package lacks /$file"
+done
+# The pictures that the packaged guides show are there.
+for guide in usr/share/doc/frconv/guide.md usr/share/doc/frconv/ja/guide.md; do
+  for picture in $(grep -o '!\[[^]]*\]([^)]*)' "$deb_root/$guide" | sed 's/.*(\(.*\))/\1/'); do
+    [ -f "$(dirname "$deb_root/$guide")/$picture" ] || fail "/$guide shows $picture, which the package lacks"
+  done
 done
 cmp -s "$deb_root/usr/share/frplugins/frsave.dll" "$top/frsave.dll" && ok "package and archive: the same frsave.dll" ||
   fail "package and archive hold different frsave.dll"
@@ -121,11 +186,90 @@ else
   echo "note: the tree has no tools/frconv/frconv.1 yet; the package has no man page"
 fi
 
-# cmake --install puts the same files in the same places as the package.
+# The copyright file in Debian's machine-readable format: the project under the MIT (Expat)
+# terms, and the run-time parts the DLLs carry.
+copyright=$deb_root/usr/share/doc/frconv/copyright
+expect_eq "copyright: machine-readable" "$(head -1 "$copyright")" \
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+for phrase in "Copyright: 2026 FR プラグイン開発チーム" "License: Expat" " $mit_terms" "License: ZPL-2.1" \
+    "License: GPL-3+ with GCC-Runtime-3.1 exception"; do
+  grep -qF -- "$phrase" "$copyright" || fail "copyright lacks '$phrase'"
+done
+# The changelog's latest entry is this version, signed by the package's maintainer.
+changelog=$(zcat "$deb_root/usr/share/doc/frconv/changelog.gz")
+expect_eq "changelog: the latest entry" "$(head -1 <<<"$changelog" | cut -d' ' -f1-2)" "frconv ($version)"
+expect_eq "changelog: signed by the maintainer" \
+  "$(grep -m1 '^ -- ' <<<"$changelog" | sed 's/^ -- \(.*>\)  .*/\1/')" "$(dpkg-deb -f "$deb" Maintainer)"
+# SEE ALSO names only what is there.
+see_also=$(MANWIDTH=200 man -l "$deb_root/usr/share/man/man1/frconv.1.gz" 2>/dev/null | sed -n '/^SEE ALSO/,$p')
+for path in $(grep -o '/usr/share/[^ :,]*[a-z/]' <<<"$see_also"); do
+  [ -e "$deb_root$path" ] || fail "the man page's SEE ALSO names $path, which the package lacks"
+done
+grep -q frhost <<<"$see_also" && fail "the man page's SEE ALSO names frhost, which no package holds"
+# lintian of Debian 12 finds no error and no warning.
+if command -v lintian >/dev/null; then
+  if lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then
+    ok "lintian $(lintian --version | cut -d' ' -f2): no errors, no warnings"
+  else
+    fail "lintian:"; grep -v 'root privileges' "$scratch/lintian.log"
+  fi
+else
+  fail "lintian is not installed (apt-get install lintian)"
+fi
+
+# The FR type for file managers: magic "FR" at offset 0 and the glob *.fr.
+mime=$deb_root/usr/share/mime/packages/frconv.xml
+if grep -q '<mime-type type="application/x-wonderwitch-fr">' "$mime" &&
+   grep -q '<match type="string" offset="0" value="FR"/>' "$mime" && grep -q '<glob pattern="\*.fr"/>' "$mime" &&
+   python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$mime"; then
+  ok "the FR MIME type: application/x-wonderwitch-fr, magic FR at 0, *.fr"
+else
+  fail "the FR MIME type in $mime"
+fi
+# Installed as the package installs it (shared-mime-info's trigger runs update-mime-database),
+# xdg-mime on a GNOME desktop names the type of an FR file, by its name and by its content.
+xdg=$scratch/xdg
+mkdir -p "$xdg/mime/packages"
+cp "$mime" "$xdg/mime/packages/"
+update-mime-database "$xdg/mime" >/dev/null 2>&1 || fail "update-mime-database refuses frconv.xml"
+"$frconv" encode -q -m 6 -o "$xdg/pic.fr" tests/tools/pictures/colour16.bmp
+cp "$xdg/pic.fr" "$xdg/no-extension"
+for file in pic.fr no-extension; do
+  expect_eq "xdg-mime query filetype $file" \
+    "$(XDG_CURRENT_DESKTOP=GNOME XDG_DATA_HOME=$xdg XDG_DATA_DIRS=$xdg:/usr/share xdg-mime query filetype "$xdg/$file")" \
+    application/x-wonderwitch-fr
+done
+# The thumbnailer as a file manager runs it: its Exec line with %i, %o and %s filled in, the
+# packaged frconv first on the path; it writes the PNG that frconv decode writes.
+thumbnailer=$deb_root/usr/share/thumbnailers/frconv.thumbnailer
+exec_line=$(sed -n 's/^Exec=//p' "$thumbnailer")
+grep -qx 'MimeType=application/x-wonderwitch-fr;' "$thumbnailer" || fail "the thumbnailer is not for the FR type"
+mkdir -p "$scratch/thumb"
+"$frconv" encode -q -m 6 -o "$scratch/thumb/pic.fr" tests/tools/pictures/colour16.bmp
+"$frconv" decode -q -o "$scratch/thumb/decoded.png" "$scratch/thumb/pic.fr"
+command_line=${exec_line//%i/$scratch/thumb/pic.fr}
+command_line=${command_line//%o/$scratch/thumb/thumbnail.png}
+command_line=${command_line//%s/128}
+if (PATH=$deb_root/usr/bin:$PATH; eval "$command_line") &&
+   [ "$(head -c 8 "$scratch/thumb/thumbnail.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] &&
+   cmp -s "$scratch/thumb/thumbnail.png" "$scratch/thumb/decoded.png" &&
+   [ "$(identify -format '%m %w %h' "$scratch/thumb/thumbnail.png")" = \
+     "PNG $(identify -format '%w %h' "$scratch/thumb/decoded.png")" ]; then
+  ok "thumbnailer: '$exec_line' writes the picture of an FR file as PNG"
+else
+  fail "thumbnailer: '$exec_line' did not write the PNG of $scratch/thumb/pic.fr"
+fi
+
+# cmake --install puts the same files in the same places as the package, frconv stripped.
 cmake --install "$release/linux" --prefix "$scratch/installed/usr" >/dev/null
 expect_eq "cmake --install installs what the package holds" \
   "$(cd "$scratch/installed" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" \
   "$(cd "$deb_root" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+if readelf -S "$scratch/installed/usr/bin/frconv" | grep -qE '\.(symtab|debug_)'; then
+  fail "cmake --install leaves frconv unstripped ($(stat -c %s "$scratch/installed/usr/bin/frconv") bytes)"
+else
+  ok "cmake --install strips frconv ($(stat -c %s "$scratch/installed/usr/bin/frconv") bytes)"
+fi
 # apt-get would install it here: its dependencies resolve (simulated, nothing changes).
 if apt-get install -s "$deb" >"$scratch/apt.log" 2>&1; then ok "apt-get install ./$(basename "$deb") resolves (simulated)"
 else fail "apt-get install ./$(basename "$deb"):"; cat "$scratch/apt.log"; fi
@@ -194,21 +338,51 @@ for guide in docs/guide.md docs/ja/guide.md; do
     fail "$guide: the C example does not compile"; continue
   fi
   wrong=""
+  # Its colours are those of the picture that frconv decode (as frload.dll) gives.
   for mode in 1 2 4 5 6 7; do
     "$frconv" encode -q -m "$mode" -o "$work/ramp4-$mode.fr" "$work/ramp4.bmp"
+    "$frconv" decode -q -o "$work/ramp4-$mode.png" "$work/ramp4-$mode.fr"
+    declare -A loaded=()
+    while read -r at colour; do loaded[$at]=$colour; done < <(convert "$work/ramp4-$mode.png" -depth 8 txt:- |
+      sed -n 's/^\([0-9]*,[0-9]*\): (\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p')
     for y in 0 1 2 3 4 5 6 7; do
       for x in 0 1 2 3 4 5 6 7; do
-        got=$("$work/fr_pixel" "$work/ramp4-$mode.fr" "$x" "$y" | cut -d' ' -f2)
-        [ "$got" = $(((x + y) % 4)) ] || wrong+=" mode $mode ($x, $y): $got"
+        read -r _ got _ red green blue < <("$work/fr_pixel" "$work/ramp4-$mode.fr" "$x" "$y")
+        [ "$got" = $(((x + y) % 4)) ] || wrong+=" mode $mode ($x, $y): index $got"
+        [ "$red $green $blue" = "${loaded[$x,$y]:-none}" ] ||
+          wrong+=" mode $mode ($x, $y): colour $red $green $blue, loaded ${loaded[$x,$y]:-none}"
       done
     done
+    unset loaded
   done
-  [ -z "$wrong" ] && ok "$guide: the C example reads every pixel in modes 1 2 4 5 6 7" || fail "$guide: the C example:$wrong"
+  [ -z "$wrong" ] && ok "$guide: the C example reads every pixel and its colour as loaded, in modes 1 2 4 5 6 7" ||
+    fail "$guide: the C example:$wrong"
   "$frconv" encode -q -m 1 -o "$work/ramp4.fr" "$work/ramp4.bmp"
   said=$("$work/fr_pixel" "$work/ramp4.fr" 3 2)
   grep -qF "\`$said\`" "$guide" && ok "$guide: fr_pixel ramp4.fr 3 2 prints $said" ||
     fail "$guide: fr_pixel ramp4.fr 3 2 prints '$said', which the guide does not show"
 done
+
+# --- the same bytes from the same commit --------------------------------------------------
+# A second release, from scratch into a folder of its own: its archive has the bytes of the
+# first (the package, built by CPack, is compared for the record).
+if [ "${FR_SKIP_SECOND_BUILD:-0}" != 1 ]; then
+  second=$scratch/second
+  switch=()
+  [ "$with_frconv_exe" -eq 1 ] || switch=(--without-frconv-exe)
+  if FR_RELEASE_DIR=$second bash scripts/release.sh "${switch[@]}" >"$scratch/second.log" 2>&1; then
+    if cmp "$zip" "$second/$(basename "$zip")"; then ok "a second release build: the same archive, byte for byte"
+    else
+      fail "a second release build wrote a different archive:"
+      (cd "$scratch" && mkdir -p a b && unzip -q -o "$zip" -d a && unzip -q -o "$second/$(basename "$zip")" -d b &&
+        diff -r a b | head -5; zipinfo -l "$zip" | head -20 >"$scratch/a.list"; zipinfo -l "$second/$(basename "$zip")" | head -20 | diff "$scratch/a.list" - | head -10)
+    fi
+    cmp -s "$deb" "$second/$(basename "$deb")" && echo "note: the second build's package has the same bytes" ||
+      echo "note: the second build's package differs (CPack's own archive fields)"
+  else
+    fail "the second release build failed:"; tail -20 "$scratch/second.log"
+  fi
+fi
 
 echo "release checks: $([ $status -eq 0 ] && echo passed || echo FAILED)"
 exit $status

@@ -190,7 +190,7 @@ TEST(FrconvEncode, RefusalsNameTheFileAndWriteNothing) {
        "first appears at (4, 0) (choose a mode of more colours with -m"},
       {"convgrey.png",
        {"-m", "2"},
-       "the picture has 5 colours (transparency included); mode 2 holds 4, and the first "
+       "the picture has 4 colours; mode 2 holds 3 and the transparent entry, and the first "
        "colour beyond them, #000000, first appears at (3, 0)"},
       {"convrgb.png",
        {"--palette", PicturesDir() + "/palette-short.txt"},

@@ -121,6 +121,30 @@ TEST(PaletteMappingTest, Cases) {
       {"seventeen colours", Rgba(17, seventeen), {}, MODE_AUTO,
        "the picture has 17 colours; FR pictures hold at most 16, and the first colour beyond "
        "them, #123456, first appears at (16, 0)"},
+      // A transparent mode keeps entry 0 for transparency: the refusal counts the colours and
+      // what the mode holds, 15 (or 3) and that entry.
+      {"sixteen opaque colours for mode 6",
+       Rgba(16, std::vector<std::string>(seventeen.begin(), seventeen.begin() + 16)), {}, 6,
+       "the picture has 16 colours; FR pictures hold at most 15 and the transparent entry, and "
+       "the first colour beyond them, #0000F0, first appears at (15, 0)"},
+      {"sixteen colours and transparent pixels",
+       Rgba(17, [&] {
+         std::vector<std::string> pixels(seventeen.begin(), seventeen.begin() + 16);
+         pixels.insert(pixels.begin() + 3, "t");
+         return pixels;
+       }()),
+       {}, MODE_AUTO,
+       "the picture has 16 colours and transparent pixels; FR pictures hold at most 15 and the "
+       "transparent entry"},
+      {"four opaque colours for mode 2", Rgba(4, {w, l, d, k}), {}, 2,
+       "the picture has 4 colours; mode 2 holds 3 and the transparent entry, and the first "
+       "colour beyond them, #000000, first appears at (3, 0)"},
+      {"four colours and transparent pixels for mode 2", Rgba(5, {w, "t", l, d, k}), {}, 2,
+       "the picture has 4 colours and transparent pixels; mode 2 holds 3 and the transparent "
+       "entry"},
+      {"five colours and transparent pixels for mode 1", Rgba(5, {"t", w, l, d, k}), {}, 1,
+       "the picture has 4 colours and transparent pixels; mode 1 holds 4, entry 0 for the "
+       "transparent pixels among them"},
       {"five colours for mode 1", Rgba(5, {r, g, b, y, w}), {}, 1,
        "the picture has 5 colours; mode 1 holds 4, and the first colour beyond them, #FFFFFF, "
        "first appears at (4, 0)"},

@@ -96,16 +96,47 @@ TEST(SaveDialogOpening, OffersAndPreselectionFollowThePaletteAndTheTransparentIn
     int32_t transparentIndex;
     const char* buttons;
   };
+  // The preselection is the first offered format that holds the highest index, the
+  // transparent one of its kind when index 0 is transparent (two levels have no such kind).
   const Case cases[] = {
-      {0, 255, "xoooo-xooo"}, {2, 0, "xoooo-xooo"},   // 7: two levels even with index 0 clear
-      {3, 0, "-xooo-xooo"},   {4, 255, "-oxoo-xooo"},  // 6
-      {5, 0, "---xooX--o"},   {16, 255, "---oxoX--o"}, // 4
+      {0, 255, "xoooo-xooo"},  {1, 0, "xoooo-xooo"},   {2, 255, "ooxoo-xooo"},
+      {2, 0, "oxooo-xooo"},    {3, 255, "-oxoo-xooo"}, {3, 0, "-xooo-xooo"},
+      {4, 255, "-ooox" "oX--o"}, {4, 0, "-ooxo" "oX--o"}, {5, 0, "---xooX--o"},
+      {15, 255, "---oxoX--o"}, {16, 255, "---oxoX--o"}, {16, 0, "---xooX--o"},
       {16, 1, "---oxoX--o"},
   };
   for (const Case& c : cases) {
     DialogSession dialog(8, 8, c.highestIndex, c.transparentIndex);
     EXPECT_EQ(Buttons(dialog.state), c.buttons)
         << "highest " << int{c.highestIndex} << ", transparent " << c.transparentIndex;
+  }
+}
+
+TEST(SaveDialogOpening, ThePreselectedFormatHoldsEveryIndexOnOffer) {
+  // Every highest index and both transparent indices: the format checked on opening is
+  // offered, keeps every index up to the highest (16 excepted, which no format holds), is
+  // transparent exactly when index 0 is, and no smaller offered format would do.
+  for (int highest = 0; highest <= 16; ++highest) {
+    for (bool transparent : {false, true}) {
+      const uint8_t offered = OfferedKindsFor(static_cast<uint8_t>(highest));
+      const FrMode mode = PreselectedMode(static_cast<uint8_t>(highest), offered, transparent);
+      const FrModeTraits& traits = TraitsOf(mode);
+      const int holds = (1 << traits.bitsPerPixel) - 1;
+      SCOPED_TRACE("highest " + std::to_string(highest) + (transparent ? ", 0 transparent" : ""));
+      EXPECT_TRUE(offered & OfferOf(mode));
+      EXPECT_EQ(holds, highest <= 1 ? 1 : highest <= 3 ? 3 : 15);
+      EXPECT_FALSE(traits.packed);
+      EXPECT_EQ(traits.transparentIndex0, transparent && traits.bitsPerPixel > 1);
+    }
+  }
+}
+
+TEST(SaveDialogOpening, OnlyAPictureWithIndex16IsAskedFirst) {
+  for (int highest = 0; highest <= 16; ++highest) {
+    TestPicture picture(8, 8);
+    const SaveRequest request{&picture.image, "pic.fr", static_cast<uint8_t>(highest),
+                              OfferedKindsFor(static_cast<uint8_t>(highest))};
+    EXPECT_EQ(SaveTurnsIndex16ToZero(request), highest == 16) << highest;
   }
 }
 

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The plug-ins export exactly the host's entry points, import only Windows' own DLLs, and only
 # functions that Windows XP already has; they carry no thread run-time and no debug sections.
-# Usage: check-dll-tables.sh OBJDUMP CC FRSAVE FRLOAD (CC: the mingw-w64 C compiler)
+# Each PROGRAM after them (frconv.exe) is held to the same imports: Windows' own DLLs, nothing
+# that Windows XP lacks, no thread run-time.
+# Usage: check-dll-tables.sh OBJDUMP CC FRSAVE FRLOAD [PROGRAM...] (CC: the mingw-w64 C compiler)
 set -euo pipefail
 objdump=$1 cc=$2 frsave=$3 frload=$4
+shift 4
+programs=("$@")
 status=0
 size_limit=$((128 * 1024))
 
@@ -25,15 +29,17 @@ fail() { echo "FAIL: $*"; status=1; }
 check "frsave exports" "$(exports "$frsave")" "_DPEncode _DPGetInfo "
 check "frload exports" "$(exports "$frload")" "_DPDecode _DPGetInfo "
 allowed='^(KERNEL32\.DLL|USER32\.DLL|MSVCRT\.DLL|WSOCK32\.DLL|WS2_32\.DLL)$'
-for dll in "$frsave" "$frload"; do
+for dll in "$frsave" "$frload" "${programs[@]}"; do
   name=$(basename "$dll")
   for lib in $(imports "$dll"); do
     if [[ ! "$lib" =~ $allowed ]]; then fail "$name imports $lib"; fi
   done
   echo "ok: $name imports $(imports "$dll")"
 
-  bytes=$(stat -c %s "$dll")
-  if [ "$bytes" -gt "$size_limit" ]; then fail "$name is $bytes bytes, more than $size_limit"; else echo "ok: $name is $bytes bytes"; fi
+  if [ "$dll" = "$frsave" ] || [ "$dll" = "$frload" ]; then
+    bytes=$(stat -c %s "$dll")
+    if [ "$bytes" -gt "$size_limit" ]; then fail "$name is $bytes bytes, more than $size_limit"; else echo "ok: $name is $bytes bytes"; fi
+  fi
   if "$objdump" -h "$dll" | grep -q '\.debug_'; then fail "$name keeps debug sections"; fi
 
   # A thread run-time shows by the threads it starts and by its assertion texts.
@@ -47,6 +53,9 @@ done
 # mingw's start-up code takes a few names from msvcrt.dll that no header declares, or that the
 # headers turn into macros; every msvcrt.dll since Windows NT 4 has them.
 startup_names=' __mb_cur_max _amsg_exit _initterm _iob _lock _unlock '
+# A console program's start-up takes its arguments, environment and modes the same way.
+startup_names+='__getmainargs __wgetmainargs __initenv __winitenv __p__commode __p__fmode '
+startup_names+='__set_app_type __setusermatherr '
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 {
@@ -54,11 +63,11 @@ trap 'rm -rf "$scratch"' EXIT
   echo '#define WINVER 0x0501'
   echo '#define __MSVCRT_VERSION__ 0x0700'
   for header in windows.h winsock.h stdio.h stdlib.h string.h wchar.h locale.h errno.h \
-    process.h malloc.h setjmp.h; do
+    process.h malloc.h setjmp.h io.h fcntl.h sys/types.h sys/stat.h signal.h time.h; do
     echo "#include <$header>"
   done
   echo 'void *fr_xp_references[] = {'
-  for dll in "$frsave" "$frload"; do imported_names "$dll"; done | sort -u | while read -r lib fn; do
+  for dll in "$frsave" "$frload" "${programs[@]}"; do imported_names "$dll"; done | sort -u | while read -r lib fn; do
     if [ "$lib" = MSVCRT.DLL ] && [[ "$startup_names" == *" $fn "* ]]; then continue; fi
     printf '  (void *)&%s,  /* %s */\n' "$fn" "$lib"
   done

@@ -330,7 +330,14 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
       ChooseMode(dialog, mode);
     });
     ASSERT_EQ(frsave.encode(path.c_str(), &picture.image), 1);
-    EXPECT_TRUE(watcher.messageBoxes().empty());
+    // Index 16, which no format holds, is asked about first (and answered OK).
+    const auto boxes = watcher.messageBoxes();
+    if (highest == 16) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, test::kIndex16QuestionSjis);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
   }
   const Bytes saved = ReadFileBytes(path);
   ASSERT_GE(saved.size(), 16u);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_messages.h"
 #include "expected_remarks.h"
 #include "frsave_texts.h"
 #include "save_dialog_ids.h"
@@ -244,6 +245,7 @@ TEST(SaveDialogTemplate, ResourceOneHundredAndOneIsTheDialogOfTheTable) {
 // ---- The dialog, driven through _DPEncode ----
 
 constexpr int kEscape = -1;  // closes the dialog with the Escape key instead of a button
+constexpr int kEnter = -2;   // with the Enter key: the default button
 
 // Control states in the order 1002 1003 1004 1005 1006, packed, R G B, C source:
 // 'x' enabled and checked, 'o' enabled, 'X' disabled but checked, '-' disabled.
@@ -267,13 +269,13 @@ Snapshot SnapshotOf(HWND dialog) {
   return seen;
 }
 
-// The Escape key pressed on the keyboard, while the dialog is the active window: the dialog
-// manager turns it into IDCANCEL.
-void PressEscape(HWND dialog) {
+// A key pressed on the keyboard, while the dialog is the active window: the dialog manager
+// turns Escape into IDCANCEL and Enter into the default button's command.
+void PressKey(HWND dialog, WORD key) {
   SetForegroundWindow(dialog);
   INPUT keys[2] = {};
   keys[0].type = keys[1].type = INPUT_KEYBOARD;
-  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+  keys[0].ki.wVk = keys[1].ki.wVk = key;
   keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
   SendInput(2, keys, sizeof(INPUT));
 }
@@ -301,7 +303,9 @@ struct Driver {
       snapshots.push_back(SnapshotOf(dialog));
     }
     if (close == kEscape)
-      PressEscape(dialog);
+      PressKey(dialog, VK_ESCAPE);
+    else if (close == kEnter)
+      PressKey(dialog, VK_RETURN);
     else
       Click(dialog, close);
   }
@@ -317,6 +321,7 @@ class SaveDialogTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     plugin = LoadPlugin("frsave.dll");
+    loader = LoadPlugin("frload.dll");
     DPInfo info{};
     plugin.getInfo(&info);
     name = info.name;
@@ -325,9 +330,10 @@ class SaveDialogTest : public testing::Test {
 
   // One save of `picture` to `dest`, the dialog driven by `driver`.
   int Save(TestPicture& picture, Driver& driver) {
-    DialogWatcher watcher(std::ref(driver));
+    DialogWatcher watcher(std::ref(driver), messageBoxAnswer);
     const int result = plugin.encode(dest.c_str(), &picture.image);
-    messages = watcher.messageBoxes().size();
+    boxes = watcher.messageBoxes();
+    messages = boxes.size();
     for (const std::string& problem : driver.problems) ADD_FAILURE() << problem;
     return result;
   }
@@ -352,14 +358,18 @@ class SaveDialogTest : public testing::Test {
   }
 
   static Plugin plugin;
+  static Plugin loader;  // frload.dll, to read a saved file back as the editor would
   static std::string name;
   SstpListener listener;
   size_t seen = 0;
+  int messageBoxAnswer = IDOK;  // how the message boxes of the next Save are closed
+  std::vector<SeenMessageBox> boxes;
   size_t messages = 0;
   TempDir dir;
   std::string dest = dir.Path("pic.fr");
 };
 Plugin SaveDialogTest::plugin;
+Plugin SaveDialogTest::loader;
 std::string SaveDialogTest::name;
 
 TEST_F(SaveDialogTest, OpeningShowsOffersSizeAndColours) {
@@ -376,13 +386,13 @@ TEST_F(SaveDialogTest, OpeningShowsOffersSizeAndColours) {
       // "1 色"
       {64, 32, 0, 255, "xoooo-xooo", "64(8) x 32(4)", "1 \x90\x46", test::kPromptSjis},
       // "60 x 30 ＝(補正)⇒ 64(8) x 32(4)", "3 色"
-      {60, 30, 2, 0, "xoooo-xooo", "60 x 30 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 64(8) x 32(4)",
+      {60, 30, 2, 0, "oxooo-xooo", "60 x 30 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 64(8) x 32(4)",
        "3 \x90\x46", test::CorrectionRemarkSjis(4, 2)},
       // "64 x 30 ＝(補正)⇒ 64(8) x 32(4)", "4 色"
       {64, 30, 3, 0, "-xooo-xooo", "64 x 30 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 64(8) x 32(4)",
        "4 \x90\x46", test::CorrectionRemarkSjis(0, 2)},
       // "1 x 1 ＝(補正)⇒ 8(1) x 8(1)", "5 色"
-      {1, 1, 4, 255, "-oxoo-xooo", "1 x 1 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 8(1) x 8(1)",
+      {1, 1, 4, 255, "-oooxoX--o", "1 x 1 \x81\x81(\x95\xE2\x90\xB3)\x81\xCB 8(1) x 8(1)",
        "5 \x90\x46", test::CorrectionRemarkSjis(7, 7)},
       // "6 色"
       {16, 8, 5, 0, "---xooX--o", "16(2) x 8(1)", "6 \x90\x46", test::kPromptSjis},
@@ -405,7 +415,7 @@ TEST_F(SaveDialogTest, OpeningShowsOffersSizeAndColours) {
     EXPECT_EQ(driver.snapshots[0].colourText, c.colourText);
     EXPECT_EQ(driver.snapshots[0].fileName, "pic.fr");
     EXPECT_EQ(Remarks(2), (std::vector<std::string>{c.remark, test::kCancelSjis}));
-    EXPECT_EQ(messages, 0u);
+    EXPECT_EQ(messages, c.highestIndex == 16 ? 1u : 0u);  // the question on index 16, answered OK
     EXPECT_TRUE(dir.Entries().empty());
   }
 }
@@ -502,10 +512,13 @@ TEST_F(SaveDialogTest, EachOfTheSevenModesIsWrittenAsChosen) {
     Bytes file;
   };
   const Case cases[] = {
-      {{}, SampleFile(0, red, {0x80})},
-      {{{IDC_BLUE, test::kBlueSjis, "xoooo-ooxo"}}, SampleFile(0, blue, {0x80})},
+      // Two levels drop index 2 (pixel (1, 0)), as chosen.
+      {{{IDC_MONO2, test::kMono2Sjis, "xoooo-xooo"}}, SampleFile(0, red, {0x80})},
+      {{{IDC_MONO2, test::kMono2Sjis, "xoooo-xooo"}, {IDC_BLUE, test::kBlueSjis, "xoooo-ooxo"}},
+       SampleFile(0, blue, {0x80})},
+      {{}, SampleFile(1, red, {0x80, 0x40})},  // the preselection: four greys hold index 2
       {{{IDC_GREY4, test::kGrey4Sjis, "ooxoo-xooo"}}, SampleFile(1, red, {0x80, 0x40})},
-      {{{IDC_GREEN, test::kGreenSjis, "xoooo-oxoo"},
+      {{{IDC_GREEN, test::kGreenSjis, "ooxoo-oxoo"},
         {IDC_GREY3_TRANSPARENT, test::kGrey3TransparentSjis, "oxooo-oxoo"}},
        SampleFile(2, green, {0x80, 0x40})},
       {{{IDC_COLOUR16, test::kColour16Sjis, "ooooxoX--o"}}, SampleFile(4, none, {0x80, 0x40, 0, 0})},
@@ -574,10 +587,101 @@ TEST_F(SaveDialogTest, CSourceIsChosenForOneSaveOnly) {
   Driver next;
   EXPECT_EQ(Save(picture, next), 1);
   ASSERT_EQ(next.snapshots.size(), 1u);
-  EXPECT_EQ(next.snapshots[0].buttons, "xoooo-xooo");
+  EXPECT_EQ(next.snapshots[0].buttons, "ooxoo-xooo");
   EXPECT_EQ(next.snapshots[0].fileName, "pic.fr");
   EXPECT_EQ(Remarks(2), (std::vector<std::string>{test::kPromptSjis, test::kOkFrSjis}));
-  EXPECT_EQ(ReadFileBytes(dest), SampleFile(0, {0x00, 0xA9, 0xFF, 0xEF}, {0x80}));
+  EXPECT_EQ(ReadFileBytes(dest), SampleFile(1, {0x00, 0xA9, 0xFF, 0xEF}, {0x80, 0x40}));
+}
+
+// What frload.dll reads back from `path`, top row first; empty when it does not load.
+std::vector<uint8_t> LoadedIndices(const Plugin& loader, const std::string& path) {
+  BitmapCell oldBitmap = nullptr;
+  PixelCell oldPixels = nullptr;
+  DPImage image{DP_IMAGE_RECORD_SIZE, 0, 0, 0, 0, &oldBitmap, &oldPixels};
+  std::vector<uint8_t> indices;
+  if (loader.decode(path.c_str(), &image) != 1) return indices;
+  const int width = (*image.bitmapCell)->biWidth, height = (*image.bitmapCell)->biHeight;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      indices.push_back((*image.pixelCell)[size_t(height - 1 - y) * size_t(width) + size_t(x)]);
+  GlobalFree(*image.bitmapCell);
+  GlobalFree(image.pixelCell);
+  GlobalFree(image.bitmapCell);
+  return indices;
+}
+
+// Enter as the dialog opens saves the preselected format: it holds every index of the picture
+// but 16, which no format holds, and of that the plug-in asks first.
+TEST_F(SaveDialogTest, EnterOnTheOpeningChoiceKeepsEveryPixel) {
+  struct Case {
+    uint8_t highestIndex;
+    int32_t transparentIndex;
+    const char* buttons;
+    uint8_t mode;
+  };
+  const Case cases[] = {
+      {2, 255, "ooxoo-xooo", FR_GREY4},
+      {2, 0, "oxooo-xooo", FR_GREY3_TRANSPARENT},
+      {4, 255, "-oooxoX--o", FR_COLOUR16_PLANAR},
+      {4, 0, "-ooxooX--o", FR_COLOUR15_TRANSPARENT_PLANAR},
+      {16, 255, "---oxoX--o", FR_COLOUR16_PLANAR},
+      {16, 0, "---xooX--o", FR_COLOUR15_TRANSPARENT_PLANAR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("highest " + std::to_string(c.highestIndex) + ", transparent " +
+                 std::to_string(c.transparentIndex));
+    TestPicture picture(16, 8);
+    picture.Fill([&](int x, int y) { return (x + 3 * y) % (c.highestIndex + 1); });
+    picture.image.transparentIndex = c.transparentIndex;
+    Driver driver;
+    driver.close = kEnter;
+    EXPECT_EQ(Save(picture, driver), 1);
+    ASSERT_EQ(driver.dialogs, 1);
+    EXPECT_EQ(driver.snapshots[0].buttons, c.buttons);
+    EXPECT_EQ(Remarks(2), (std::vector<std::string>{test::kPromptSjis, test::kOkFrSjis}));
+    if (c.highestIndex == 16) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, test::kIndex16QuestionSjis);
+      EXPECT_EQ(boxes[0].caption, name);
+      EXPECT_TRUE(boxes[0].cancel);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+    const Bytes saved = ReadFileBytes(dest);
+    ASSERT_GT(saved.size(), 10u);
+    EXPECT_EQ(saved[10], c.mode);
+    const std::vector<uint8_t> loaded = LoadedIndices(loader, dest);
+    ASSERT_EQ(loaded.size(), 16u * 8u);
+    int lost = 0;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) {
+        const uint8_t index = picture.Get(x, y);
+        lost += loaded[size_t(y) * 16 + size_t(x)] != (index == 16 ? 0 : index);
+      }
+    EXPECT_EQ(lost, 0);
+    seen = listener.WaitForEnded(seen + 1).size();  // frload's remark on the load
+  }
+}
+
+TEST_F(SaveDialogTest, CancelOnTheIndex16QuestionEndsTheSaveBeforeTheDialog) {
+  const Bytes earlier = {1, 2, 3};
+  WriteFileBytes(dest, earlier);
+  for (int32_t transparent : {255, 0}) {
+    SCOPED_TRACE("transparent " + std::to_string(transparent));
+    TestPicture picture(8, 8);
+    picture.Set(5, 5, 16);
+    picture.image.transparentIndex = transparent;
+    Driver driver;
+    messageBoxAnswer = IDCANCEL;
+    EXPECT_EQ(Save(picture, driver), 0);
+    EXPECT_EQ(driver.dialogs, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, test::kIndex16QuestionSjis);
+    EXPECT_TRUE(boxes[0].cancel);
+    EXPECT_EQ(listener.WaitForEnded(seen + 1, 300).size(), seen);  // no remark at all
+    EXPECT_EQ(ReadFileBytes(dest), earlier);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"pic.fr"});
+  }
 }
 
 TEST_F(SaveDialogTest, WithoutAHostWindowTheDialogStandsInTheMiddleOfTheWorkArea) {

@@ -59,8 +59,9 @@ bool IsMessageBox(HWND dialog) {
          (maker == nullptr || maker != GetModuleHandleA("frsave.dll"));
 }
 
-DialogWatcher::DialogWatcher(DialogHandler onDialog)
+DialogWatcher::DialogWatcher(DialogHandler onDialog, int messageBoxAnswer)
     : onDialog_(std::move(onDialog)),
+      messageBoxAnswer_(messageBoxAnswer),
       poller_(
           [this](const std::vector<HWND>& dialogs) {
             for (HWND dialog : dialogs) Answer(dialog);
@@ -77,9 +78,9 @@ void DialogWatcher::Answer(HWND dialog) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       boxes_.push_back({WindowTextOf(dialog), WindowTextOf(GetDlgItem(dialog, MESSAGE_BOX_TEXT_ID)),
-                        GetWindow(dialog, GW_OWNER)});
+                        GetWindow(dialog, GW_OWNER), GetDlgItem(dialog, IDCANCEL) != nullptr});
     }
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(messageBoxAnswer_), 0);
   } else if (onDialog_) {
     onDialog_(dialog);
   } else {

@@ -48,24 +48,26 @@ struct SeenMessageBox {
   std::string caption;
   std::string text;
   HWND owner;
+  bool cancel;  // it has a Cancel button (MB_OKCANCEL)
 };
 
 std::string WindowTextOf(HWND window);
 bool IsMessageBox(HWND dialog);
 
 // Watches this process's dialogs from a thread of its own. Message boxes are recorded and
-// closed with OK; any other dialog goes to `onDialog` (on the watcher's thread), which may
-// drive it. Without a handler such a dialog is cancelled.
+// closed with `messageBoxAnswer` (IDOK or IDCANCEL); any other dialog goes to `onDialog` (on
+// the watcher's thread), which may drive it. Without a handler such a dialog is cancelled.
 class DialogWatcher {
  public:
   using DialogHandler = std::function<void(HWND dialog)>;
-  explicit DialogWatcher(DialogHandler onDialog = nullptr);
+  explicit DialogWatcher(DialogHandler onDialog = nullptr, int messageBoxAnswer = IDOK);
   std::vector<SeenMessageBox> messageBoxes();
 
  private:
   void Answer(HWND dialog);
 
   DialogHandler onDialog_;
+  int messageBoxAnswer_;
   std::mutex mutex_;
   std::vector<SeenMessageBox> boxes_;
   host::DialogPoller poller_;  // last: stopped before the members it uses go

@@ -103,17 +103,26 @@ bool KeepOwnIndices(const SourcePicture& source, MappedPicture& mapped, std::str
   return true;
 }
 
-std::string TooManyColours(const SourcePicture& source, uint32_t key, PixelPosition first) {
+// "N colours", and "and transparent pixels" when it has some: what a refusal counts.
+std::string ColoursText(size_t colours, bool transparentPixels) {
+  return std::to_string(colours) + " colours" + (transparentPixels ? " and transparent pixels" : "");
+}
+
+// `transparentEntry`: entry 0 is kept for the transparent pixels (there are some, or the mode
+// asked for is a transparent one), which leaves 15 for the colours.
+std::string TooManyColours(const SourcePicture& source, bool transparentEntry, uint32_t key,
+                           PixelPosition first) {
   // The count is only worked out here, on the way to the refusal.
   PixelReader reader{source};
   std::vector<uint32_t> keys(size_t(source.width) * size_t(source.height));
   for (size_t i = 0; i < keys.size(); ++i) reader.Read(i, keys[i]);
   std::sort(keys.begin(), keys.end());
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  const bool transparent = std::binary_search(keys.begin(), keys.end(), TRANSPARENT_KEY);
-  return "the picture has " + std::to_string(keys.size()) + " colours" +
-         (transparent ? " (transparency included)" : "") +
-         "; FR pictures hold at most 16, and the first colour beyond them, " +
+  const bool transparentPixels = std::binary_search(keys.begin(), keys.end(), TRANSPARENT_KEY);
+  return "the picture has " + ColoursText(keys.size() - transparentPixels, transparentPixels) +
+         "; FR pictures hold at most " +
+         (transparentEntry ? "15 and the transparent entry" : "16") +
+         ", and the first colour beyond them, " +
          ColourText(ColourOfKey(key)) + ", first appears at " + At(first) +
          " (reduce the colours first, in GIMP with Image > Mode > Indexed)";
 }
@@ -198,7 +207,7 @@ bool MapColours(const SourcePicture& source, const PaletteOrder* order, bool res
           return false;
         }
         if (keys.size() == FR_ENTRIES_MAX) {
-          error = TooManyColours(source, key, PositionOf(source, i));
+          error = TooManyColours(source, mapped.transparent, key, PositionOf(source, i));
           return false;
         }
         keys.push_back(key);
@@ -272,9 +281,17 @@ bool ChooseMode(int requested, const MappedPicture& mapped, uint8_t highestIndex
     }
     if (beyond != mapped.firstPixel.size()) {
       const PixelPosition p = mapped.firstPixel[beyond];
-      error = "the picture has " + std::to_string(mapped.entriesUsed) + " colours" +
-              (mapped.transparent ? " (transparency included)" : "") + "; mode " +
-              std::to_string(int(choice.mode)) + " holds " + std::to_string(limit) +
+      // Entry 0 of a transparent picture is the transparent entry, not one of its colours.
+      const bool transparentPixels =
+          mapped.transparent && !mapped.firstPixel.empty() && mapped.firstPixel[0].x >= 0;
+      const std::string holds =
+          !mapped.transparent ? std::to_string(limit)
+          : traits.transparentIndex0
+              ? std::to_string(limit - 1) + " and the transparent entry"
+              : std::to_string(limit) + ", entry 0 for the transparent pixels among them";
+      error = "the picture has " +
+              ColoursText(mapped.entriesUsed - mapped.transparent, transparentPixels) +
+              "; mode " + std::to_string(int(choice.mode)) + " holds " + holds +
               ", and the first colour beyond them, " +
               ColourText(mapped.picture.palette[beyond]) + ", first appears at (" +
               std::to_string(p.x) + ", " + std::to_string(p.y) + ") (choose a mode of more " +
