@@ -1,5 +1,7 @@
 #include "platform_win32.h"
 
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -83,6 +85,9 @@ bool Win32Platform::Write(PlatformFile* file, const void* bytes, size_t count) {
 
 bool Win32Platform::Commit(PlatformFile* file, const char* destination) {
   bool ok = !file->writeFailed && std::fflush(file->stream) == 0;
+  // On the disk, not only in the system's cache, before it takes the destination's place.
+  if (ok)
+    ok = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file->stream)))) != 0;
   if (std::fclose(file->stream) != 0) ok = false;
   if (ok) ok = MoveFileExA(file->tempPath, destination,
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != 0;

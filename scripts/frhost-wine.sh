@@ -40,6 +40,12 @@ if [ ! -f "$WINEPREFIX/.fr-ready" ]; then
       /v "${font%%:*}" /t REG_SZ /d "${font#*:}" /f >/dev/null 2>&1
   done
   wineserver -w
-  touch "$WINEPREFIX/.fr-ready"
+  # Ready only once the settings read back: a failed boot or reg add is tried again.
+  if wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v 'ＭＳ Ｐゴシック' 2>/dev/null | grep -q IPAPGothic; then
+    touch "$WINEPREFIX/.fr-ready"
+  else
+    echo "wine: the prefix $WINEPREFIX could not be set up" >&2
+  fi
 fi
 exec wine "$frhost" "$@"

@@ -77,17 +77,16 @@ class CSourceWinTest : public testing::Test {
 };
 Plugin CSourceWinTest::plugin;
 
-#define SKIP_WITHOUT_DIALOG()                                                               \
-  if (!dialogSeen)                                                                          \
-  GTEST_SKIP() << "no save dialog opened, so C source could not be chosen (the options " \
-                  "source of this build confirms on its own)"
+// The plug-in's dialog is where C source is chosen: without it, nothing here was tested.
+#define REQUIRE_DIALOG() \
+  ASSERT_TRUE(dialogSeen) << "no save dialog opened, so C source could not be chosen"
 
 TEST_F(CSourceWinTest, ThirteenByTenPictureWithTheSixConversions) {
   WriteText(dir.Path("format"), kSixConversions);
   TestPicture picture(13, 10);
   for (int i = 0; i < 10; ++i) picture.Set(i, i, 1);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
-  SKIP_WITHOUT_DIALOG();
+  REQUIRE_DIALOG();
   ASSERT_EQ(result, 1);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))), test::ThirteenByTenDiagonalHeader());
@@ -101,7 +100,7 @@ TEST_F(CSourceWinTest, TileValuesOfEveryFormat) {
     picture.Fill(c.pixel);
     const int result =
         SaveAsCSource(picture, ModeChoiceFor(c.mode)->controlId, TraitsOf(c.mode).packed, dest);
-    SKIP_WITHOUT_DIALOG();
+    REQUIRE_DIALOG();
     ASSERT_EQ(result, 1) << int{c.mode};
     EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
               "pic 1 pic 1 " + c.typeName + " pic\r\n" + c.line + "\r\n};\r\n")
@@ -114,7 +113,7 @@ TEST_F(CSourceWinTest, WideAndTallPictures) {
   WriteText(dir.Path("format"), kSixConversions);
   TestPicture wide(16, 8);
   const int wideResult = SaveAsCSource(wide, IDC_MONO2, false, dest);
-  SKIP_WITHOUT_DIALOG();
+  REQUIRE_DIALOG();
   ASSERT_EQ(wideResult, 1);
   EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "pic 2 pic 1 char pic\r\n" + kZeroLine + kZeroLine + "\r\n};\r\n");
@@ -132,7 +131,7 @@ TEST_F(CSourceWinTest, DoubleByteFolder) {
   WriteText(folder + "\\format", "%s %d\r\n");
   TestPicture picture(8, 8);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, folder + "\\a.b.FR");
-  SKIP_WITHOUT_DIALOG();
+  REQUIRE_DIALOG();
   EXPECT_EQ(result, 1);
   EXPECT_EQ(AsText(ReadFileBytes(folder + "\\a.b.h")), "a.b 1\r\n" + kZeroLine + "\r\n};\r\n");
   DeleteFileA((folder + "\\a.b.h").c_str());
@@ -145,7 +144,7 @@ TEST_F(CSourceWinTest, HostileTemplateIsCopied) {
   WriteText(dir.Path("format"), "%n%n%s%n%p%lld%I64x%*d%f%s%s%s\r\n");
   TestPicture picture(8, 8);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
-  SKIP_WITHOUT_DIALOG();
+  REQUIRE_DIALOG();
   ASSERT_EQ(result, 1);
   EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),
             "%n%npic%n%p%lld%I64x%*d%f%s%s%s\r\n" + kZeroLine + "\r\n};\r\n");
@@ -154,7 +153,7 @@ TEST_F(CSourceWinTest, HostileTemplateIsCopied) {
 TEST_F(CSourceWinTest, NoTemplateCreatesNoHeader) {
   TestPicture picture(8, 8);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
-  SKIP_WITHOUT_DIALOG();
+  REQUIRE_DIALOG();
   ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithOneBox(result, kTemplateMissingSjis));
   EXPECT_EQ(boxes[0].owner, host.hwnd());
   EXPECT_TRUE(dir.Entries().empty());
@@ -166,7 +165,7 @@ TEST_F(CSourceWinTest, AnUnwritableHeaderIsReportedAndTheEarlierOneKept) {
   ASSERT_TRUE(CreateDirectoryA(dir.Path("pic.h").c_str(), nullptr));
   TestPicture picture(8, 8);
   const int result = SaveAsCSource(picture, IDC_MONO2, false, dest);
-  SKIP_WITHOUT_DIALOG();
+  REQUIRE_DIALOG();
   ASSERT_NO_FATAL_FAILURE(ExpectRefusedWithOneBox(result, kCannotWriteSjis));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"format", "pic.h"}));
   RemoveDirectoryA(dir.Path("pic.h").c_str());
@@ -188,7 +187,7 @@ TEST_F(CSourceWinTest, ASecondHeaderReplacesTheFirstWhole) {
   TestPicture big(64, 64);
   TestPicture small(8, 8);
   const int first = SaveAsCSource(big, IDC_MONO2, false, dest);
-  SKIP_WITHOUT_DIALOG();
+  REQUIRE_DIALOG();
   ASSERT_EQ(first, 1);
   ASSERT_EQ(SaveAsCSource(small, IDC_MONO2, false, dest), 1);
   EXPECT_EQ(AsText(ReadFileBytes(dir.Path("pic.h"))),

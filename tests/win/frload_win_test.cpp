@@ -341,9 +341,9 @@ TEST_P(SaveAndLoadTest, EveryIndexInTheModesRangeComesBack) {
   }
   const Bytes saved = ReadFileBytes(path);
   ASSERT_GE(saved.size(), 16u);
-  if (!dialogSeen && saved[10] != mode)
-    GTEST_SKIP() << "no save-options dialog yet: frsave wrote its preselected mode "
-                 << int{saved[10]} << " instead of " << int{mode};
+  ASSERT_TRUE(dialogSeen || saved[10] == mode)
+      << "no save-options dialog opened: frsave wrote its preselected mode " << int{saved[10]}
+      << " instead of " << int{mode};
   ASSERT_EQ(saved[10], mode);
 
   HostRecord record;

@@ -36,7 +36,14 @@ wine_env_start() {
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
       /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.fr-ready"
+    # Ready only once the settings read back: a failed boot or reg add is tried again.
+    if wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+      /v 'ＭＳ Ｐゴシック' 2>/dev/null | grep -q IPAPGothic &&
+      wine reg query 'HKCU\Software\Wine\X11 Driver' /v Managed 2>/dev/null | grep -q 'REG_SZ *N'; then
+      touch "$WINEPREFIX/.fr-ready"
+    else
+      echo "wine: the prefix $WINEPREFIX could not be set up" >&2
+    fi
   fi
   local pidfile="$FR_WINE_STATE/xvfb.pid" displayfile="$FR_WINE_STATE/display"
   if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
