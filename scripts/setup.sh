@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 googletest
   wine wine32:i386 xvfb xauth x11-utils imagemagick fonts-ipafont-gothic locales
   dpkg-dev man-db zip unzip emscripten node-acorn nodejs chromium python3
+  mednafen nasm xdotool
 )
 
 missing=()
