@@ -28,6 +28,7 @@
 #include "palette_mapping.h"
 #include "palette_out.h"
 #include "png_codec.h"
+#include "screen_command.h"
 #include "sstp_listener.h"
 #include "tool_files.h"
 
@@ -47,6 +48,8 @@ const char USAGE[] =
     "       frconv info [-q] FILE.fr...          an FR file's header and whether it is valid\n"
     "       frconv palette [OPTIONS] FILE.fr...  an FR file's palette for game code\n"
     "       frconv listen [OPTIONS]              show mascot remarks sent to port 11000\n"
+    "       frconv screen [OPTIONS] PICTURE...   WonderSwan tiles, maps and palettes\n"
+    "       frconv render [OPTIONS] TILES MAP PALETTES  a screen back to a picture\n"
     "       frconv --help | --version\n";
 
 const char HELP[] =
@@ -909,11 +912,11 @@ int FrconvMain(int argc, char** argv) {
   const std::string command = argv[1];
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("%s%s", USAGE, HELP);
+      std::printf("%s%s%s", USAGE, HELP, SCREEN_HELP);
       return 0;
     }
   if (command == "--help" || command == "-h") {
-    std::printf("%s%s", USAGE, HELP);
+    std::printf("%s%s%s", USAGE, HELP, SCREEN_HELP);
     return 0;
   }
   if (command == "--version") {
@@ -935,6 +938,10 @@ int FrconvMain(int argc, char** argv) {
       status = RunPalette(argc - 1, argv + 1);
     else if (command == "listen")
       status = RunListen(argc - 1, argv + 1);
+    else if (command == "screen")
+      status = RunScreen(argc - 1, argv + 1);
+    else if (command == "render")
+      status = RunRender(argc - 1, argv + 1);
     else
       return UsageError("unknown command '" + command + "'");
   } catch (const std::bad_alloc&) {
