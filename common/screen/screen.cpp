@@ -242,7 +242,9 @@ bool Maker::Given() const {
   const unsigned shift = rules_.bitsPerPixel;
   for (const ScreenPicture& picture : pictures_) {
     if (picture.indices.empty() || picture.table != pictures_[0].table) return false;
-    if (picture.table.size() > PALETTES * EntriesOf()) return false;
+    // As the palette pictures of render are: whole palettes.
+    if (picture.table.size() > PALETTES * EntriesOf() || picture.table.size() % EntriesOf() != 0)
+      return false;
     for (int32_t cy = 0; cy < picture.height / 8; ++cy)
       for (int32_t cx = 0; cx < picture.width / 8; ++cx) {
         const unsigned palette = picture.indices[size_t(cy * 8) * size_t(picture.width) + size_t(cx * 8)] >> shift;
@@ -315,11 +317,27 @@ bool Maker::TakeGiven() {
 }
 
 bool Maker::GatherColours() {
+  // Ids in the order of the colours (transparency last), so that the same colours make the
+  // same palettes whatever the order of the cells.
   std::vector<int16_t> idOf(4097, -1);  // colour -> id; 4096 for transparent
+  for (const ScreenPicture& picture : pictures_)
+    for (uint16_t colour : picture.pixels) idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)] = 0;
+  for (size_t slot = 0; slot < idOf.size(); ++slot) {
+    if (idOf[slot] < 0) continue;
+    if (colourOf_.size() == MAX_COLOURS) {
+      Refuse(ScreenStatus::TooManyColours,
+             "the pictures use more than 256 colours; 16 palettes hold at most " +
+                 std::string(rules_.bitsPerPixel == 4 ? "241 (15 each and the backdrop)" : "64"));
+      return false;
+    }
+    idOf[slot] = int16_t(colourOf_.size());
+    colourOf_.push_back(slot == 4096 ? TRANSPARENT_PIXEL : uint16_t(slot));
+    if (slot == 4096) transparentId_ = idOf[slot];
+  }
   cellIds_.resize(cells_.size() * 64);
   cellSet_.resize(cells_.size());
   cellTransparent_.assign(cells_.size(), false);
-  std::vector<uint32_t> cellsWith;  // id -> cells using it
+  std::vector<uint32_t> cellsWith(colourOf_.size(), 0);  // id -> cells using it
   for (size_t c = 0; c < cells_.size(); ++c) {
     const ScreenPicture& picture = pictures_[cells_[c].picture];
     ColourSet set;
@@ -329,22 +347,9 @@ bool Maker::GatherColours() {
           &picture.pixels[size_t(cells_[c].y * 8 + y) * size_t(picture.width) + size_t(cells_[c].x * 8)];
       for (int x = 0; x < 8; ++x) {
         const uint16_t colour = row[x];
-        const size_t slot = colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF);
-        if (idOf[slot] < 0) {
-          if (colourOf_.size() == MAX_COLOURS) {
-            Refuse(ScreenStatus::TooManyColours,
-                   "the pictures use more than 256 colours; 16 palettes hold at most " +
-                       std::string(rules_.bitsPerPixel == 4 ? "241 (15 each and the backdrop)"
-                                                            : "64"));
-            return false;
-          }
-          idOf[slot] = int16_t(colourOf_.size());
-          colourOf_.push_back(colour == TRANSPARENT_PIXEL ? TRANSPARENT_PIXEL : uint16_t(colour & 0xFFF));
-          cellsWith.push_back(0);
-          if (colour == TRANSPARENT_PIXEL) transparentId_ = idOf[slot];
-        }
-        ids[y * 8 + x] = uint8_t(idOf[slot]);
-        set.Add(unsigned(idOf[slot]));
+        const int16_t id = idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)];
+        ids[y * 8 + x] = uint8_t(id);
+        set.Add(unsigned(id));
       }
     }
     for (int k = 0; k < 4; ++k)
