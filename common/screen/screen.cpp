@@ -229,6 +229,19 @@ bool Maker::CheckSizes() {
                  " pixels; a screen is made of whole 8 x 8 cells");
       return false;
     }
+    const size_t pixels = size_t(picture.width) * size_t(picture.height);
+    const bool byIndex = picture.pixels.empty();
+    if (byIndex ? picture.indices.size() != pixels || picture.indexColours.empty()
+                : picture.pixels.size() != pixels) {
+      Refuse(ScreenStatus::NoPicture, "internal error: a picture's pixels are not its size");
+      return false;
+    }
+    if (byIndex)
+      for (uint8_t index : picture.indices)
+        if (index >= picture.indexColours.size()) {
+          Refuse(ScreenStatus::NoPicture, "internal error: an index beyond the colours");
+          return false;
+        }
   }
   for (uint32_t p = 0; p < pictures_.size(); ++p)
     for (int32_t y = 0; y < pictures_[p].height / 8; ++y)
@@ -320,8 +333,15 @@ bool Maker::GatherColours() {
   // Ids in the order of the colours (transparency last), so that the same colours make the
   // same palettes whatever the order of the cells.
   std::vector<int16_t> idOf(4097, -1);  // colour -> id; 4096 for transparent
-  for (const ScreenPicture& picture : pictures_)
+  for (const ScreenPicture& picture : pictures_) {
+    if (picture.pixels.empty()) {
+      // Every colour of the table, used or not: no pass over the pixels.
+      for (uint16_t colour : picture.indexColours)
+        idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)] = 0;
+      continue;
+    }
     for (uint16_t colour : picture.pixels) idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)] = 0;
+  }
   for (size_t slot = 0; slot < idOf.size(); ++slot) {
     if (idOf[slot] < 0) continue;
     if (colourOf_.size() == MAX_COLOURS) {
@@ -338,20 +358,32 @@ bool Maker::GatherColours() {
   cellSet_.resize(cells_.size());
   cellTransparent_.assign(cells_.size(), false);
   std::vector<uint32_t> cellsWith(colourOf_.size(), 0);  // id -> cells using it
+  std::vector<uint8_t> idOfIndex(256, 0);
+  uint32_t lastPicture = UINT32_MAX;
   for (size_t c = 0; c < cells_.size(); ++c) {
     const ScreenPicture& picture = pictures_[cells_[c].picture];
-    ColourSet set;
-    uint8_t* ids = &cellIds_[c * 64];
-    for (int y = 0; y < 8; ++y) {
-      const uint16_t* row =
-          &picture.pixels[size_t(cells_[c].y * 8 + y) * size_t(picture.width) + size_t(cells_[c].x * 8)];
-      for (int x = 0; x < 8; ++x) {
-        const uint16_t colour = row[x];
-        const int16_t id = idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)];
-        ids[y * 8 + x] = uint8_t(id);
-        set.Add(unsigned(id));
+    if (cells_[c].picture != lastPicture && picture.pixels.empty()) {
+      for (size_t e = 0; e < picture.indexColours.size() && e < 256; ++e) {
+        const uint16_t colour = picture.indexColours[e];
+        idOfIndex[e] = uint8_t(idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)]);
       }
     }
+    lastPicture = cells_[c].picture;
+    ColourSet set;
+    uint8_t* ids = &cellIds_[c * 64];
+    const size_t first = size_t(cells_[c].y * 8) * size_t(picture.width) + size_t(cells_[c].x * 8);
+    for (int y = 0; y < 8; ++y) {
+      const size_t at = first + size_t(y) * size_t(picture.width);
+      if (picture.pixels.empty()) {
+        const uint8_t* row = &picture.indices[at];
+        for (int x = 0; x < 8; ++x) ids[y * 8 + x] = idOfIndex[row[x]];
+      } else {
+        const uint16_t* row = &picture.pixels[at];
+        for (int x = 0; x < 8; ++x)
+          ids[y * 8 + x] = uint8_t(idOf[row[x] == TRANSPARENT_PIXEL ? 4096 : (row[x] & 0xFFF)]);
+      }
+    }
+    for (int i = 0; i < 64; ++i) set.Add(ids[i]);
     for (int k = 0; k < 4; ++k)
       for (uint64_t bits = set.bits[k]; bits != 0; bits &= bits - 1)
         ++cellsWith[size_t(k * 64 + std::countr_zero(bits))];

@@ -19,6 +19,9 @@ struct ScreenPicture {
   int32_t width = 0;   // a multiple of 8
   int32_t height = 0;  // a multiple of 8
   std::vector<uint16_t> pixels;  // width * height, row 0 at the top
+  // Or, for a palette picture, `pixels` empty: the colour of each index, each pixel's colour
+  // being indexColours[indices[pixel]].
+  std::vector<uint16_t> indexColours;
   // A palette picture whose index says palette and entry (palette * 16 + entry, or palette * 4
   // + entry in the 2-bit targets) is taken as given: `indices` per pixel and `table` the
   // colour (or shade) of each index. Empty when the picture is to be packed from its colours.

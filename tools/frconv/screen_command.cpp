@@ -204,7 +204,7 @@ struct ScreenChoice {
 
 // A picture as colour words (shades in the mono target), and as given indices when it is a
 // palette picture. False with the reason.
-bool ToScreenPicture(const SourcePicture& source, Target target, ScreenPicture& picture,
+bool ToScreenPicture(SourcePicture& source, Target target, ScreenPicture& picture,
                      std::string& error) {
   const bool mono = screen::RulesOf(target).mono;
   picture.width = source.width;
@@ -215,7 +215,7 @@ bool ToScreenPicture(const SourcePicture& source, Target target, ScreenPicture& 
       out = screen::TRANSPARENT_PIXEL;
       return true;
     }
-    const std::string where = " at pixel " + std::to_string(at % size_t(source.width)) + "," +
+    const std::string where = at == SIZE_MAX ? "" : " at pixel " + std::to_string(at % size_t(source.width)) + "," +
                               std::to_string(at / size_t(source.width));
     if (a != 255) {
       error = "partly transparent colour" + where + " (alpha " + std::to_string(a) +
@@ -234,33 +234,44 @@ bool ToScreenPicture(const SourcePicture& source, Target target, ScreenPicture& 
     }
     return true;
   };
-  picture.pixels.resize(pixels);
   if (source.hasPalette) {
-    std::vector<uint16_t> table(source.palette.size());
-    std::vector<int8_t> state(source.palette.size(), 0);  // 1 good, -1 refused (said at use)
-    for (size_t i = 0; i < pixels; ++i) {
-      const uint8_t index = source.indices[i];
-      if (index >= table.size()) {
-        error = "palette index " + std::to_string(index) + " beyond the colour table";
+    // Colours by index; a colour that some pixel uses and that cannot be taken is refused.
+    picture.indexColours.resize(source.palette.size());
+    std::vector<std::string> refusals(source.palette.size());
+    for (size_t e = 0; e < source.palette.size(); ++e) {
+      const RgbQuad& c = source.palette[e];
+      if (!key(c.rgbRed, c.rgbGreen, c.rgbBlue, source.paletteAlpha[e], SIZE_MAX, picture.indexColours[e])) {
+        refusals[e] = error;
+        picture.indexColours[e] = screen::TRANSPARENT_PIXEL;
+      }
+    }
+    error.clear();
+    bool used[256] = {};
+    for (size_t i = 0; i < pixels; ++i) used[source.indices[i]] = true;
+    for (size_t e = 0; e < 256; ++e) {
+      if (!used[e]) continue;
+      if (e >= source.palette.size()) {
+        error = "palette index " + std::to_string(e) + " beyond the colour table";
         return false;
       }
-      if (state[index] == 0) {
-        const RgbQuad& c = source.palette[index];
-        if (!key(c.rgbRed, c.rgbGreen, c.rgbBlue, source.paletteAlpha[index], i, table[index]))
-          return false;
-        state[index] = 1;
+      if (!refusals[e].empty()) {
+        size_t at = 0;
+        while (source.indices[at] != e) ++at;
+        error = refusals[e] + " at pixel " + std::to_string(at % size_t(source.width)) + "," +
+                std::to_string(at / size_t(source.width));
+        return false;
       }
-      picture.pixels[i] = table[index];
     }
-    picture.indices = source.indices;
     picture.table.resize(source.palette.size());
     for (size_t e = 0; e < source.palette.size(); ++e) {
       const RgbQuad& c = source.palette[e];
       const uint8_t g = c.rgbGreen;
       picture.table[e] = mono ? uint16_t(15 - (g + 8) / 17) : FrColourWord(c.rgbRed, g, c.rgbBlue);
     }
+    picture.indices = std::move(source.indices);
     return true;
   }
+  picture.pixels.resize(pixels);
   const uint8_t* p = source.rgba.data();
   for (size_t i = 0; i < pixels; ++i, p += 4)
     if (!key(p[0], p[1], p[2], p[3], i, picture.pixels[i])) return false;
@@ -332,7 +343,8 @@ std::vector<uint8_t> WhyPicture(const ScreenPicture& source, const std::vector<s
   why.indices.resize(size_t(source.width) * size_t(source.height));
   for (int32_t y = 0; y < source.height; ++y)
     for (int32_t x = 0; x < source.width; ++x) {
-      const uint16_t pixel = source.pixels[size_t(y) * size_t(source.width) + size_t(x)];
+      const size_t at = size_t(y) * size_t(source.width) + size_t(x);
+      const uint16_t pixel = source.pixels.empty() ? source.indexColours[source.indices[at]] : source.pixels[at];
       unsigned level = 15;
       if (pixel != screen::TRANSPARENT_PIXEL)
         level = screen::RulesOf(target).mono
