@@ -308,11 +308,15 @@ bool Maker::TakeGiven() {
   if (rules_.mono) {
     std::sort(shades.begin(), shades.end());
     if (shades.size() > SHADE_TABLE_ENTRIES) {
-      std::string list;
-      for (uint16_t s : shades) list += " " + std::to_string(s);
-      Refuse(ScreenStatus::TooManyShades, "the palettes use " + std::to_string(shades.size()) +
-                                              " shades (" + list.substr(1) +
-                                              "); the shade table holds 8");
+      std::string text = "the palettes use ";
+      text += std::to_string(shades.size());
+      text += " shades (";
+      for (size_t k = 0; k < shades.size(); ++k) {
+        if (k > 0) text += ' ';
+        text += std::to_string(shades[k]);
+      }
+      text += "); the shade table holds 8";
+      Refuse(ScreenStatus::TooManyShades, text);
       return false;
     }
     for (size_t k = 0; k < shades.size(); ++k) r_.shadeTable[k] = uint8_t(shades[k]);

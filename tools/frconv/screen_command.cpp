@@ -195,7 +195,7 @@ struct ScreenChoice {
   std::string base;
   std::string outputDir;
   bool cSource = false;
-  bool far = false;
+  bool farArrays = false;
   std::string tileset;
   std::string why;
   bool quiet = false;
@@ -363,11 +363,11 @@ std::vector<uint8_t> WhyPicture(const ScreenPicture& source, const std::vector<s
 
 // One C header of every file: NAME_size, an extern declaration and the array, aligned to 2.
 std::vector<uint8_t> CHeader(const std::string& identifier, const std::vector<Output>& files,
-                             const std::vector<std::string>& names, bool far, const std::string& about) {
+                             const std::vector<std::string>& names, bool farArrays, const std::string& about) {
   std::string guard = identifier;
   for (char& c : guard) c = char(std::toupper(static_cast<unsigned char>(c)));
   std::string text = "/* " + about + " */\n#ifndef " + guard + "_H\n#define " + guard + "_H\n\n";
-  const std::string qualifier = far ? " __far" : "";
+  const std::string qualifier = farArrays ? " __far" : "";
   for (size_t i = 0; i < files.size(); ++i)
     text += "#define " + names[i] + "_size " + std::to_string(files[i].bytes.size()) +
             "\nextern const unsigned char" + qualifier + " " + names[i] + "[" + names[i] +
@@ -423,7 +423,7 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
   const std::string id = IdentifierOf(base);
   std::vector<std::string> names = {id + "_tileset", id + "_tiles", id + "_palettes"};
   for (size_t i = 0; i < inputs.size(); ++i) {
-    files.push_back({inputs.size() == 1 ? base + ".map" : StemOf(inputs[i], choice.outputDir.empty() ? FolderOf(base) : choice.outputDir) + ".map",
+    files.push_back({inputs.size() == 1 ? base + ".map" : StemOf(inputs[i], choice.outputDir) + ".map",
                      screen::MapBytes(result, i)});
     names.push_back(inputs.size() == 1 ? id + "_map" : IdentifierOf(StemOf(inputs[i], "")) + "_map");
   }
@@ -441,7 +441,7 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
                                                            : WordText(result.backdrop));
   if (choice.cSource) {
     const std::string about = "WonderSwan screen (" + std::string(rules.name) + ") made by frconv: " + summary;
-    files.push_back({base + ".h", CHeader(id, files, names, choice.far, about)});
+    files.push_back({base + ".h", CHeader(id, files, names, choice.farArrays, about)});
   }
   if (choice.verbose) {
     for (unsigned p = result.paletteFirst; p < result.paletteEnd; ++p) {
@@ -560,13 +560,13 @@ int RenderOf(const std::vector<std::string>& inputs, RenderChoice& choice) {
 }  // namespace
 
 int RunScreen(int argc, char** argv) {
-  enum { FAR = 256, NO_FLIP, NO_DEDUPE, TILE_BASE, PALETTE_BASE, PALETTES, SCREENS, BACKDROP,
+  enum { FAR_ARRAYS = 256, NO_FLIP, NO_DEDUPE, TILE_BASE, PALETTE_BASE, PALETTES, SCREENS, BACKDROP,
          TILESET, WHY };
   static const option LONG[] = {{"target", required_argument, nullptr, 't'},
                                 {"output", required_argument, nullptr, 'o'},
                                 {"output-dir", required_argument, nullptr, 'd'},
                                 {"c-source", no_argument, nullptr, 'C'},
-                                {"far", no_argument, nullptr, FAR},
+                                {"far", no_argument, nullptr, FAR_ARRAYS},
                                 {"no-flip", no_argument, nullptr, NO_FLIP},
                                 {"no-dedupe", no_argument, nullptr, NO_DEDUPE},
                                 {"tile-base", required_argument, nullptr, TILE_BASE},
@@ -590,7 +590,7 @@ int RunScreen(int argc, char** argv) {
       case 'o': choice.base = optarg; break;
       case 'd': choice.outputDir = optarg; break;
       case 'C': choice.cSource = true; break;
-      case FAR: choice.far = true; break;
+      case FAR_ARRAYS: choice.farArrays = true; break;
       case NO_FLIP: choice.options.flips = false; break;
       case NO_DEDUPE: choice.options.dedupe = false; break;
       case TILE_BASE:
@@ -639,7 +639,7 @@ int RunScreen(int argc, char** argv) {
 }
 
 int RunRender(int argc, char** argv) {
-  enum { PALETTE_BASE = 256, TILE_BASE, SCREENS, TRANSPARENT, INDEXED, FORCE };
+  enum { PALETTE_BASE = 256, TILE_BASE, SCREENS, SHOW_TRANSPARENT, INDEXED, FORCE };
   static const option LONG[] = {{"target", required_argument, nullptr, 't'},
                                 {"output", required_argument, nullptr, 'o'},
                                 {"width", required_argument, nullptr, 'w'},
@@ -647,7 +647,7 @@ int RunRender(int argc, char** argv) {
                                 {"tile-base", required_argument, nullptr, TILE_BASE},
                                 {"palette-base", required_argument, nullptr, PALETTE_BASE},
                                 {"screens", no_argument, nullptr, SCREENS},
-                                {"transparent", no_argument, nullptr, TRANSPARENT},
+                                {"transparent", no_argument, nullptr, SHOW_TRANSPARENT},
                                 {"indexed", no_argument, nullptr, INDEXED},
                                 {"force", no_argument, nullptr, FORCE},
                                 {"quiet", no_argument, nullptr, 'q'},
@@ -679,7 +679,7 @@ int RunRender(int argc, char** argv) {
           return UsageError("render: --palette-base takes 0 to 15");
         break;
       case SCREENS: choice.input.screens = true; break;
-      case TRANSPARENT: choice.input.showTransparent = true; break;
+      case SHOW_TRANSPARENT: choice.input.showTransparent = true; break;
       case INDEXED: choice.indexed = true; break;
       case FORCE: choice.force = true; break;
       case 'q': choice.quiet = true; break;
