@@ -61,7 +61,8 @@ struct Compact {
 };
 
 uint64_t HashOf(const Compact& c) {
-  return Mix(c.w[0] * 0x9E3779B97F4A7C15ull ^ Mix(c.w[1] + Mix(c.w[2] ^ Mix(c.w[3]))));
+  return Mix(c.w[0] * 0x9E3779B97F4A7C15ull + c.w[1] * 0xC2B2AE3D27D4EB4Full +
+             c.w[2] * 0x165667B19E3779F9ull + (c.w[3] ^ c.w[3] >> 29) * 0x27D4EB2F165667C5ull);
 }
 
 // Each row's eight nibbles in reverse order.
@@ -236,12 +237,6 @@ bool Maker::CheckSizes() {
       Refuse(ScreenStatus::NoPicture, "internal error: a picture's pixels are not its size");
       return false;
     }
-    if (byIndex)
-      for (uint8_t index : picture.indices)
-        if (index >= picture.indexColours.size()) {
-          Refuse(ScreenStatus::NoPicture, "internal error: an index beyond the colours");
-          return false;
-        }
   }
   for (uint32_t p = 0; p < pictures_.size(); ++p)
     for (int32_t y = 0; y < pictures_[p].height / 8; ++y)
@@ -364,6 +359,7 @@ bool Maker::GatherColours() {
   std::vector<uint32_t> cellsWith(colourOf_.size(), 0);  // id -> cells using it
   std::vector<uint8_t> idOfIndex(256, 0);
   uint32_t lastPicture = UINT32_MAX;
+  uint8_t highestIndex = 0;  // of the pictures by index, checked once all is read
   for (size_t c = 0; c < cells_.size(); ++c) {
     const ScreenPicture& picture = pictures_[cells_[c].picture];
     if (cells_[c].picture != lastPicture && picture.pixels.empty()) {
@@ -380,7 +376,10 @@ bool Maker::GatherColours() {
       const size_t at = first + size_t(y) * size_t(picture.width);
       if (picture.pixels.empty()) {
         const uint8_t* row = &picture.indices[at];
-        for (int x = 0; x < 8; ++x) ids[y * 8 + x] = idOfIndex[row[x]];
+        for (int x = 0; x < 8; ++x) {
+          ids[y * 8 + x] = idOfIndex[row[x]];
+          highestIndex = std::max(highestIndex, row[x]);
+        }
       } else {
         const uint16_t* row = &picture.pixels[at];
         for (int x = 0; x < 8; ++x)
@@ -393,6 +392,11 @@ bool Maker::GatherColours() {
         ++cellsWith[size_t(k * 64 + std::countr_zero(bits))];
     cellSet_[c] = set;
   }
+  for (const ScreenPicture& picture : pictures_)
+    if (picture.pixels.empty() && highestIndex >= picture.indexColours.size()) {
+      Refuse(ScreenStatus::NoPicture, "internal error: an index beyond the colours");
+      return false;
+    }
 
   if (rules_.mono) {
     std::vector<uint16_t> shades;
@@ -633,11 +637,10 @@ bool Maker::Deduplicate() {
       }
       if (k == 0) first = tile;
       if (!options_.dedupe) break;
-      const Compact flips[4] = {tile, options_.flips ? FlipH(tile) : tile,
-                                options_.flips ? FlipV(tile) : tile,
-                                options_.flips ? FlipH(FlipV(tile)) : tile};
+      // The tile, then its mirror images, each made only when the one before is not kept.
       for (int f = 0; f < (options_.flips ? 4 : 1); ++f) {
-        const int32_t hit = index.Find(flips[f], HashOf(flips[f]), kept);
+        const Compact flipped = f == 0 ? tile : f == 1 ? FlipH(tile) : f == 2 ? FlipV(tile) : FlipH(FlipV(tile));
+        const int32_t hit = index.Find(flipped, HashOf(flipped), kept);
         if (hit >= 0) {
           cellEntry_[c] = MapEntry(options_.tileBase + unsigned(hit), slot, (f & 1) != 0, (f & 2) != 0);
           found = true;
