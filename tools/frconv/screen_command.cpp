@@ -25,9 +25,10 @@ namespace fr::tools {
 const char SCREEN_HELP[] =
     "\n"
     "screen: the PICTUREs (PNG or BMP, whole 8 x 8 cells) as one WonderSwan background:\n"
-    "BASE.fr (the tiles without repeats as an FR file), BASE.tiles (the same tiles as video\n"
-    "memory holds them), BASE.pal (the palettes) and a map of 16-bit entries per picture\n"
-    "(PICTURE.map; BASE.map for one picture). Every file or none is written.\n"
+    "BASE.fr (the tiles without repeats as an FR file, 16 tiles a row, the last row padded\n"
+    "with blank tiles), BASE.tiles (the same tiles as video memory holds them), BASE.pal (the\n"
+    "palettes) and a map of 16-bit entries per picture (PICTURE.map; BASE.map for one\n"
+    "picture). Every file or none is written.\n"
     "  -t, --target T       mono, colour2 (2 bits per pixel), planar or packed (4 bits per\n"
     "                       pixel; default planar)\n"
     "  -o, --output BASE    the names of the tileset, palettes and header (default: the\n"
