@@ -126,6 +126,22 @@ rm -rf "$scratch/empty" && mkdir "$scratch/empty"
 stdin_file=$pictures/colour16.png compare "standard input" "$scratch/empty" encode -m 5 -o c.fr -
 cp "$scratch/linux/c.fr" "$scratch/c.fr"
 stdin_file=$scratch/c.fr compare "standard input, decoded" "$scratch/empty" decode -o c.bmp -f bmp -
+# WonderSwan screens in every target, made or refused, into a folder of a Japanese name, and
+# drawn back.
+for picture in colour16.png convgrey.png convsprite-trns.png; do
+  for target in planar packed colour2 mono; do
+    rm -rf "$scratch/setup" && mkdir -p "$scratch/setup/$japanese_dir"
+    cp "$pictures/$picture" "$scratch/setup/"
+    compare "screen $target" "$scratch/setup" screen -v -t "$target" --screens -C \
+      -o "$japanese_dir/screen" "$picture"
+    if [ -f "$scratch/linux/$japanese_dir/screen.map" ]; then
+      rm -rf "$scratch/made" && cp -a "$scratch/linux" "$scratch/made" && rm -f "$scratch/made"/said.*
+      compare "render $target" "$scratch/made" render -t "$target" --screens --indexed \
+        -o "$japanese_dir/$japanese_name.png" "$japanese_dir/screen.tiles" "$japanese_dir/screen.map" \
+        "$japanese_dir/screen.pal"
+    fi
+  done
+done
 tmp=$(wine cmd.exe /c echo %TEMP% 2>/dev/null | tr -d '\r')
 tmp=$(winepath -u "$tmp" 2>/dev/null)
 if [ ! -d "$tmp" ]; then fail "no %TEMP% folder in the prefix"
