@@ -734,6 +734,7 @@ void Maker::Run() {
   }
   if (!CheckSizes()) return;
   if (Given()) {
+    r_.given = true;
     if (!TakeGiven()) return;
   } else {
     if (!GatherColours() || !PackPalettes()) return;

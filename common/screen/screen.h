@@ -86,6 +86,7 @@ struct ScreenResult {
   bool backdropTransparent = false;  // 4-bit: entry 0 stands for transparent pixels
   uint16_t backdrop = 0;             // 4-bit: the colour entry 0 holds in every palette
   unsigned palettesUsed = 0;
+  bool given = false;  // the palettes as the pictures' indices said them
 };
 
 // Every picture into one tileset and one set of palettes, a map each.

@@ -165,6 +165,7 @@ TEST(FrconvScreen, EveryTargetRendersAsTheSourceAndItsPalettePictureGivesTheSame
     again.insert(again.end(), c.options.begin(), c.options.end());
     run = Frconv(again, dir);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(" as the indices give them"), std::string::npos) << run.out;
     EXPECT_EQ(ReadFileBytes(dir.Path("again.tiles")), tiles);
     EXPECT_EQ(ReadFileBytes(dir.Path("again.map")), map);
     EXPECT_EQ(ReadFileBytes(dir.Path("again.pal")), palettes);

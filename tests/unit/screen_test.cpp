@@ -296,6 +296,8 @@ TEST(ScreenTest, CasesGiveTheirBytes) {
     }
     const ScreenResult again = MakeScreen(given, c.options);
     ASSERT_EQ(again.status, ScreenStatus::Made) << again.refusal;
+    EXPECT_TRUE(again.given);
+    EXPECT_FALSE(result.given);
     EXPECT_EQ(Hex(TileBytes(again)), Hex(TileBytes(result)));
     EXPECT_EQ(Hex(AllMaps(again)), Hex(AllMaps(result)));
     EXPECT_EQ(Hex(PaletteBytes(again)), Hex(PaletteBytes(result)));

@@ -436,7 +436,8 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
                              ? ""
                              : " added to " + std::to_string(choice.options.existingTiles.size())) +
                         ", " + std::to_string(result.palettesUsed) +
-                        (result.palettesUsed == 1 ? " palette" : " palettes");
+                        (result.palettesUsed == 1 ? " palette" : " palettes") +
+                        (result.given ? " as the indices give them" : "");
   if (rules.bitsPerPixel == 4)
     summary += ", backdrop " + (result.backdropTransparent ? std::string("transparent")
                                                            : WordText(result.backdrop));
