@@ -544,39 +544,6 @@ bool Maker::PackPalettes() {
     return false;
   }
 
-  // Palettes that the greedy order left apart but that fit together become one: a later one
-  // into an earlier, which must be transparent at entry 0 if the later holds transparent cells.
-  std::vector<bool> holdsTransparent(PALETTES, false);
-  for (const Group& group : groups)
-    if (group.transparent) holdsTransparent[size_t(group.slot)] = true;
-  for (unsigned into = options_.paletteBase; into < PALETTES; ++into)
-    for (unsigned from = into + 1; from < PALETTES && slotUsed_[into]; ++from) {
-      if (!slotUsed_[from] || (holdsTransparent[from] && !TransparentSlot(into))) continue;
-      if (paletteSet_[into].CountWith(paletteSet_[from]) > CapacityOf(into)) continue;
-      paletteSet_[into].Merge(paletteSet_[from]);
-      paletteSet_[from] = ColourSet{};
-      slotUsed_[from] = false;
-      holdsTransparent[into] = holdsTransparent[into] || holdsTransparent[from];
-      for (Group& group : groups)
-        if (group.slot == int(from)) group.slot = int(into);
-    }
-
-  // And the palettes left move down to the lowest numbers of their kind, so that the palettes
-  // file has no gaps that merging made.
-  for (unsigned from = options_.paletteBase; from < PALETTES; ++from) {
-    if (!slotUsed_[from]) continue;
-    for (unsigned to = options_.paletteBase; to < from; ++to) {
-      if (slotUsed_[to] || TransparentSlot(to) != TransparentSlot(from)) continue;
-      paletteSet_[to] = paletteSet_[from];
-      paletteSet_[from] = ColourSet{};
-      slotUsed_[to] = true;
-      slotUsed_[from] = false;
-      for (Group& group : groups)
-        if (group.slot == int(from)) group.slot = int(to);
-      break;
-    }
-  }
-
   // Every palette that holds a need, the one it was packed into first.
   groupCandidates_.resize(groups.size());
   for (uint32_t g = 0; g < groups.size(); ++g) {
