@@ -492,7 +492,9 @@ bool Maker::PackPalettes() {
       }
     }
     if (best < 0 && int(opened) < int(limit)) {
-      // A new palette: of the kind the cell needs, an opaque one where either serves.
+      // A new palette: of the kind the cell needs, an opaque one where either serves. It opens
+      // only for cells that fit none before it, and palettes only grow, so no two ever fit
+      // together later.
       for (int pass = 0; pass < 2 && best < 0; ++pass)
         for (unsigned slot = options_.paletteBase; slot < PALETTES; ++slot) {
           if (slotUsed_[slot]) continue;
