@@ -10,6 +10,7 @@ packages=(
   wine wine32:i386 xvfb xauth x11-utils imagemagick fonts-ipafont-gothic locales
   dpkg-dev man-db zip unzip emscripten node-acorn nodejs chromium python3
   lintian xdg-utils shared-mime-info libglib2.0-bin
+  mednafen nasm xdotool
 )
 
 missing=()

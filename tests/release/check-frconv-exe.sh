@@ -188,6 +188,22 @@ expect "an accented name under code page 932" 0 "" encode -q café.png
 if wine "$exe" --help 2>/dev/null | grep -q listen; then fail "frconv.exe --help lists listen"
 else ok "frconv.exe --help leaves listen out"; fi
 
+# WonderSwan screens in every target, made or refused, into a folder of a Japanese name, and
+# drawn back.
+for picture in colour16.png convgrey.png convsprite-trns.png; do
+  for target in planar packed colour2 mono; do
+    rm -rf "$scratch/setup" && mkdir -p "$scratch/setup/$japanese_dir"
+    cp "$pictures/$picture" "$scratch/setup/"
+    compare "screen $target" "$scratch/setup" screen -v -t "$target" --screens -C \
+      -o "$japanese_dir/screen" "$picture"
+    if [ -f "$scratch/linux/$japanese_dir/screen.map" ]; then
+      rm -rf "$scratch/made" && cp -a "$scratch/linux" "$scratch/made" && rm -f "$scratch/made"/said.*
+      compare "render $target" "$scratch/made" render -t "$target" --screens --indexed \
+        -o "$japanese_dir/$japanese_name.png" "$japanese_dir/screen.tiles" "$japanese_dir/screen.map" \
+        "$japanese_dir/screen.pal"
+    fi
+  done
+done
 tmp=$(wine cmd.exe /c echo %TEMP% 2>/dev/null | tr -d '\r')
 tmp=$(winepath -u "$tmp" 2>/dev/null)
 if [ ! -d "$tmp" ]; then fail "no %TEMP% folder in the prefix"

@@ -99,17 +99,33 @@ void RunFiles::Abandon() { planned_.clear(); }
 
 bool RunFiles::Write(const std::string& path, const std::vector<uint8_t>& bytes,
                      std::string& error) {
-  for (Known& output : planned_) {
-    if (output.path != path) continue;
-    if (!ReplaceDestination(path, output.facts, bytes, error)) return false;
-    // As it is now, for the plans that follow: a new file, in a folder that may be new.
+  return WriteAll({{path, &bytes}}, error);
+}
+
+bool RunFiles::WriteAll(
+    const std::vector<std::pair<std::string, const std::vector<uint8_t>*>>& outputs,
+    std::string& error) {
+  std::vector<Delivery> deliveries;
+  std::vector<Known*> known;
+  for (const auto& [path, bytes] : outputs) {
+    Known* planned = nullptr;
+    for (Known& output : planned_)
+      if (output.path == path) planned = &output;
+    if (planned == nullptr) {
+      error = "internal error: " + path + " was not planned";
+      return false;
+    }
+    deliveries.push_back({path, &planned->facts, bytes});
+    known.push_back(planned);
+  }
+  if (!ReplaceDestinations(deliveries, error)) return false;
+  // As they are now, for the plans that follow: new files, in folders that may be new.
+  for (Known* output : known) {
     PathFacts now;
     std::string ignored;
-    if (LookAtDestination(path, now, ignored)) output.facts = now;
-    return true;
+    if (LookAtDestination(output->path, now, ignored)) output->facts = now;
   }
-  error = "internal error: " + path + " was not planned";
-  return false;
+  return true;
 }
 
 void RunFiles::Settle() {

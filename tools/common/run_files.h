@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fr::tools {
@@ -47,8 +48,14 @@ bool LookAtInput(const std::string& path, PathFacts& facts);
 // replacement: a new file in the planned folder, moved over the planned name only while that
 // holds nothing or a regular file. A destination that changed kind in between (a link, a pipe,
 // a folder now) or now leads elsewhere is refused and left as it is. False with the reason.
-bool ReplaceDestination(const std::string& path, const PathFacts& planned,
-                 const std::vector<uint8_t>& bytes, std::string& error);
+struct Delivery {
+  std::string path;
+  const PathFacts* planned;
+  const std::vector<uint8_t>* bytes;
+};
+// Each of several files so, every one written in full beside its destination before any is
+// moved into its place: a failure to write one leaves every destination as it was.
+bool ReplaceDestinations(const std::vector<Delivery>& deliveries, std::string& error);
 
 // The standard names of the roles, so that every refusal reads the same.
 extern const char* const STANDARD_INPUT_TEXT;
@@ -68,6 +75,9 @@ class RunFiles {
   void Abandon();
   // Writes the planned output at `path`; false with the reason.
   bool Write(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+  // Writes several planned outputs, each in full before any takes its place.
+  bool WriteAll(const std::vector<std::pair<std::string, const std::vector<uint8_t>*>>& outputs,
+                std::string& error);
   // The planned outputs are written: later plans compare with them as they are now.
   void Settle();
 

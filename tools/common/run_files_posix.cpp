@@ -25,6 +25,7 @@ class Descriptor {
   ~Descriptor() { Reset(-1); }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   void Reset(int fd) {
     if (fd_ >= 0) close(fd_);
     fd_ = fd;
@@ -55,6 +56,8 @@ void TakeIdentity(const struct stat& info, PathFacts& facts) {
 // name, following symbolic links at the end of the path by hand. `info` is the file's when
 // `exists`. False with errno set when a part of the path cannot be looked at.
 struct Resolved {
+  Resolved() = default;
+  Resolved(Resolved&&) = default;
   Descriptor folder;
   std::string folderPath;  // as the path spells it, for a folder that does not exist yet
   std::string leaf;
@@ -236,11 +239,22 @@ bool LookAtInput(const std::string& path, PathFacts& facts) {
   return true;
 }
 
-bool ReplaceDestination(const std::string& path, const PathFacts& planned,
-                 const std::vector<uint8_t>& bytes, std::string& error) {
+namespace {
+
+// A new file written in full beside its destination, not yet in its place.
+struct Prepared {
+  std::string path;
   Resolved resolved;
+  Descriptor file;  // open while the file is unnamed (O_TMPFILE), or until it is named
+  std::string tempName;
+  int slot = -1;
+};
+
+bool Prepare(const Delivery& delivery, Prepared& out, std::string& error) {
+  const std::string& path = delivery.path;
+  out.path = path;
   PathFacts now;
-  if (!FactsOf(path, resolved, now, error)) {
+  if (!FactsOf(path, out.resolved, now, error)) {
     error = "cannot write " + path + ": " + error;
     return false;
   }
@@ -248,45 +262,80 @@ bool ReplaceDestination(const std::string& path, const PathFacts& planned,
     error = "cannot write " + path + ": its folder does not exist; nothing written";
     return false;
   }
-  if (!SamePlaceAsPlanned(now, planned) || now.readOnly) {
+  if (!SamePlaceAsPlanned(now, *delivery.planned) || now.readOnly) {
     error = Changed(path);
     return false;
   }
-  const int folder = resolved.folder.get();
+  const int folder = out.resolved.folder.get();
   const bool replaces = now.kind == FileKind::Regular;
-  RemoveLeftTempFilesIn(folder, resolved.leaf);
-  std::string tempName;
-  int slot = -1;
-  Descriptor file(CreateNew(folder, resolved.leaf, replaces, tempName, slot));
-  bool ok = file.get() >= 0;
-  if (ok) ok = WriteAll(file.get(), bytes);
+  RemoveLeftTempFilesIn(folder, out.resolved.leaf);
+  out.file.Reset(CreateNew(folder, out.resolved.leaf, replaces, out.tempName, out.slot));
+  bool ok = out.file.get() >= 0;
+  if (ok) ok = WriteAll(out.file.get(), *delivery.bytes);
   if (ok && replaces) {
     // The owner where allowed (root replacing another user's file), else the new one; before
     // the mode, since a change of owner clears the set-user-ID bits.
-    const int owned = fchown(file.get(), resolved.info.st_uid, resolved.info.st_gid);
+    const int owned = fchown(out.file.get(), out.resolved.info.st_uid, out.resolved.info.st_gid);
     (void)owned;
-    ok = fchmod(file.get(), resolved.info.st_mode & 07777) == 0;
+    ok = fchmod(out.file.get(), out.resolved.info.st_mode & 07777) == 0;
   }
-  if (ok) ok = fsync(file.get()) == 0;
-  bool changed = false;
-  {
-    SignalsHeld held;
-    if (ok && tempName.empty()) {
-      ok = NameUnnamedFile(file.get(), folder, resolved.leaf, tempName);
-      if (ok) slot = HoldPendingName(folder, tempName);
-      else tempName.clear();
-    }
-    if (ok) ok = close(file.get()) == 0;
-    file.Reset(-1);
-    if (ok) ok = MoveOver(folder, tempName, resolved.leaf, changed);
-    const int failure = errno;
-    if (!ok && !tempName.empty()) unlinkat(folder, tempName.c_str(), 0);
-    ReleasePendingName(slot);
-    errno = failure;
-  }
-  if (!ok)
-    error = changed ? Changed(path) : "cannot write " + path + ": " + std::strerror(errno);
+  if (ok) ok = fsync(out.file.get()) == 0;
+  if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
   return ok;
+}
+
+// Names the file where it has no name yet and moves it over its destination.
+bool Finish(Prepared& prepared, std::string& error) {
+  const int folder = prepared.resolved.folder.get();
+  bool changed = false;
+  SignalsHeld held;
+  bool ok = true;
+  if (prepared.tempName.empty()) {
+    ok = NameUnnamedFile(prepared.file.get(), folder, prepared.resolved.leaf, prepared.tempName);
+    if (ok) prepared.slot = HoldPendingName(folder, prepared.tempName);
+    else prepared.tempName.clear();
+  }
+  if (ok) ok = close(prepared.file.get()) == 0;
+  prepared.file.Reset(-1);
+  if (ok) ok = MoveOver(folder, prepared.tempName, prepared.resolved.leaf, changed);
+  const int failure = errno;
+  if (!ok) {
+    error = changed ? Changed(prepared.path)
+                    : "cannot write " + prepared.path + ": " + std::strerror(failure);
+    if (!prepared.tempName.empty()) unlinkat(folder, prepared.tempName.c_str(), 0);
+  }
+  ReleasePendingName(prepared.slot);
+  prepared.tempName.clear();
+  prepared.slot = -1;
+  return ok;
+}
+
+// Removes a prepared file that is not to take its place.
+void Drop(Prepared& prepared) {
+  SignalsHeld held;
+  prepared.file.Reset(-1);
+  if (!prepared.tempName.empty())
+    unlinkat(prepared.resolved.folder.get(), prepared.tempName.c_str(), 0);
+  ReleasePendingName(prepared.slot);
+  prepared.tempName.clear();
+  prepared.slot = -1;
+}
+
+}  // namespace
+
+bool ReplaceDestinations(const std::vector<Delivery>& deliveries, std::string& error) {
+  std::vector<Prepared> prepared(deliveries.size());
+  for (size_t i = 0; i < deliveries.size(); ++i) {
+    if (Prepare(deliveries[i], prepared[i], error)) continue;
+    for (size_t j = 0; j <= i; ++j) Drop(prepared[j]);
+    return false;
+  }
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    if (Finish(prepared[i], error)) continue;
+    for (size_t j = i + 1; j < prepared.size(); ++j) Drop(prepared[j]);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace fr::tools

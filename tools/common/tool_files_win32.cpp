@@ -453,27 +453,54 @@ bool LookAtInput(const std::string& path, PathFacts& facts) {
   return true;
 }
 
-bool ReplaceDestination(const std::string& path, const PathFacts& planned,
-                 const std::vector<uint8_t>& bytes, std::string& error) {
-  PathFacts now;
-  if (!LookAtDestination(path, now, error)) {
-    error = "cannot write " + path + ": " + error;
-    return false;
-  }
-  // Another writer's new file is replaced as the planned one would be; anything else is not.
-  const bool same = (now.kind == FileKind::Missing || now.kind == FileKind::Regular) &&
-                    !now.readOnly && now.leaf == planned.leaf &&
-                    (planned.folderMissing || (now.folderDevice == planned.folderDevice &&
-                                               now.folderInode == planned.folderInode));
-  if (!same) {
-    error = path + " changed while frconv ran (a folder or a read-only file is there now); "
-                   "nothing written";
-    return false;
-  }
+bool ReplaceDestinations(const std::vector<Delivery>& deliveries, std::string& error) {
   ToolPlatform platform;
-  if (WriteOutput(platform, now.spelled, bytes)) return true;
-  error = "cannot write " + path + (platform.lastError.empty() ? "" : ": " + platform.lastError);
-  return false;
+  std::vector<PlatformFile*> written;
+  auto dropAll = [&] {
+    for (PlatformFile* file : written) platform.Discard(file);
+  };
+  for (const Delivery& delivery : deliveries) {
+    PathFacts now;
+    if (!LookAtDestination(delivery.path, now, error)) {
+      error = "cannot write " + delivery.path + ": " + error;
+      dropAll();
+      return false;
+    }
+    // Another writer's new file is replaced as the planned one would be; anything else is not.
+    const PathFacts& planned = *delivery.planned;
+    const bool same = (now.kind == FileKind::Missing || now.kind == FileKind::Regular) &&
+                      !now.readOnly && now.leaf == planned.leaf &&
+                      (planned.folderMissing || (now.folderDevice == planned.folderDevice &&
+                                                 now.folderInode == planned.folderInode));
+    if (!same) {
+      error = delivery.path +
+              " changed while frconv ran (a folder or a read-only file is there now); nothing "
+              "written";
+      dropAll();
+      return false;
+    }
+    PlatformFile* file = platform.CreateBeside(now.spelled.c_str());
+    if (file == nullptr ||
+        !platform.Write(file, delivery.bytes->data(), delivery.bytes->size())) {
+      if (file != nullptr) platform.Discard(file);
+      error = "cannot write " + delivery.path +
+              (platform.lastError.empty() ? "" : ": " + platform.lastError);
+      dropAll();
+      return false;
+    }
+    written.push_back(file);
+  }
+  for (size_t i = 0; i < written.size(); ++i) {
+    PathFacts now;
+    std::string ignored;
+    LookAtDestination(deliveries[i].path, now, ignored);
+    if (platform.Commit(written[i], now.spelled.c_str())) continue;
+    error = "cannot write " + deliveries[i].path +
+            (platform.lastError.empty() ? "" : ": " + platform.lastError);
+    for (size_t j = i + 1; j < written.size(); ++j) platform.Discard(written[j]);
+    return false;
+  }
+  return true;
 }
 
 // The Win32 file side names its temporary files itself and keeps no list of them, so Ctrl+C

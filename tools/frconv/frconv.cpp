@@ -18,12 +18,14 @@
 #include "encode.h"
 #include "fr_report.h"
 #include "frconv.h"
+#include "frconv_report.h"
 #include "host_picture.h"
 #include "load_remarks.h"
 #include "palette_files.h"
 #include "palette_mapping.h"
 #include "palette_out.h"
 #include "png_codec.h"
+#include "screen_command.h"
 #include "sstp_listener.h"
 #include "run_files.h"
 #include "c_names.h"
@@ -39,8 +41,6 @@
 namespace fr::tools {
 namespace {
 
-constexpr int EXIT_FAILED = 1;  // a file was refused or could not be made
-constexpr int EXIT_USAGE = 2;
 
 // The mascot stand-in is for Linux only: frconv.exe neither lists nor explains it.
 #ifdef _WIN32
@@ -66,6 +66,8 @@ const char USAGE[] =
     "       frconv decode [OPTIONS] FILE.fr...   FR to a 256-colour PNG or BMP\n"
     "       frconv info [-q] FILE.fr...          an FR file's header and whether it is valid\n"
     "       frconv palette [OPTIONS] FILE.fr...  an FR file's palette for game code\n"
+    "       frconv screen [OPTIONS] PICTURE...   WonderSwan tiles, maps and palettes\n"
+    "       frconv render [OPTIONS] TILES MAP PALETTES  a screen back to a picture\n"
     LISTEN_USAGE
     "       frconv --help | --version\n";
 
@@ -115,33 +117,13 @@ const char HELP[] =
     "      --name NAME      -q, --quiet    -v, --verbose    as for encode\n"
     "\n"
     "A FILE or PICTURE of - is standard input (one input only, with --output).\n"
-    "\n"
+    "\n";
+
+// After the help of screen and render.
+const char HELP_END[] =
     LISTEN_HELP
     "Exit status: 0 done, 1 a file was refused or could not be written, 2 usage error" LISTEN_EXIT
     ".\n";
-
-// Text for the user, which holds their file names: control characters escaped, and on
-// Windows in the ANSI code page of the console (names are UTF-8 inside frconv.exe).
-void Print(FILE* stream, const std::string& text, bool keepLineFeeds = false) {
-  const std::string shown = EscapeControls(text, keepLineFeeds);
-#ifdef _WIN32
-  std::fputs(ToAnsiCodePage(shown).c_str(), stream);
-#else
-  std::fputs(shown.c_str(), stream);
-#endif
-}
-
-void Fail(const std::string& name, const std::string& reason) {
-  Print(stderr, "frconv: " + name + ": " + reason);
-  std::fputc('\n', stderr);
-}
-
-int UsageError(const std::string& reason) {
-  Print(stderr, "frconv: " + reason);
-  std::fputc('\n', stderr);
-  std::fprintf(stderr, "Try 'frconv --help' for more.\n");
-  return EXIT_USAGE;
-}
 
 struct Common {
   std::string output;
@@ -164,8 +146,6 @@ std::string ShownName(const std::string& input) {
 void Note(const Common& common, const std::string& name, const std::string& text) {
   if (common.verbose) Fail(name, text);
 }
-
-void Warn(const std::string& name, const std::string& text) { Fail(name, "warning: " + text); }
 
 // The summary of a file made: on standard output, unless that carries a file itself.
 void Report(const Common& common, bool toStandardError, const std::string& text) {
@@ -1013,11 +993,11 @@ int FrconvMain(int argc, char** argv) {
   const std::string command = argv[1];
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("%s%s", USAGE, HELP);
+      std::printf("%s%s%s%s", USAGE, HELP, SCREEN_HELP, HELP_END);
       return Printed(0);
     }
   if (command == "--help" || command == "-h") {
-    std::printf("%s%s", USAGE, HELP);
+    std::printf("%s%s%s%s", USAGE, HELP, SCREEN_HELP, HELP_END);
     return Printed(0);
   }
   if (command == "--version") {
@@ -1039,6 +1019,10 @@ int FrconvMain(int argc, char** argv) {
       status = RunPalette(argc - 1, argv + 1);
     else if (command == "listen")
       status = RunListen(argc - 1, argv + 1);
+    else if (command == "screen")
+      status = RunScreen(argc - 1, argv + 1);
+    else if (command == "render")
+      status = RunRender(argc - 1, argv + 1);
     else
       return UsageError("unknown command '" + command + "'");
   } catch (const std::bad_alloc&) {

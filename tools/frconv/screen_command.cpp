@@ -1,0 +1,650 @@
+// frconv screen: pictures to a WonderSwan background (the tileset as an FR file and as raw
+// tiles, a map per picture, the palettes, and with -C one C header), through the screen core
+// (common/screen). frconv render: the tiles, a map and the palettes back to the picture that
+// the console shows. Every file is written through the tools' own file calls: checked before
+// anything is written, and all of them or none.
+#include "screen_command.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "picture.h"
+#include "png_codec.h"
+#include "screen.h"
+#include "c_names.h"
+#include "frconv_report.h"
+#include "run_files.h"
+#include "tool_files.h"
+#include "tool_paths.h"
+
+namespace fr::tools {
+
+const char SCREEN_HELP[] =
+    "\n"
+    "screen: the PICTUREs (PNG or BMP, whole 8 x 8 cells) as one WonderSwan background:\n"
+    "BASE.fr (the tiles without repeats as an FR file, 16 tiles a row, the last row padded\n"
+    "with blank tiles), BASE.tiles (the same tiles as video memory holds them), BASE.pal (the\n"
+    "palettes) and a map of 16-bit entries per picture (PICTURE.map; BASE.map for one\n"
+    "picture). Every file or none is written.\n"
+    "  -t, --target T       mono, colour2 (2 bits per pixel), planar or packed (4 bits per\n"
+    "                       pixel; default planar)\n"
+    "  -o, --output BASE    the names of the tileset, palettes and header (default: the\n"
+    "                       first picture's)\n"
+    "  -d, --output-dir DIR write the files into DIR, made if missing\n"
+    "  -C, --c-source       also BASE.h: a NAME_size define, an extern declaration and a\n"
+    "                       const array aligned to 2 for each file\n"
+    "      --far            the C arrays are __far\n"
+    "      --no-flip        repeats only as they are, not mirrored\n"
+    "      --no-dedupe      every cell a tile of its own\n"
+    "      --tile-base N    the first tile's number (0-1023)\n"
+    "      --palette-base N the first palette's number (0-15)\n"
+    "      --palettes N     use at most N palettes\n"
+    "      --screens        cut each map into 32 x 32 screens of 2048 bytes\n"
+    "      --backdrop COLOUR  4-bit targets: the colour entry 0 holds (#RRGGBB); by default\n"
+    "                       transparency, else the colour that the most cells use\n"
+    "      --tileset FILE   extend a tileset (BASE.tiles or BASE.fr): its tiles come first\n"
+    "      --why FILE.png   when cells fit no palette, a picture that marks them\n"
+    "  -q, --quiet          -v, --verbose    as for encode\n"
+    "\n"
+    "render: TILES MAP PALETTES (as screen writes them) to the picture that the console\n"
+    "shows on screen 1 alone, entry 0 of a transparent palette showing the backdrop (entry 0\n"
+    "of the first palette).\n"
+    "  -t, --target T       --tile-base N    --palette-base N    --screens    as for screen\n"
+    "  -w, --width CELLS    the map's width in cells (with --screens: 32 unless given)\n"
+    "  -H, --height CELLS   the rows of cells to show (default: all the map holds)\n"
+    "      --transparent    transparent pixels stay transparent instead of the backdrop\n"
+    "      --indexed        a palette PNG whose index is palette x 16 + entry (x 4 + entry in\n"
+    "                       the 2-bit targets), which screen takes back as it is\n"
+    "  -o, --output FILE    the picture (default: MAP with .png); -q, -v as for encode\n"
+    "      --force          replace a picture that already exists\n";
+
+namespace {
+
+using screen::ScreenOptions;
+using screen::ScreenPicture;
+using screen::ScreenResult;
+using screen::Target;
+
+// The path without its extension, in `dir` if given.
+std::string StemOf(const std::string& path, const std::string& dir) {
+  return OutputPath(path, "", dir);
+}
+// A C identifier from a file's name.
+std::string IdentifierOf(const std::string& stem) { return CNameOf(BaseNameOf(stem)); }
+
+bool ParseNumber(const char* text, long low, long high, unsigned& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || number < low || number > high) return false;
+  value = unsigned(number);
+  return true;
+}
+
+bool ParseTarget(const char* text, Target& target) {
+  for (Target t : screen::ALL_TARGETS)
+    if (std::strcmp(text, screen::RulesOf(t).name) == 0) {
+      target = t;
+      return true;
+    }
+  if (std::strcmp(text, "color2") == 0) {
+    target = Target::Colour2;
+    return true;
+  }
+  return false;
+}
+
+std::string ColourText(uint32_t rgb) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFF);
+  return text;
+}
+std::string WordText(uint16_t word) {
+  return ColourText(uint32_t(FrColourComponent(word, 8)) << 16 |
+                    uint32_t(FrColourComponent(word, 4)) << 8 | FrColourComponent(word, 0));
+}
+
+// A file to write, made in memory first.
+struct Output {
+  std::string path;
+  std::vector<uint8_t> bytes;
+};
+
+// Checks every destination against the inputs and the other outputs, then writes each beside
+// its place and puts them all in place only when every one was written in full.
+bool WriteAll(const std::string& name, const std::vector<Output>& outputs,
+              const std::vector<std::string>& inputs, bool mayReplace) {
+  RunFiles files;
+  for (const std::string& input : inputs) files.AddInput("the input", input);
+  std::vector<std::pair<std::string, const std::vector<uint8_t>*>> writes;
+  for (const Output& output : outputs) {
+    std::string error, warning;
+    if (!files.Plan("the output", output.path, name, mayReplace, false, error, warning)) {
+      Fail(name, error);
+      return false;
+    }
+    if (!warning.empty()) Warn(name, warning);
+    writes.push_back({output.path, &output.bytes});
+  }
+  std::string error;
+  if (!files.WriteAll(writes, error)) {
+    Fail(name, error);
+    return false;
+  }
+  return true;
+}
+
+// ---- screen ----------------------------------------------------------------------------
+
+struct ScreenChoice {
+  ScreenOptions options;
+  std::string base;
+  std::string outputDir;
+  bool cSource = false;
+  bool farArrays = false;
+  std::string tileset;
+  std::string why;
+  bool quiet = false;
+  bool verbose = false;
+};
+
+// A picture as colour words (shades in the mono target), and as given indices when it is a
+// palette picture. False with the reason.
+bool ToScreenPicture(SourcePicture& source, Target target, ScreenPicture& picture,
+                     std::string& error) {
+  const bool mono = screen::RulesOf(target).mono;
+  picture.width = source.width;
+  picture.height = source.height;
+  const size_t pixels = size_t(source.width) * size_t(source.height);
+  auto key = [&](uint8_t r, uint8_t g, uint8_t b, uint8_t a, size_t at, uint16_t& out) {
+    if (a == 0) {
+      out = screen::TRANSPARENT_PIXEL;
+      return true;
+    }
+    const std::string where = at == SIZE_MAX ? "" : " at pixel " + std::to_string(at % size_t(source.width)) + "," +
+                              std::to_string(at / size_t(source.width));
+    if (a != 255) {
+      error = "partly transparent colour" + where + " (alpha " + std::to_string(a) +
+              "); the WonderSwan shows a pixel or not";
+      return false;
+    }
+    if (mono) {
+      if (r != g || g != b) {
+        error = "colour " + ColourText(uint32_t(r) << 16 | uint32_t(g) << 8 | b) + where +
+                " is not grey; the mono target takes grey pictures";
+        return false;
+      }
+      out = uint16_t(15 - (g + 8) / 17);
+    } else {
+      out = FrColourWord(r, g, b);
+    }
+    return true;
+  };
+  if (source.hasPalette) {
+    // Colours by index; a colour that some pixel uses and that cannot be taken is refused.
+    picture.indexColours.resize(source.palette.size());
+    std::vector<std::string> refusals(source.palette.size());
+    for (size_t e = 0; e < source.palette.size(); ++e) {
+      const RgbQuad& c = source.palette[e];
+      if (!key(c.rgbRed, c.rgbGreen, c.rgbBlue, source.paletteAlpha[e], SIZE_MAX, picture.indexColours[e])) {
+        refusals[e] = error;
+        picture.indexColours[e] = screen::TRANSPARENT_PIXEL;
+      }
+    }
+    error.clear();
+    bool used[256] = {};
+    for (size_t i = 0; i < pixels; ++i) used[source.indices[i]] = true;
+    for (size_t e = 0; e < 256; ++e) {
+      if (!used[e]) continue;
+      if (e >= source.palette.size()) {
+        error = "palette index " + std::to_string(e) + " beyond the colour table";
+        return false;
+      }
+      if (!refusals[e].empty()) {
+        size_t at = 0;
+        while (source.indices[at] != e) ++at;
+        error = refusals[e] + " at pixel " + std::to_string(at % size_t(source.width)) + "," +
+                std::to_string(at / size_t(source.width));
+        return false;
+      }
+    }
+    picture.table.resize(source.palette.size());
+    for (size_t e = 0; e < source.palette.size(); ++e) {
+      const RgbQuad& c = source.palette[e];
+      const uint8_t g = c.rgbGreen;
+      picture.table[e] = mono ? uint16_t(15 - (g + 8) / 17) : FrColourWord(c.rgbRed, g, c.rgbBlue);
+    }
+    picture.indices = std::move(source.indices);
+    return true;
+  }
+  picture.pixels.resize(pixels);
+  const uint8_t* p = source.rgba.data();
+  for (size_t i = 0; i < pixels; ++i, p += 4)
+    if (!key(p[0], p[1], p[2], p[3], i, picture.pixels[i])) return false;
+  return true;
+}
+
+bool ReadPicture(const std::string& path, Target target, ScreenPicture& picture) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  SourcePicture source;
+  if (!ReadWholeFile(path, PICTURE_FILE_LIMIT, bytes, error) ||
+      !ReadSourcePicture(bytes.data(), bytes.size(), source, error) ||
+      !ToScreenPicture(source, target, picture, error)) {
+    Fail(path, error);
+    return false;
+  }
+  return true;
+}
+
+bool ReadTileset(const std::string& path, Target target, std::vector<screen::TilePixels>& tiles) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(path, PICTURE_FILE_LIMIT, bytes, error)) {
+    Fail(path, error);
+    return false;
+  }
+  size_t offset = 0;
+  const FrMode mode = screen::RulesOf(target).tileMode;
+  if (bytes.size() >= FR_HEADER_SIZE && bytes[0] == 'F' && bytes[1] == 'R') {
+    FrHead head{};
+    if (ParseFrHeader(bytes.data(), head) != FrHeaderCheck::Valid || head.mode != mode ||
+        bytes.size() != FrFileLength(head.mode, head.tilesAcross, head.tilesDown)) {
+      Fail(path, "not an FR file of mode " + std::to_string(int(mode)) + ", the " +
+                     screen::RulesOf(target).name + " target's tiles");
+      return false;
+    }
+    offset = FrDataOffset(mode);
+  }
+  const size_t tileSize = screen::TileBytesOf(target);
+  if ((bytes.size() - offset) % tileSize != 0) {
+    Fail(path, "the tiles are " + std::to_string(bytes.size() - offset) +
+                   " bytes, not whole tiles of " + std::to_string(tileSize));
+    return false;
+  }
+  for (size_t at = offset; at < bytes.size(); at += tileSize)
+    tiles.push_back(screen::TileFromBytes(target, bytes.data() + at));
+  return true;
+}
+
+// The picture that --why writes: the cells that fit marked by a red frame, the others dimmed.
+std::vector<uint8_t> WhyPicture(const ScreenPicture& source, const std::vector<screen::Misfit>& misfits,
+                                size_t pictureIndex, Target target, std::string& error) {
+  PalettePicture why;
+  why.width = source.width;
+  why.height = source.height;
+  for (int k = 0; k < 16; ++k) {
+    const uint8_t g = uint8_t(96 + k * 8);
+    why.palette.push_back(RgbQuad{g, g, g, 0});
+  }
+  for (int k = 0; k < 16; ++k) {
+    const uint8_t g = uint8_t(k * 17);
+    why.palette.push_back(RgbQuad{g, g, g, 0});
+  }
+  why.palette.push_back(RgbQuad{0, 0, 255, 0});  // red
+  const size_t cellsAcross = size_t(source.width / 8);
+  std::vector<bool> marked(cellsAcross * size_t(source.height / 8), false);
+  for (const screen::Misfit& m : misfits)
+    if (m.picture == pictureIndex) marked[size_t(m.cellY) * cellsAcross + size_t(m.cellX)] = true;
+  why.indices.resize(size_t(source.width) * size_t(source.height));
+  for (int32_t y = 0; y < source.height; ++y)
+    for (int32_t x = 0; x < source.width; ++x) {
+      const size_t at = size_t(y) * size_t(source.width) + size_t(x);
+      const uint16_t pixel = source.pixels.empty() ? source.indexColours[source.indices[at]] : source.pixels[at];
+      unsigned level = 15;
+      if (pixel != screen::TRANSPARENT_PIXEL)
+        level = screen::RulesOf(target).mono
+                    ? 15 - pixel
+                    : (FrColourComponent(pixel, 8) * 3 + FrColourComponent(pixel, 4) * 6 +
+                       FrColourComponent(pixel, 0)) / 170;
+      const bool mark = marked[size_t(y / 8) * cellsAcross + size_t(x / 8)];
+      const bool frame = mark && (x % 8 == 0 || x % 8 == 7 || y % 8 == 0 || y % 8 == 7);
+      why.indices[size_t(y) * size_t(source.width) + size_t(x)] =
+          uint8_t(frame ? 32 : mark ? 16 + level : level);
+    }
+  std::vector<uint8_t> bytes;
+  WritePng(why, 8, bytes, error);
+  return bytes;
+}
+
+// One C header of every file: NAME_size, an extern declaration and the array, aligned to 2.
+std::vector<uint8_t> CHeader(const std::string& identifier, const std::vector<Output>& files,
+                             const std::vector<std::string>& names, bool farArrays, const std::string& about) {
+  std::string guard = identifier;
+  for (char& c : guard) c = char(std::toupper(static_cast<unsigned char>(c)));
+  std::string text = "/* " + about + " */\n#ifndef " + guard + "_H\n#define " + guard + "_H\n\n";
+  const std::string qualifier = farArrays ? " __far" : "";
+  for (size_t i = 0; i < files.size(); ++i)
+    text += "#define " + names[i] + "_size " + std::to_string(files[i].bytes.size()) +
+            "\nextern const unsigned char" + qualifier + " " + names[i] + "[" + names[i] +
+            "_size];\n";
+  for (size_t i = 0; i < files.size(); ++i) {
+    text += "\nconst unsigned char" + qualifier + " __attribute__((aligned(2))) " + names[i] +
+            "[" + names[i] + "_size] = {";
+    char hex[8];
+    for (size_t b = 0; b < files[i].bytes.size(); ++b) {
+      std::snprintf(hex, sizeof hex, "0x%02X", files[i].bytes[b]);
+      text += (b % 12 == 0 ? "\n  " : " ") + std::string(hex) + (b + 1 < files[i].bytes.size() ? "," : "");
+    }
+    text += "\n};\n";
+  }
+  text += "\n#endif\n";
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
+  const Target target = choice.options.target;
+  const std::string name = inputs.size() == 1 ? inputs[0] : inputs[0] + " and the others";
+  std::vector<ScreenPicture> pictures(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (!ReadPicture(inputs[i], target, pictures[i])) return EXIT_FAILED;
+  if (!choice.tileset.empty() && !ReadTileset(choice.tileset, target, choice.options.existingTiles))
+    return EXIT_FAILED;
+
+  std::vector<std::string> readFrom = inputs;
+  if (!choice.tileset.empty()) readFrom.push_back(choice.tileset);
+  const ScreenResult result = screen::MakeScreen(pictures, choice.options);
+  if (result.status != screen::ScreenStatus::Made) {
+    Fail(name, result.refusal);
+    if (!choice.why.empty() && !result.misfits.empty()) {
+      std::vector<Output> whys;
+      std::string error;
+      for (size_t i = 0; i < pictures.size(); ++i) {
+        const std::string path = pictures.size() == 1 ? choice.why : StemOf(choice.why, "") + "-" +
+                                 std::to_string(i + 1) + ".png";
+        whys.push_back({path, WhyPicture(pictures[i], result.misfits, i, target, error)});
+      }
+      if (error.empty() && WriteAll(name, whys, readFrom, true))
+        Fail(name, "the cells are marked in " + choice.why);
+    }
+    return EXIT_FAILED;
+  }
+
+  const std::string base = choice.base.empty() ? StemOf(inputs[0], choice.outputDir)
+                                                : StemOf(choice.base, choice.outputDir);
+  std::vector<Output> files = {{base + ".fr", screen::TilesetFr(result)},
+                               {base + ".tiles", screen::TileBytes(result)},
+                               {base + ".pal", screen::PaletteBytes(result)}};
+  const std::string id = IdentifierOf(base);
+  std::vector<std::string> names = {id + "_tileset", id + "_tiles", id + "_palettes"};
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    files.push_back({inputs.size() == 1 ? base + ".map" : StemOf(inputs[i], choice.outputDir) + ".map",
+                     screen::MapBytes(result, i)});
+    names.push_back(inputs.size() == 1 ? id + "_map" : IdentifierOf(StemOf(inputs[i], "")) + "_map");
+  }
+  const screen::TargetRules& rules = screen::RulesOf(target);
+  std::string summary = std::to_string(result.cellsIn) + " cells, " +
+                        std::to_string(result.tiles.size() - choice.options.existingTiles.size()) +
+                        " tiles" +
+                        (choice.options.existingTiles.empty()
+                             ? ""
+                             : " added to " + std::to_string(choice.options.existingTiles.size())) +
+                        ", " + std::to_string(result.palettesUsed) +
+                        (result.palettesUsed == 1 ? " palette" : " palettes") +
+                        (result.given ? " as the indices give them" : "");
+  if (rules.bitsPerPixel == 4)
+    summary += ", backdrop " + (result.backdropTransparent ? std::string("transparent")
+                                                           : WordText(result.backdrop));
+  if (choice.cSource) {
+    const std::string about = "WonderSwan screen (" + std::string(rules.name) + ") made by frconv: " + summary;
+    files.push_back({base + ".h", CHeader(id, files, names, choice.farArrays, about)});
+  }
+  if (choice.verbose) {
+    for (unsigned p = result.paletteFirst; p < result.paletteEnd; ++p) {
+      std::string list;
+      for (unsigned e = 0; e < screen::EntriesPerPalette(target); ++e)
+        list += " " + (rules.mono ? "shade " + std::to_string(result.shadeTable[result.shadeIndex[p][e] & 7])
+                                  : WordText(result.words[p][e]));
+      Fail(name, "palette " + std::to_string(p) + ":" + list);
+    }
+    if (rules.mono) {
+      std::string list;
+      for (uint8_t s : result.shadeTable) list += " " + std::to_string(s);
+      Fail(name, "shade table:" + list);
+    }
+  }
+  if (!WriteAll(name, files, readFrom, true)) return EXIT_FAILED;
+  if (!choice.quiet) {
+    std::string written;
+    for (const Output& f : files) written += (written.empty() ? "" : ", ") + f.path;
+    Print(stdout, name + " -> " + written + ": " + summary + "\n", true);
+  }
+  return 0;
+}
+
+// ---- render ----------------------------------------------------------------------------
+
+struct RenderChoice {
+  screen::RenderInput input;
+  std::string output;
+  bool indexed = false;
+  bool quiet = false;
+  bool force = false;
+};
+
+bool ReadAll(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::string error;
+  if (ReadWholeFile(path, PICTURE_FILE_LIMIT, bytes, error)) return true;
+  Fail(path, error);
+  return false;
+}
+
+int RenderOf(const std::vector<std::string>& inputs, RenderChoice& choice) {
+  std::vector<uint8_t> tiles, map, palettes;
+  if (!ReadAll(inputs[0], tiles) || !ReadAll(inputs[1], map) || !ReadAll(inputs[2], palettes))
+    return EXIT_FAILED;
+  size_t offset = 0;
+  const FrMode mode = screen::RulesOf(choice.input.target).tileMode;
+  FrHead head{};
+  if (tiles.size() >= FR_HEADER_SIZE && ParseFrHeader(tiles.data(), head) == FrHeaderCheck::Valid) {
+    if (head.mode != mode) {
+      Fail(inputs[0], "an FR file of mode " + std::to_string(int(head.mode)) + "; the " +
+                          screen::RulesOf(choice.input.target).name + " target's tiles are mode " +
+                          std::to_string(int(mode)));
+      return EXIT_FAILED;
+    }
+    offset = FrDataOffset(mode);
+  }
+  screen::RenderInput& in = choice.input;
+  in.tiles = tiles.data() + offset;
+  in.tileBytes = tiles.size() - offset;
+  in.map = map.data();
+  in.mapBytes = map.size();
+  in.palettes = palettes.data();
+  in.paletteBytes = palettes.size();
+  const screen::RenderResult render = screen::RenderScreen(in);
+  if (!render.ok) {
+    Fail(inputs[1], render.error);
+    return EXIT_FAILED;
+  }
+  PalettePicture picture;
+  picture.width = render.width;
+  picture.height = render.height;
+  auto quad = [](uint32_t c) {
+    return RgbQuad{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0};
+  };
+  if (choice.indexed) {
+    for (uint32_t c : render.table) picture.palette.push_back(quad(c));
+    picture.indices = render.indices;
+  } else {
+    std::unordered_map<uint32_t, uint8_t> index;
+    bool transparent = false;
+    for (uint32_t c : render.rgba) transparent = transparent || (c >> 24) == 0;
+    if (transparent) {
+      picture.palette.push_back(RgbQuad{0, 0, 0, 0});
+      picture.indexZeroTransparent = true;
+      index[0] = 0;
+    }
+    picture.indices.resize(render.rgba.size());
+    for (size_t i = 0; i < render.rgba.size(); ++i) {
+      const uint32_t c = (render.rgba[i] >> 24) == 0 ? 0 : render.rgba[i];
+      auto [it, added] = index.try_emplace(c, uint8_t(picture.palette.size()));
+      if (added) {
+        if (picture.palette.size() == PICTURE_MAX_COLOURS) {
+          Fail(inputs[1], "the picture shows more than 256 colours; give --indexed");
+          return EXIT_FAILED;
+        }
+        picture.palette.push_back(quad(c));
+      }
+      picture.indices[i] = it->second;
+    }
+  }
+  std::vector<uint8_t> png;
+  std::string error;
+  if (!WritePng(picture, 8, png, error)) {
+    Fail(inputs[1], error);
+    return EXIT_FAILED;
+  }
+  const std::string output = choice.output.empty() ? StemOf(inputs[1], "") + ".png" : choice.output;
+  if (!WriteAll(inputs[1], {{output, png}}, inputs, choice.force)) return EXIT_FAILED;
+  if (!choice.quiet)
+    Print(stdout, inputs[1] + " -> " + output + ": " + std::to_string(render.width) + " x " +
+                      std::to_string(render.height) + " pixels" +
+                      (choice.indexed ? ", palette x entries + entry" : "") + "\n",
+          true);
+  return 0;
+}
+
+}  // namespace
+
+int RunScreen(int argc, char** argv) {
+  enum { FAR_ARRAYS = 256, NO_FLIP, NO_DEDUPE, TILE_BASE, PALETTE_BASE, PALETTES, SCREENS, BACKDROP,
+         TILESET, WHY };
+  static const option LONG[] = {{"target", required_argument, nullptr, 't'},
+                                {"output", required_argument, nullptr, 'o'},
+                                {"output-dir", required_argument, nullptr, 'd'},
+                                {"c-source", no_argument, nullptr, 'C'},
+                                {"far", no_argument, nullptr, FAR_ARRAYS},
+                                {"no-flip", no_argument, nullptr, NO_FLIP},
+                                {"no-dedupe", no_argument, nullptr, NO_DEDUPE},
+                                {"tile-base", required_argument, nullptr, TILE_BASE},
+                                {"palette-base", required_argument, nullptr, PALETTE_BASE},
+                                {"palettes", required_argument, nullptr, PALETTES},
+                                {"screens", no_argument, nullptr, SCREENS},
+                                {"backdrop", required_argument, nullptr, BACKDROP},
+                                {"tileset", required_argument, nullptr, TILESET},
+                                {"why", required_argument, nullptr, WHY},
+                                {"quiet", no_argument, nullptr, 'q'},
+                                {"verbose", no_argument, nullptr, 'v'},
+                                {nullptr, 0, nullptr, 0}};
+  ScreenChoice choice;
+  for (int c; (c = getopt_long(argc, argv, "t:o:d:Cqv", LONG, nullptr)) != -1;) {
+    switch (c) {
+      case 't':
+        if (!ParseTarget(optarg, choice.options.target))
+          return UsageError(std::string("screen: unknown target '") + optarg +
+                            "' (mono, colour2, planar or packed)");
+        break;
+      case 'o': choice.base = optarg; break;
+      case 'd': choice.outputDir = optarg; break;
+      case 'C': choice.cSource = true; break;
+      case FAR_ARRAYS: choice.farArrays = true; break;
+      case NO_FLIP: choice.options.flips = false; break;
+      case NO_DEDUPE: choice.options.dedupe = false; break;
+      case TILE_BASE:
+        if (!ParseNumber(optarg, 0, 1023, choice.options.tileBase))
+          return UsageError("screen: --tile-base takes 0 to 1023");
+        break;
+      case PALETTE_BASE:
+        if (!ParseNumber(optarg, 0, 15, choice.options.paletteBase))
+          return UsageError("screen: --palette-base takes 0 to 15");
+        break;
+      case PALETTES:
+        if (!ParseNumber(optarg, 1, 16, choice.options.paletteLimit))
+          return UsageError("screen: --palettes takes 1 to 16");
+        break;
+      case SCREENS: choice.options.screens = true; break;
+      case BACKDROP: {
+        const std::string text = optarg;
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(text.c_str() + (text[0] == '#'), &end, 16);
+        if (text.size() != 7 || text[0] != '#' || *end != '\0')
+          return UsageError("screen: --backdrop takes a colour as #RRGGBB");
+        choice.options.backdrop = FrColourWord(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+        break;
+      }
+      case TILESET: choice.tileset = optarg; break;
+      case WHY: choice.why = optarg; break;
+      case 'q': choice.quiet = true; break;
+      case 'v': choice.verbose = true; break;
+      default: return UsageError(std::string("screen: unknown option or missing value: ") + argv[optind - 1]);
+    }
+  }
+  const std::vector<std::string> inputs(argv + optind, argv + argc);
+  if (inputs.empty()) return UsageError("screen: no picture given");
+  for (const std::string& input : inputs)
+    if (input == "-") return UsageError("screen: reads named pictures only");
+  if (choice.options.backdrop >= 0 && screen::RulesOf(choice.options.target).bitsPerPixel != 4)
+    return UsageError("screen: --backdrop is for the 4-bit targets (planar, packed)");
+  if (!choice.outputDir.empty()) {
+    std::string error;
+    if (!MakeFolders(choice.outputDir, error)) {
+      Fail(choice.outputDir, "cannot make the output folder: " + error);
+      return EXIT_FAILED;
+    }
+  }
+  return ScreenOf(inputs, choice);
+}
+
+int RunRender(int argc, char** argv) {
+  enum { PALETTE_BASE = 256, TILE_BASE, SCREENS, SHOW_TRANSPARENT, INDEXED, FORCE };
+  static const option LONG[] = {{"target", required_argument, nullptr, 't'},
+                                {"output", required_argument, nullptr, 'o'},
+                                {"width", required_argument, nullptr, 'w'},
+                                {"height", required_argument, nullptr, 'H'},
+                                {"tile-base", required_argument, nullptr, TILE_BASE},
+                                {"palette-base", required_argument, nullptr, PALETTE_BASE},
+                                {"screens", no_argument, nullptr, SCREENS},
+                                {"transparent", no_argument, nullptr, SHOW_TRANSPARENT},
+                                {"indexed", no_argument, nullptr, INDEXED},
+                                {"force", no_argument, nullptr, FORCE},
+                                {"quiet", no_argument, nullptr, 'q'},
+                                {"verbose", no_argument, nullptr, 'v'},
+                                {nullptr, 0, nullptr, 0}};
+  RenderChoice choice;
+  unsigned number = 0;
+  for (int c; (c = getopt_long(argc, argv, "t:o:w:H:qv", LONG, nullptr)) != -1;) {
+    switch (c) {
+      case 't':
+        if (!ParseTarget(optarg, choice.input.target))
+          return UsageError(std::string("render: unknown target '") + optarg +
+                            "' (mono, colour2, planar or packed)");
+        break;
+      case 'o': choice.output = optarg; break;
+      case 'w':
+      case 'H':
+        if (!ParseNumber(optarg, 1, 255, number))
+          return UsageError(std::string("render: --") + (c == 'w' ? "width" : "height") +
+                            " takes 1 to 255 cells");
+        (c == 'w' ? choice.input.cellsAcross : choice.input.cellsDown) = int32_t(number);
+        break;
+      case TILE_BASE:
+        if (!ParseNumber(optarg, 0, 1023, choice.input.tileBase))
+          return UsageError("render: --tile-base takes 0 to 1023");
+        break;
+      case PALETTE_BASE:
+        if (!ParseNumber(optarg, 0, 15, choice.input.paletteBase))
+          return UsageError("render: --palette-base takes 0 to 15");
+        break;
+      case SCREENS: choice.input.screens = true; break;
+      case SHOW_TRANSPARENT: choice.input.showTransparent = true; break;
+      case INDEXED: choice.indexed = true; break;
+      case FORCE: choice.force = true; break;
+      case 'q': choice.quiet = true; break;
+      case 'v': break;
+      default: return UsageError(std::string("render: unknown option or missing value: ") + argv[optind - 1]);
+    }
+  }
+  const std::vector<std::string> inputs(argv + optind, argv + argc);
+  if (inputs.size() != 3) return UsageError("render: takes TILES MAP PALETTES");
+  return RenderOf(inputs, choice);
+}
+
+}  // namespace fr::tools
