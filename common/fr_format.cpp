@@ -31,13 +31,6 @@ void UnpackRow(FrMode mode, const uint8_t* in, uint8_t pixels[8]) {
   }
 }
 
-namespace {
-
-// Shades are stored inverted: 0 is white.
-constexpr uint8_t Inverted(uint8_t value) { return static_cast<uint8_t>(255 - value); }
-
-}  // namespace
-
 void WriteFrHeader(const FrHead& head, uint8_t out[FR_HEADER_SIZE]) {
   for (size_t i = 0; i < FR_HEADER_SIZE; ++i) out[i] = 0;
   out[FR_OFFSET_SIGNATURE] = FR_SIGNATURE[0];
@@ -51,7 +44,7 @@ void WriteFrHeader(const FrHead& head, uint8_t out[FR_HEADER_SIZE]) {
   out[FR_OFFSET_MODE] = head.mode;
   if (!TraitsOf(head.mode).hasColourPalette) {
     for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
-      out[FR_OFFSET_SHADES + i] = Inverted(head.greyLevels[i]);
+      out[FR_OFFSET_SHADES + i] = FrShadeOfGreyLevel(head.greyLevels[i]);
   }
 }
 
@@ -68,13 +61,24 @@ FrHeaderCheck ParseFrHeader(const uint8_t in[FR_HEADER_SIZE], FrHead& head) {
   head.mode = static_cast<FrMode>(in[FR_OFFSET_MODE]);
   if (!TraitsOf(head.mode).hasColourPalette) {
     for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
-      head.greyLevels[i] = Inverted(in[FR_OFFSET_SHADES + i]);
+      head.greyLevels[i] = FrGreyLevelOfShade(in[FR_OFFSET_SHADES + i]);
   }
   return FrHeaderCheck::Valid;
 }
 
 void ParseFrPalette(const uint8_t in[FR_PALETTE_SIZE], FrHead& head) {
   for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) head.colourWords[i] = ReadLe16(in + 2 * i);
+}
+
+FrFileCheck CheckFrFile(const uint8_t header[FR_HEADER_SIZE], int64_t length, FrHead& head) {
+  switch (ParseFrHeader(header, head)) {
+    case FrHeaderCheck::NotFr: return FrFileCheck::NotFr;
+    case FrHeaderCheck::BadMode: return FrFileCheck::BadMode;
+    case FrHeaderCheck::Valid: break;
+  }
+  return length == int64_t{FrFileLength(head.mode, head.tilesAcross, head.tilesDown)}
+             ? FrFileCheck::Valid
+             : FrFileCheck::WrongLength;
 }
 
 }  // namespace fr

@@ -142,12 +142,22 @@ void WriteFrHeader(const FrHead& head, uint8_t out[FR_HEADER_SIZE]);
 // The 32 palette bytes of `head`, for modes 4-7.
 void WriteFrPalette(const FrHead& head, uint8_t out[FR_PALETTE_SIZE]);
 
+// Shades are stored inverted: the shade byte of a grey level, 0 white, and back.
+constexpr uint8_t FrShadeOfGreyLevel(uint8_t level) { return static_cast<uint8_t>(255 - level); }
+constexpr uint8_t FrGreyLevelOfShade(uint8_t shade) { return static_cast<uint8_t>(255 - shade); }
+
 enum class FrHeaderCheck { Valid, NotFr, BadMode };
 // The signature is checked first, then the mode; only Valid sets the tile counts, the mode and
 // (modes 0-2) the grey levels of `head`.
 FrHeaderCheck ParseFrHeader(const uint8_t in[FR_HEADER_SIZE], FrHead& head);
 // The colour words of `head` from the 32 palette bytes.
 void ParseFrPalette(const uint8_t in[FR_PALETTE_SIZE], FrHead& head);
+
+// Whether the import accepts a file, in its order: the "FR" signature, then the mode, then a
+// length of exactly FrFileLength. `length` is -1 when it could not be learnt. Valid and
+// WrongLength set the header's fields of `head`, as ParseFrHeader does.
+enum class FrFileCheck { Valid, NotFr, BadMode, WrongLength };
+FrFileCheck CheckFrFile(const uint8_t header[FR_HEADER_SIZE], int64_t length, FrHead& head);
 
 inline uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 inline uint32_t ReadLe32(const uint8_t* p) {

@@ -79,27 +79,24 @@ DecodeStatus DecodeOpenedFile(const char* path, DPImage* image, LoadRemarks& rem
   uint8_t header[FR_HEADER_SIZE] = {};
   file.Read(header, FR_HEADER_SIZE);
   FrHead head{};
-  switch (ParseFrHeader(header, head)) {
-    case FrHeaderCheck::NotFr: return DecodeStatus::NotFr;
-    case FrHeaderCheck::BadMode: return DecodeStatus::BadMode;
-    case FrHeaderCheck::Valid: break;
+  // Length leaves the position after the header, where the palette or the tile data starts.
+  switch (CheckFrFile(header, file.Length(), head)) {
+    case FrFileCheck::NotFr: return DecodeStatus::NotFr;
+    case FrFileCheck::BadMode: return DecodeStatus::BadMode;
+    case FrFileCheck::WrongLength: return DecodeStatus::WrongLength;
+    case FrFileCheck::Valid: break;
   }
   const FrMode mode = head.mode;
   const uint32_t tilesAcross = head.tilesAcross;
   const uint32_t tilesDown = head.tilesDown;
 
-  bool paletteComplete = true;
   if (TraitsOf(mode).hasColourPalette) {
     uint8_t colourWords[FR_PALETTE_SIZE] = {};
-    paletteComplete = file.Read(colourWords, FR_PALETTE_SIZE) == FR_PALETTE_SIZE;
+    // The length was right, so the file changed under us or the read failed: damaged all the
+    // same.
+    if (file.Read(colourWords, FR_PALETTE_SIZE) != FR_PALETTE_SIZE) return DecodeStatus::ShortRead;
     ParseFrPalette(colourWords, head);
   }
-
-  // Length leaves the position after the palette, where the tile data starts.
-  if (file.Length() != int64_t{FrFileLength(mode, tilesAcross, tilesDown)})
-    return DecodeStatus::WrongLength;
-  // The length was right, so the file changed under us or the read failed: damaged all the same.
-  if (!paletteComplete) return DecodeStatus::ShortRead;
 
   RgbQuad palette[DECODE_PALETTE_ENTRIES];
   image->transparentIndex = 0;

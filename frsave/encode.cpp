@@ -12,15 +12,6 @@ const RgbQuad* ColourTableOf(const DPImage& image) {
   return reinterpret_cast<const RgbQuad*>(*image.bitmapCell + 1);
 }
 
-uint8_t ChannelOf(const RgbQuad& entry, GreyChannel channel) {
-  switch (channel) {
-    case GreyChannel::Red: return entry.rgbRed;
-    case GreyChannel::Green: return entry.rgbGreen;
-    case GreyChannel::Blue: return entry.rgbBlue;
-  }
-  return entry.rgbRed;
-}
-
 uint32_t PaddedToTile(int32_t pixels) {
   return (static_cast<uint32_t>(pixels) + (FR_TILE_SIZE - 1)) & ~uint32_t{FR_TILE_SIZE - 1};
 }
@@ -82,7 +73,7 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   const RgbQuad* colours = ColourTableOf(*image);
   FrHead head{static_cast<uint8_t>(tilesAcross), static_cast<uint8_t>(tilesDown), mode, {}, {}};
   for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
-    head.greyLevels[i] = ChannelOf(colours[i], options.greyChannel);
+    head.greyLevels[i] = GreyLevelOf(colours[i], options.greyChannel);
   for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
     head.colourWords[i] = FrColourWord(colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue);
   uint8_t frHeader[FR_HEADER_SIZE];

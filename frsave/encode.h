@@ -14,6 +14,13 @@ namespace fr {
 enum class ElementKind : uint8_t { Char = 0, Short = 1, Long = 2 };
 enum class GreyChannel : uint8_t { Red = 0, Green = 1, Blue = 2 };
 
+// The grey level that `channel` gives a colour.
+constexpr uint8_t GreyLevelOf(const RgbQuad& colour, GreyChannel channel) {
+  return channel == GreyChannel::Green  ? colour.rgbGreen
+         : channel == GreyChannel::Blue ? colour.rgbBlue
+                                        : colour.rgbRed;
+}
+
 struct SaveOptions {
   ElementKind elementKind;
   uint8_t transparent;  // palette index 0 is transparent (Short, Long)

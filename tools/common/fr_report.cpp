@@ -1,6 +1,7 @@
 #include "fr_report.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 namespace fr::tools {
@@ -36,21 +37,22 @@ FrReport DescribeFr(const uint8_t* head, size_t headBytes, uint64_t fileLength) 
     std::memcpy(report.palette, head + FR_HEADER_SIZE, report.paletteBytes);
   }
   report.actualLength = fileLength;
+  // The import's own test, so that the verdict is the import's. A length beyond what a file
+  // can be is no FR file's length either.
   FrHead fields{};
-  const FrHeaderCheck check = ParseFrHeader(report.header, fields);
-  if (check == FrHeaderCheck::NotFr) {
-    report.verdict = FrVerdict::NotFr;
-  } else if (check == FrHeaderCheck::BadMode) {
-    report.verdict = FrVerdict::BadMode;
-  } else {
+  const int64_t length = fileLength > uint64_t(INT64_MAX) ? -1 : int64_t(fileLength);
+  report.verdict = CheckFrFile(report.header, length, fields);
+  if (report.verdict == FrVerdict::Valid || report.verdict == FrVerdict::WrongLength)
     report.expectedLength = FrFileLength(fields.mode, fields.tilesAcross, fields.tilesDown);
-    report.verdict =
-        fileLength == report.expectedLength ? FrVerdict::Valid : FrVerdict::WrongLength;
-  }
-  if (!TraitsOf(static_cast<FrMode>(report.mode() & 7)).hasColourPalette ||
-      !IsFrMode(report.mode()))
+  if (!IsFrMode(report.mode()) || !TraitsOf(static_cast<FrMode>(report.mode())).hasColourPalette)
     report.paletteBytes = 0;
   return report;
+}
+
+std::string FrModeCodes() {
+  std::string codes;
+  for (const FrMode mode : FR_ALL_MODES) codes += (codes.empty() ? "" : ", ") + std::to_string(int(mode));
+  return codes;
 }
 
 const char* FrModeName(unsigned mode) {
@@ -73,8 +75,8 @@ std::string FormatFrReport(const FrReport& report, const std::string& name) {
     case FrVerdict::Valid: text = name + ": valid FR file\n"; break;
     case FrVerdict::NotFr: text = name + ": not an FR file: it does not begin with \"FR\"\n"; break;
     case FrVerdict::BadMode:
-      text = name + Format(": not an FR file: mode %u is not an FR mode (0, 1, 2, 4, 5, 6, 7)\n",
-                           unsigned{report.mode()});
+      text = name + Format(": not an FR file: mode %u is not an FR mode (", unsigned{report.mode()}) +
+             FrModeCodes() + ")\n";
       break;
     case FrVerdict::WrongLength:
       text = name +
@@ -118,7 +120,8 @@ std::string FormatFrReport(const FrReport& report, const std::string& name) {
   const uint8_t* s = h + FR_OFFSET_SHADES;
   if (!traits.hasColourPalette) {
     text += Format("  shades        %02X %02X %02X %02X (grey levels %u %u %u %u)\n", s[0], s[1],
-                   s[2], s[3], 255u - s[0], 255u - s[1], 255u - s[2], 255u - s[3]);
+                   s[2], s[3], unsigned{FrGreyLevelOfShade(s[0])}, unsigned{FrGreyLevelOfShade(s[1])},
+                   unsigned{FrGreyLevelOfShade(s[2])}, unsigned{FrGreyLevelOfShade(s[3])});
   } else {
     text += "  palette      ";
     for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) {

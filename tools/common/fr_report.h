@@ -13,7 +13,11 @@ namespace fr::tools {
 // Enough of the file's start for every field: header and colour palette.
 constexpr size_t FR_REPORT_HEAD_BYTES = FR_HEADER_SIZE + FR_PALETTE_SIZE;
 
-enum class FrVerdict { Valid, NotFr, BadMode, WrongLength };
+// The verdict of the import's test of a file (CheckFrFile).
+using FrVerdict = FrFileCheck;
+
+// The codes of every FR mode, as a list for messages: "0, 1, 2, 4, 5, 6, 7".
+std::string FrModeCodes();
 
 struct FrReport {
   uint8_t header[FR_HEADER_SIZE];  // bytes the file lacks read as 0, as the import reads them

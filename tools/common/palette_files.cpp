@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fr_format.h"
+#include "png_codec.h"
 
 namespace fr::tools {
 
@@ -23,9 +24,10 @@ bool ReadFrPalette(const uint8_t* bytes, size_t size, PaletteOrder& order, std::
     error = "the FR file is cut short in its header";
     return false;
   }
-  const unsigned mode = bytes[FR_OFFSET_MODE];
-  if (!IsFrMode(mode) || !TraitsOf(FrMode(mode)).hasColourPalette) {
-    error = "an FR file of mode " + std::to_string(mode) +
+  FrHead head{};
+  if (ParseFrHeader(bytes, head) != FrHeaderCheck::Valid ||
+      !TraitsOf(head.mode).hasColourPalette) {
+    error = "an FR file of mode " + std::to_string(bytes[FR_OFFSET_MODE]) +
             " has no colour palette (modes 4 to 7 have one)";
     return false;
   }
@@ -33,12 +35,11 @@ bool ReadFrPalette(const uint8_t* bytes, size_t size, PaletteOrder& order, std::
     error = "the FR file is cut short in its palette";
     return false;
   }
-  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) {
-    const uint16_t word = ReadLe16(bytes + FR_HEADER_SIZE + 2 * i);
+  ParseFrPalette(bytes + FR_HEADER_SIZE, head);
+  for (const uint16_t word : head.colourWords)
     order.colours.push_back(RgbQuad{FrColourComponent(word, 0), FrColourComponent(word, 4),
                                     FrColourComponent(word, 8), 0});
-  }
-  order.entryZeroTransparent = TraitsOf(FrMode(mode)).transparentIndex0;
+  order.entryZeroTransparent = TraitsOf(head.mode).transparentIndex0;
   order.fourBitColours = true;
   return true;
 }
@@ -154,9 +155,9 @@ bool ReadPaletteFile(const std::string& name, const uint8_t* bytes, size_t size,
   order = PaletteOrder{};
   order.name = name;
   bool ok = false;
-  if (size >= 2 && bytes[0] == 'F' && bytes[1] == 'R')
+  if (size >= 2 && bytes[0] == FR_SIGNATURE[0] && bytes[1] == FR_SIGNATURE[1])
     ok = ReadFrPalette(bytes, size, order, error);
-  else if (size >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
+  else if (IsPng(bytes, size) || (size >= 4 && std::memcmp(bytes, PNG_SIGNATURE, 4) == 0))
     ok = ReadPngPalette(bytes, size, order, error);
   else
     ok = ReadTextPalette(bytes, size, order, error);

@@ -180,7 +180,7 @@ bool MapColours(const SourcePicture& source, const PaletteOrder* order, bool res
     mapped.order = mapped.transparent ? "transparent first, then in order of first appearance"
                                       : "in order of first appearance";
   }
-  mapped.firstPixel.assign(order != nullptr ? keys.size() : FR_ENTRIES_MAX, PixelPosition{});
+  mapped.firstPixel.assign(order != nullptr ? keys.size() : FR_PALETTE_ENTRIES, PixelPosition{});
 
   uint32_t lastKey = 0xFFFFFFFFu;
   uint8_t lastEntry = 0;
@@ -206,7 +206,7 @@ bool MapColours(const SourcePicture& source, const PaletteOrder* order, bool res
                        : " (add it there, or leave --palette out)");
           return false;
         }
-        if (keys.size() == FR_ENTRIES_MAX) {
+        if (keys.size() == FR_PALETTE_ENTRIES) {
           error = TooManyColours(source, mapped.transparent, key, PositionOf(source, i));
           return false;
         }

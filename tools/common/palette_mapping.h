@@ -13,8 +13,6 @@
 
 namespace fr::tools {
 
-// An FR picture holds at most 16 entries (15 and the transparent one in modes 6 and 7).
-constexpr size_t FR_ENTRIES_MAX = 16;
 constexpr int MODE_AUTO = -1;
 
 // A palette that fixes the order of the entries (--palette).

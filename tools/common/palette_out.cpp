@@ -1,6 +1,7 @@
 #include "palette_out.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "fr_format.h"
 
@@ -15,39 +16,37 @@ GamePalette GamePaletteOf(const PalettePicture& picture, FrMode mode, GreyChanne
   };
   for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
     palette.words[i] = FrColourWord(entry(i).rgbRed, entry(i).rgbGreen, entry(i).rgbBlue);
-  for (size_t i = 0; i < 4; ++i) {
-    const RgbQuad c = entry(i);
-    const uint8_t level = channel == GreyChannel::Red     ? c.rgbRed
-                          : channel == GreyChannel::Green ? c.rgbGreen
-                                                          : c.rgbBlue;
-    palette.shades[i] = uint8_t(255 - level);  // the shade byte darkens as the level falls
-  }
+  for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
+    palette.shades[i] = FrShadeOfGreyLevel(GreyLevelOf(entry(i), channel));
   return palette;
 }
 
 bool GamePaletteOfFr(const uint8_t* bytes, size_t size, GamePalette& palette,
                      std::string& error) {
-  if (size < FR_HEADER_SIZE || bytes[0] != 'F' || bytes[1] != 'R') {
-    error = "not an FR file";
-    return false;
-  }
-  const unsigned mode = bytes[FR_OFFSET_MODE];
-  if (!IsFrMode(mode)) {
-    error = "not an FR file (mode " + std::to_string(mode) + ")";
+  uint8_t header[FR_HEADER_SIZE] = {};
+  std::memcpy(header, bytes, size < FR_HEADER_SIZE ? size : FR_HEADER_SIZE);
+  FrHead head{};
+  const FrHeaderCheck check = size < FR_HEADER_SIZE ? FrHeaderCheck::NotFr
+                                                    : ParseFrHeader(header, head);
+  if (check != FrHeaderCheck::Valid) {
+    error = check == FrHeaderCheck::NotFr
+                ? std::string("not an FR file")
+                : "not an FR file (mode " + std::to_string(header[FR_OFFSET_MODE]) + ")";
     return false;
   }
   palette = GamePalette{};
-  palette.mode = FrMode(mode);
+  palette.mode = head.mode;
   if (!TraitsOf(palette.mode).hasColourPalette) {
-    for (size_t i = 0; i < 4; ++i) palette.shades[i] = bytes[FR_OFFSET_SHADES + i];
+    for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
+      palette.shades[i] = FrShadeOfGreyLevel(head.greyLevels[i]);
     return true;
   }
   if (size < FR_HEADER_SIZE + FR_PALETTE_SIZE) {
     error = "the FR file is cut short in its palette";
     return false;
   }
-  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
-    palette.words[i] = ReadLe16(bytes + FR_HEADER_SIZE + 2 * i);
+  ParseFrPalette(bytes + FR_HEADER_SIZE, head);
+  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) palette.words[i] = head.colourWords[i];
   return true;
 }
 

@@ -267,10 +267,12 @@ std::string EncodeFailure(EncodeStatus status, const PalettePicture& picture,
     case EncodeStatus::PictureTooLarge:
       return "the picture is " + std::to_string(picture.width) + " x " +
              std::to_string(picture.height) +
-             " pixels; FR pictures are at most 2040 pixels (255 tiles) each way";
+             " pixels; FR pictures are at most " + std::to_string(FR_MAX_PIXELS_EACH_WAY) +
+             " pixels (" + std::to_string(FR_MAX_TILES_EACH_WAY) + " tiles) each way";
     case EncodeStatus::IndexTooHigh:
       return "the picture uses palette index " + std::to_string(picture.HighestIndex()) +
-             "; FR pictures use indices 0 to 16 only (move the colours in use to the start "
+             "; FR pictures use indices 0 to " + std::to_string(FIRST_REFUSED_INDEX - 1) +
+             " only (move the colours in use to the start "
              "of the palette" + (paletteGiven ? std::string(")") : ", or give --palette)");
     case EncodeStatus::NoWorkMemory: return "out of memory";
     case EncodeStatus::CannotWrite: return "cannot write " + output;
@@ -333,7 +335,7 @@ class ConverterChoice : public SaveOptionsSource {
 
 std::string PaletteList(const MappedPicture& mapped) {
   std::string list;
-  for (size_t i = 0; i < mapped.picture.palette.size() && i < FR_ENTRIES_MAX; ++i) {
+  for (size_t i = 0; i < mapped.picture.palette.size() && i < FR_PALETTE_ENTRIES; ++i) {
     if (!list.empty()) list += " ";
     list += i == 0 && mapped.transparent ? "transparent" : ColourText(mapped.picture.palette[i]);
   }
@@ -788,7 +790,7 @@ int RunEncode(int argc, char** argv) {
       case 'm':
         if (!ParseMode(optarg, choice.mode))
           return UsageError(std::string("unknown mode '") + optarg +
-                            "' (0, 1, 2, 4, 5, 6, 7 or auto)");
+                            "' (" + FrModeCodes() + " or auto)");
         break;
       case 'c':
         if (!ParseChannel(optarg, choice.channel))
