@@ -88,6 +88,10 @@ static_assert(FR_MODE_TRAITS[FR_COLOUR16_PACKED].bytesPerTileRow * 8 ==
 
 constexpr bool IsFrMode(unsigned code) { return code < 8 && FR_MODE_TRAITS[code].assigned; }
 
+// The tiles that a side of `pixels` takes, and the pixels of those whole tiles.
+constexpr uint32_t TilesFor(uint32_t pixels) { return (pixels + FR_TILE_SIZE - 1) / FR_TILE_SIZE; }
+constexpr uint32_t PaddedToTiles(uint32_t pixels) { return TilesFor(pixels) * FR_TILE_SIZE; }
+
 // Every FR mode, in the order of the codes.
 inline constexpr FrMode FR_ALL_MODES[] = {
     FR_MONO2,           FR_GREY4,          FR_GREY3_TRANSPARENT, FR_COLOUR16_PLANAR,

@@ -12,10 +12,6 @@ const RgbQuad* ColourTableOf(const DPImage& image) {
   return reinterpret_cast<const RgbQuad*>(*image.bitmapCell + 1);
 }
 
-uint32_t PaddedToTile(int32_t pixels) {
-  return (static_cast<uint32_t>(pixels) + (FR_TILE_SIZE - 1)) & ~uint32_t{FR_TILE_SIZE - 1};
-}
-
 }  // namespace
 
 FrMode ModeOf(const SaveOptions& options) {
@@ -65,8 +61,8 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   if (!source.Choose(request, options)) return EncodeStatus::Cancelled;
 
   const FrMode mode = ModeOf(options);
-  const uint32_t padW = PaddedToTile(header.biWidth);
-  const uint32_t padH = PaddedToTile(header.biHeight);
+  const uint32_t padW = PaddedToTiles(static_cast<uint32_t>(header.biWidth));
+  const uint32_t padH = PaddedToTiles(static_cast<uint32_t>(header.biHeight));
   const uint32_t tilesAcross = padW / FR_TILE_SIZE;
   const uint32_t tilesDown = padH / FR_TILE_SIZE;
 

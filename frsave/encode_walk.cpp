@@ -16,8 +16,8 @@ size_t EncodeTilesReference(const DPImage& image, FrMode mode, uint8_t* workBuff
   const int32_t height = header.biHeight;
   const uint32_t stride = DibStride(static_cast<uint32_t>(width));
   const uint8_t* rows = *image.pixelCell;
-  const uint32_t padW = (static_cast<uint32_t>(width) + FR_TILE_SIZE - 1) & ~(FR_TILE_SIZE - 1);
-  const uint32_t padH = (static_cast<uint32_t>(height) + FR_TILE_SIZE - 1) & ~(FR_TILE_SIZE - 1);
+  const uint32_t padW = PaddedToTiles(static_cast<uint32_t>(width));
+  const uint32_t padH = PaddedToTiles(static_cast<uint32_t>(height));
   const size_t rowBytes = TraitsOf(mode).bytesPerTileRow;
 
   // SamplePixel: row 0 is the top; what lies beyond the picture reads as index 0.

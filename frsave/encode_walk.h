@@ -188,7 +188,7 @@ template <RowLayout Layout, typename Kernel>
   constexpr size_t tileBytes = RowBytesOf(Layout) * FR_TILE_SIZE;
   const uint32_t x0 = done * FR_TILE_SIZE;
   const uint32_t pixels = width - x0;
-  const uint32_t tiles = (pixels + FR_TILE_SIZE - 1) / FR_TILE_SIZE;
+  const uint32_t tiles = TilesFor(pixels);
   uint8_t staged[FR_TILE_SIZE][groupPixels] = {};
   const uint8_t* stagedRows[FR_TILE_SIZE];
   for (uint32_t r = 0; r < FR_TILE_SIZE; ++r) {
@@ -213,8 +213,8 @@ template <RowLayout Layout, typename Kernel>
   const uint32_t height = static_cast<uint32_t>(header.biHeight);
   const uint32_t stride = DibStride(width);
   const uint8_t* pixelRows = *image.pixelCell;
-  const uint32_t tilesAcross = (width + FR_TILE_SIZE - 1) / FR_TILE_SIZE;
-  const uint32_t tilesDown = (height + FR_TILE_SIZE - 1) / FR_TILE_SIZE;
+  const uint32_t tilesAcross = TilesFor(width);
+  const uint32_t tilesDown = TilesFor(height);
   constexpr size_t rowBytes = RowBytesOf(Layout);
   constexpr size_t tileBytes = rowBytes * FR_TILE_SIZE;
 

@@ -15,8 +15,6 @@ constexpr SaveDialogStep Continue(const char* remark, bool remarkFirst = true) {
   return {remark, remarkFirst, DialogEnd::None};
 }
 
-constexpr int32_t RoundedToTile(int32_t n) { return (n + 7) / 8 * 8; }
-
 void SetEnabled(SaveDialogState& state, SaveDialogButton button, bool enabled) {
   state.buttons[button].enabled = enabled;
 }
@@ -38,11 +36,11 @@ void EnableForChoice(SaveDialogState& state, const SaveModeChoice& choice) {
 void FillSizeText(const BitmapInfoHeader& header, SaveDialogState& state, const char*& remark) {
   const int32_t w = header.biWidth;
   const int32_t h = header.biHeight;
-  if (w % 8 != 0 || h % 8 != 0) {
-    const int32_t w8 = RoundedToTile(w);
-    const int32_t h8 = RoundedToTile(h);
+  if (w % FR_TILE_SIZE != 0 || h % FR_TILE_SIZE != 0) {
+    const int32_t w8 = int32_t(PaddedToTiles(uint32_t(w)));
+    const int32_t h8 = int32_t(PaddedToTiles(uint32_t(h)));
     std::snprintf(state.sizeText, sizeof state.sizeText, SIZE_TEXT_CORRECTED, int{w}, int{h},
-                  int{w8}, int{w8 / 8}, int{h8}, int{h8 / 8});
+                  int{w8}, int{w8 / FR_TILE_SIZE}, int{h8}, int{h8 / FR_TILE_SIZE});
     std::snprintf(state.remark, sizeof state.remark, REMARK_SIZE_CORRECTION, int{w8 - w},
                   int{h8 - h});
     remark = state.remark;
