@@ -40,14 +40,7 @@ class HeaderWriter {
   bool ok_ = true;
 };
 
-size_t ElementBytes(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::Char: return 1;
-    case ElementKind::Short: return 2;
-    case ElementKind::Long: return 4;
-  }
-  return 1;
-}
+size_t ElementBytes(ElementKind kind) { return TraitsOf(kind).bytes; }
 
 // One tile line: a tab, then "0x" and 2, 4 or 8 upper-case digits with a comma for each of
 // the eight little-endian elements, blanks between them, CR LF.
@@ -81,14 +74,7 @@ bool ComposeCSourcePaths(const char* path, CSourcePaths& paths, PathRules rules)
          JoinPath(parts.drive, parts.folder, parts.base, "h", paths.outputPath, rules);
 }
 
-const char* ElementTypeName(ElementKind kind) {
-  switch (kind) {
-    case ElementKind::Char: return "char";
-    case ElementKind::Short: return "short";
-    case ElementKind::Long: return "long";
-  }
-  return "char";
-}
+const char* ElementTypeName(ElementKind kind) { return TraitsOf(kind).cType; }
 
 EncodeStatus WriteCSource(const char* path, const uint8_t* workBuffer, uint32_t padW,
                           uint32_t padH, ElementKind kind, Platform& platform, PathRules rules) {

@@ -12,6 +12,16 @@
 namespace fr {
 
 enum class ElementKind : uint8_t { Char = 0, Short = 1, Long = 2 };
+
+// One tile row per element of a C header: its size and its C type, by ElementKind.
+struct ElementTraits {
+  uint8_t bytes;
+  const char* cType;
+};
+constexpr ElementTraits ELEMENT_TRAITS[3] = {{1, "char"}, {2, "short"}, {4, "long"}};
+constexpr const ElementTraits& TraitsOf(ElementKind kind) {
+  return ELEMENT_TRAITS[static_cast<uint8_t>(kind)];
+}
 enum class GreyChannel : uint8_t { Red = 0, Green = 1, Blue = 2 };
 
 // The grey level that `channel` gives a colour.
@@ -42,6 +52,11 @@ constexpr ElementKind ElementKindOf(FrMode mode) {
          : TraitsOf(mode).bitsPerPixel == 2 ? ElementKind::Short
                                             : ElementKind::Long;
 }
+// An element holds one tile row of its mode.
+static_assert(TraitsOf(ElementKindOf(FR_MONO2)).bytes == TraitsOf(FR_MONO2).bytesPerTileRow);
+static_assert(TraitsOf(ElementKindOf(FR_GREY4)).bytes == TraitsOf(FR_GREY4).bytesPerTileRow);
+static_assert(TraitsOf(ElementKindOf(FR_COLOUR16_PACKED)).bytes ==
+              TraitsOf(FR_COLOUR16_PACKED).bytesPerTileRow);
 // The options that save `mode`; greyChannel and cSource as given.
 SaveOptions OptionsFor(FrMode mode, GreyChannel channel = GreyChannel::Red, bool cSource = false);
 // The offeredKinds bit of the formats that save `mode`: two-level, grey or colour.

@@ -7,12 +7,23 @@ namespace fr {
 
 namespace {
 
-constexpr int ARGUMENT_COUNT = 6;
+// What the template's arguments are, position by position: the one table of them.
+enum class Argument { BaseName, TilesAcross, TilesDown, ElementType };
+constexpr Argument ARGUMENTS[] = {Argument::BaseName,  Argument::TilesAcross,
+                                  Argument::BaseName,  Argument::TilesDown,
+                                  Argument::ElementType, Argument::BaseName};
+constexpr int ARGUMENT_COUNT = sizeof ARGUMENTS / sizeof ARGUMENTS[0];
 
 enum class ArgumentKind { String, Integer };
 
+// `position` counts from 1, as printf's positions do.
+Argument ArgumentAt(int position) { return ARGUMENTS[position - 1]; }
+
 ArgumentKind KindAt(int position) {
-  return position == 2 || position == 4 ? ArgumentKind::Integer : ArgumentKind::String;
+  const Argument argument = ArgumentAt(position);
+  return argument == Argument::TilesAcross || argument == Argument::TilesDown
+             ? ArgumentKind::Integer
+             : ArgumentKind::String;
 }
 
 // Length modifiers as they read in C and in the Windows run-time. Only the ones of 8, 16 and
@@ -240,10 +251,13 @@ size_t ExpandTemplate(const char* text, size_t length, const TemplateArgs& args,
     ++position;
     if (!Expandable(conversion, position)) {
       output.Put(text + at, end - at);
-    } else if (KindAt(position) == ArgumentKind::String) {
-      WriteString(conversion, position == 5 ? args.elementType : args.baseName, output);
     } else {
-      WriteInteger(conversion, position == 2 ? args.tilesAcross : args.tilesDown, output);
+      switch (ArgumentAt(position)) {
+        case Argument::BaseName: WriteString(conversion, args.baseName, output); break;
+        case Argument::ElementType: WriteString(conversion, args.elementType, output); break;
+        case Argument::TilesAcross: WriteInteger(conversion, args.tilesAcross, output); break;
+        case Argument::TilesDown: WriteInteger(conversion, args.tilesDown, output); break;
+      }
     }
     at = end;
   }
