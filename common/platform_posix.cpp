@@ -65,6 +65,11 @@ const int ENDING_SIGNALS[ENDING_SIGNAL_COUNT] = {
     SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,
 };
 
+void FileDescriptor::Reset(int fd) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = fd;
+}
+
 SignalsHeld::SignalsHeld() {
   sigset_t held;
   sigemptyset(&held);

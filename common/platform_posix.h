@@ -77,6 +77,21 @@ class SignalsHeld {
 int HoldPendingName(int folder, const std::string& name);
 void ReleasePendingName(int slot);
 
+// Owns a file descriptor: closed when it goes, or when another takes its place.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() { Reset(-1); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  void Reset(int fd);
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // Removes the temporary files of writes in progress. Async-signal-safe: for a handler of a
 // signal that ends the process.
 void RemovePendingTempFiles();

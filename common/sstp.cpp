@@ -46,6 +46,29 @@ void ComposeSstpRequest(const char* sender, const char* script, SstpRequest& pie
   pieces[7] = Fixed(REQUEST_END);
 }
 
+namespace {
+
+// What was started is undone in reverse when the remark's scope ends, however it ends.
+class SocketSteps {
+ public:
+  explicit SocketSteps(SstpSocket& socket) : socket_(socket) {}
+  ~SocketSteps() {
+    if (open_) socket_.Close();
+    if (started_) socket_.Cleanup();
+  }
+  SocketSteps(const SocketSteps&) = delete;
+  SocketSteps& operator=(const SocketSteps&) = delete;
+  bool Start() { return started_ = socket_.Startup(); }
+  bool Open() { return open_ = socket_.Open(); }
+
+ private:
+  SstpSocket& socket_;
+  bool started_ = false;
+  bool open_ = false;
+};
+
+}  // namespace
+
 void SstpNotifyThrough(SstpSocket& socket, const char* sender, const char* script) {
   // Nothing to say; not worth a connection.
   if (sender == nullptr || script == nullptr) return;
@@ -53,31 +76,19 @@ void SstpNotifyThrough(SstpSocket& socket, const char* sender, const char* scrip
   char reply[SSTP_REPLY_BUFFER_SIZE];
   std::memset(reply, 0, sizeof reply);
 
-  if (!socket.Startup()) return;
+  SocketSteps steps(socket);
+  if (!steps.Start()) return;
   uint8_t address[4] = {};
-  if (!socket.Resolve(address)) {
-    socket.Cleanup();
-    return;
-  }
-  if (!socket.Open()) {
-    socket.Cleanup();
-    return;
-  }
+  if (!socket.Resolve(address) || !steps.Open()) return;
   // One budget for the whole exchange, so that no mix of slow steps adds up to more.
   const Deadline deadline(socket);
-  if (!socket.Connect(address, SSTP_PORT, deadline.RemainingMs())) {
-    socket.Close();
-    socket.Cleanup();
-    return;
-  }
+  if (!socket.Connect(address, SSTP_PORT, deadline.RemainingMs())) return;
   SstpRequest pieces;
   ComposeSstpRequest(sender, script, pieces);
   // A failed or short send is not repeated and does not stop the rest: the mascot takes
   // what arrives, and nothing here depends on it.
   for (const SstpPiece& piece : pieces) socket.Send(piece.bytes, piece.length, deadline.RemainingMs());
   socket.Receive(reply, SSTP_REPLY_ROOM, deadline.RemainingMs());
-  socket.Close();
-  socket.Cleanup();
 }
 
 }  // namespace fr

@@ -29,20 +29,22 @@ std::string NotAFile(const struct stat& info) {
   return kind == "not a regular file" ? kind : "not a regular file but " + kind;
 }
 
-// A regular file opened for reading, never blocking on a pipe or a device; -1 with `error`.
-int OpenInput(const std::string& path, struct stat& info, std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
+// A regular file opened for reading, never blocking on a pipe or a device; none with `error`.
+FileDescriptor OpenInput(const std::string& path, struct stat& info, std::string& error) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) {
     error = std::string("cannot open: ") + std::strerror(errno);
-    return -1;
+    return fd;
   }
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = fstat(fd, &info) != 0 ? std::string("cannot look at: ") + std::strerror(errno)
-                                  : NotAFile(info);
-    close(fd);
-    return -1;
+  if (fstat(fd.get(), &info) != 0) {
+    error = std::string("cannot look at: ") + std::strerror(errno);
+    fd.Reset(-1);
+  } else if (!S_ISREG(info.st_mode)) {
+    error = NotAFile(info);
+    fd.Reset(-1);
+  } else {
+    fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -122,17 +124,14 @@ bool MakeFolders(const std::string& dir, std::string& error) {
 bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& bytes,
                    std::string& error) {
   struct stat info;
-  const int fd = OpenInput(path, info, error);
-  if (fd < 0) return false;
+  const FileDescriptor fd = OpenInput(path, info, error);
+  if (fd.get() < 0) return false;
   if (uint64_t(info.st_size) > limit) {
-    close(fd);
     error = "the file is too large (" + SizeText(uint64_t(info.st_size)) + "; at most " +
             SizeText(limit) + ")";
     return false;
   }
-  const bool read = ReadNeeded(fd, size_t(info.st_size), limit, bytes, error);
-  close(fd);
-  return read;
+  return ReadNeeded(fd.get(), size_t(info.st_size), limit, bytes, error);
 }
 
 bool ReadStandardInput(size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
@@ -147,13 +146,10 @@ bool ReadStandardInput(size_t limit, std::vector<uint8_t>& bytes, std::string& e
 bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& got,
                   uint64_t& length, std::string& error) {
   struct stat info;
-  const int fd = OpenInput(path, info, error);
-  if (fd < 0) return false;
-  const bool read = ReadUpTo(fd, head, room, got);
-  const int readErrno = errno;
-  close(fd);
-  if (!read) {
-    error = std::string("cannot read: ") + std::strerror(readErrno);
+  const FileDescriptor fd = OpenInput(path, info, error);
+  if (fd.get() < 0) return false;
+  if (!ReadUpTo(fd.get(), head, room, got)) {
+    error = std::string("cannot read: ") + std::strerror(errno);
     return false;
   }
   length = uint64_t(info.st_size);
@@ -167,10 +163,7 @@ bool PathExists(const std::string& path) {
 
 bool CheckInputFile(const std::string& path, std::string& error) {
   struct stat info;
-  const int fd = OpenInput(path, info, error);
-  if (fd < 0) return false;
-  close(fd);
-  return true;
+  return OpenInput(path, info, error).get() >= 0;
 }
 
 void RemoveTempFilesOnSignals() {

@@ -1,4 +1,5 @@
 #include "sstp_listener.h"
+#include "platform_posix.h"
 #include "run_files.h"
 #include "shown_text.h"
 
@@ -215,7 +216,8 @@ int RunListener(const ListenOptions& options, FILE* out) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const FileDescriptor listening(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const int server = listening.get();
   if (server < 0) {
     std::fprintf(stderr, "frconv: listen: cannot make a socket: %s\n", std::strerror(errno));
     return 1;
@@ -229,7 +231,6 @@ int RunListener(const ListenOptions& options, FILE* out) {
   if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(server, 8) != 0) {
     const int error = errno;
-    close(server);
     if (error == EADDRINUSE) {
       std::fprintf(stderr, "frconv: listen: port %d is already taken (is a mascot running?)\n",
                    options.port);
@@ -246,7 +247,6 @@ int RunListener(const ListenOptions& options, FILE* out) {
     const std::string pid = std::to_string(getpid()) + "\n";
     if (!files.Plan("the ready file", options.readyFile, "", true, false, error, warning) ||
         !files.Write(options.readyFile, std::vector<uint8_t>(pid.begin(), pid.end()), error)) {
-      close(server);
       std::fprintf(stderr, "frconv: listen: %s\n", EscapeControls(error).c_str());
       return 1;
     }
@@ -307,7 +307,6 @@ int RunListener(const ListenOptions& options, FILE* out) {
     }
   }
   for (const Connection& connection : connections) close(connection.fd);
-  close(server);
   return 0;
 }
 
