@@ -12,6 +12,35 @@ root=$PWD
 
 step() { printf '\n== %s\n' "$*"; }
 
+# The summary line ends the job however it ends: a step that stops it under set -e is named
+# in it, and the job's status is then not 0.
+saves=()
+saved=0
+loaded=0
+failed=()
+remark_count=0
+listener_note=""
+summary_done=""
+print_summary() {
+  local summary="main job: $saved of ${#saves[@]} saves through frsave.dll (7 FR modes and a C header), $loaded of 7 loaded back through frload.dll with every index intact"
+  if [ -n "$listener_note" ]; then summary+=", $listener_note"; else summary+=", $remark_count mascot remarks"; fi
+  if [ -n "${out:-}" ] && [ -f "$out/preview.png" ]; then summary+="; preview ${out#"$root"/}/preview.png"; fi
+  if [ ${#failed[@]} -gt 0 ]; then summary+="; FAILED: ${failed[*]}"; fi
+  if [ -n "${1:-}" ]; then summary+="; STOPPED: $1"; fi
+  echo
+  echo "$summary"
+  summary_done=1
+}
+on_exit() {
+  local status=$?
+  cleanup
+  if [ -z "$summary_done" ]; then print_summary "the job ended early with status $status"; fi
+  if [ "$status" -eq 0 ] && [ ${#failed[@]} -gt 0 ]; then status=1; fi
+  exit "$status"
+}
+cleanup() { :; }
+trap on_exit EXIT
+
 # FR_NATIVE_BUILD, FR_CROSS_BUILD and FR_MAIN_JOB_DIR put the builds and the job's files in
 # other folders than the presets' build/native, build/cross and build/main-job.
 native=${FR_NATIVE_BUILD:-$root/build/native}
@@ -72,7 +101,6 @@ ready=$job/listener.ready
 rm -f "$remarks" "$ready"
 : >"$remarks"
 listener=""
-listener_note=""
 stop_listener() {
   if [ -n "$listener" ]; then
     [ -s "$ready" ] && kill "$(cat "$ready")" 2>/dev/null || true
@@ -85,7 +113,6 @@ cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   wine_env_stop >/dev/null 2>&1 || true
 }
-trap cleanup EXIT
 
 step "mascot remarks on port 11000"
 # The port is shared with the tests of every build on this machine: take their lock first.
@@ -124,9 +151,6 @@ saves=(
   "7 sample-16 7"
   "h sample-16 4,csource"
 )
-saved=0
-loaded=0
-failed=()
 written=()
 for row in "${saves[@]}"; do
   read -r mode picture choice <<<"$row"
@@ -189,10 +213,4 @@ step "written to ${out#"$root"/}"
   fi
 done)
 
-summary="main job: $saved of ${#saves[@]} saves through frsave.dll (7 FR modes and a C header), $loaded of 7 loaded back through frload.dll with every index intact"
-if [ -n "$listener_note" ]; then summary+=", $listener_note"; else summary+=", $remark_count mascot remarks"; fi
-summary+="; preview ${out#"$root"/}/preview.png"
-if [ ${#failed[@]} -gt 0 ]; then summary+="; FAILED: ${failed[*]}"; fi
-echo
-echo "$summary"
-[ ${#failed[@]} -eq 0 ]
+print_summary
