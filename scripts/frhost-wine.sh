@@ -12,10 +12,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 frhost=${FRHOST:-$root/build/cross/frhost.exe}
 export WINEPREFIX=${FR_WINEPREFIX:-${XDG_DATA_HOME:-$HOME/.local/share}/frplugins/wine}
-export WINEARCH=win32
-export WINEDEBUG=${WINEDEBUG:--all}
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=wine-prefix.sh
+source "$root/scripts/wine-prefix.sh"
 
 if [ ! -f "$frhost" ]; then
   echo "frhost-wine: no $frhost; build it with: cmake --preset cross && cmake --build --preset cross" >&2
@@ -32,20 +30,6 @@ fi
 
 if [ ! -f "$WINEPREFIX/.fr-ready" ]; then
   echo "frhost-wine: setting up the Wine prefix $WINEPREFIX" >&2
-  mkdir -p "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-  for font in 'ＭＳ Ｐゴシック:IPAPGothic' 'ＭＳ ゴシック:IPAGothic'; do
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-      /v "${font%%:*}" /t REG_SZ /d "${font#*:}" /f >/dev/null 2>&1
-  done
-  wineserver -w
-  # Ready only once the settings read back: a failed boot or reg add is tried again.
-  if wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-    /v 'ＭＳ Ｐゴシック' 2>/dev/null | grep -q IPAPGothic; then
-    touch "$WINEPREFIX/.fr-ready"
-  else
-    echo "wine: the prefix $WINEPREFIX could not be set up" >&2
-  fi
+  wine_prefix_prepare || exit 1
 fi
 exec wine "$frhost" "$@"

@@ -5,10 +5,8 @@
 
 : "${FR_WINE_STATE:=${FR_BUILD_DIR:-$(pwd)}/wine-session}"
 export WINEPREFIX="${FR_WINEPREFIX:-$FR_WINE_STATE/prefix}"
-export WINEARCH=win32
-export WINEDEBUG=-all
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=../../scripts/wine-prefix.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh"
 
 # Becomes a daemon with nothing of ours open: an inherited descriptor (a test's output, a
 # lock) would otherwise stay held for as long as the daemon lives. It replaces the shell that
@@ -28,22 +26,7 @@ wine_env_start() {
   flock 9
   if [ ! -f "$WINEPREFIX/.fr-ready" ]; then
     rm -rf "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-    # frsave's dialog asks for "ＭＳ Ｐゴシック"; IPA P Gothic stands in for it.
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-      /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f >/dev/null 2>&1
-    wineserver -w
-    # Ready only once the settings read back: a failed boot or reg add is tried again.
-    if wine reg query 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-      /v 'ＭＳ Ｐゴシック' 2>/dev/null | grep -q IPAPGothic &&
-      wine reg query 'HKCU\Software\Wine\X11 Driver' /v Managed 2>/dev/null | grep -q 'REG_SZ *N'; then
-      touch "$WINEPREFIX/.fr-ready"
-    else
-      echo "wine: the prefix $WINEPREFIX could not be set up" >&2
-    fi
+    wine_prefix_prepare unmanaged || true
   fi
   local pidfile="$FR_WINE_STATE/xvfb.pid" displayfile="$FR_WINE_STATE/display"
   if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
