@@ -16,6 +16,7 @@
 #include "palette_mapping.h"
 #include "picture.h"
 #include "platform_posix.h"
+#include "picture_reader.h"
 
 namespace {
 

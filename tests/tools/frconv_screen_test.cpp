@@ -10,6 +10,7 @@
 #include "png_codec.h"
 #include "test_support.h"
 #include "tool_support.h"
+#include "picture_reader.h"
 
 namespace fr::tooltest {
 namespace {

@@ -18,6 +18,7 @@
 #include "host_picture.h"
 #include "picture.h"
 #include "png_codec.h"
+#include "picture_reader.h"
 
 namespace fr::tools {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "picture.h"
 #include "tool_files.h"
+#include "picture_reader.h"
 
 using namespace fr::tools;
 

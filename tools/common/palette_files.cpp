@@ -4,6 +4,7 @@
 
 #include "fr_format.h"
 #include "png_codec.h"
+#include "picture_reader.h"
 
 namespace fr::tools {
 

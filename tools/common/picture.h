@@ -52,12 +52,6 @@ struct SourcePicture {
   bool grey = false;
 };
 
-// Reads a PNG or BMP file in any of the forms above, telling them apart by their first bytes.
-// False with a one-line reason in `error` (what is wrong and, where there is one, what to do)
-// for damaged files and for forms no FR picture can come from (16-bit PNG channels, say).
-bool ReadSourcePicture(const uint8_t* bytes, size_t size, SourcePicture& picture,
-                       std::string& error);
-
 // Whether width and height are acceptable to a reader; `error` says why not.
 bool CheckPictureSize(int64_t width, int64_t height, std::string& error);
 

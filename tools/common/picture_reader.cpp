@@ -1,6 +1,6 @@
 // The one entry point for pictures of either file kind.
 #include "bmp_codec.h"
-#include "picture.h"
+#include "picture_reader.h"
 #include "png_codec.h"
 
 namespace fr::tools {

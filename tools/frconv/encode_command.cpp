@@ -27,6 +27,7 @@
 #include "tool_paths.h"
 
 #include "frconv_commands.h"
+#include "picture_reader.h"
 
 namespace fr::tools {
 namespace {

@@ -23,6 +23,7 @@
 #include "run_files.h"
 #include "tool_files.h"
 #include "tool_paths.h"
+#include "picture_reader.h"
 
 namespace fr::tools {
 
