@@ -153,9 +153,8 @@ template <int Bytes>
   a = low;
 }
 
-// As above. The shift up is a shift with AVX2 too: as a multiply, on pipes that the shifts and
-// shuffles leave idle, it measured 5-7 % slower in the 4-plane walks once their groups
-// overlapped, its 3 cycles lying on the chain of each exchange.
+// As above. The shift up is a shift with AVX2 too: a multiply, on pipes that the shifts and
+// shuffles leave idle, would lay its 3 cycles on the chain of each exchange.
 template <int Shift>
 [[gnu::always_inline]] FR_TARGET_AVX2 inline void Exchange(__m256i& a, __m256i& b) {
   const __m256i t = _mm256_and_si256(_mm256_xor_si256(_mm256_srli_epi16(b, Shift), a),

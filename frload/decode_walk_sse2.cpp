@@ -31,8 +31,8 @@ FR_TARGET_SSE2 inline void StoreRow(uint8_t* top, size_t width, size_t row, __m1
 // pixels: the bytes doubled three times, by unpacks with themselves, give each row's byte four
 // times over in a 32-bit lane, and one word shuffle puts both tiles' lanes of a row in place.
 // Each byte is then kept to its pixel's bit and made 0 or 1 by the lesser of it and 1. That is
-// 18 shuffles for two tiles but short chains, and measured faster than a network of exchanges
-// (about 10 against 12 cycles a pair), in both the 64-bit and the 32-bit build.
+// 18 shuffles for two tiles but short chains, and so faster than a network of exchanges, whose
+// steps all wait on one another, in both the 64-bit and the 32-bit build.
 FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* top,
                                                     size_t width) {
   const __m128i rows = Load(in);  // rows 0-7 of the left tile, then of the right one
@@ -64,7 +64,7 @@ FR_TARGET_SSE2 inline void DecodeTwoTilesOfOnePlane(const uint8_t* in, uint8_t* 
 // k0), the even rows in one register and the odd ones in the other, two bits to each. A group
 // is several pairs side by side through each step, as for four planes below: two registers a
 // pair leave room for four pairs with 16 vector registers and two with 8 (the 32-bit build), the
-// most that measured faster.
+// most that fit without spills.
 struct TwoPlaneRegisters {
   __m128i a, b;
 };
@@ -125,8 +125,8 @@ struct FourPlaneRegisters {
 
 // The walk is bound by the instructions it issues more than by their chains: with 16 vector
 // registers (x86-64), a group is two pairs, side by side through each step, so that the loop's
-// and the stores' address arithmetic is shared by twice the pixels. The 32-bit build has 8, and
-// the two pairs' spills made its walk about a quarter slower than one pair at a time.
+// and the stores' address arithmetic is shared by twice the pixels. The 32-bit build has 8,
+// where two pairs would spill more than they share.
 constexpr int FOUR_PLANE_PAIRS = sizeof(void*) == 8 ? 2 : 1;
 using FourPlaneGroup = FourPlaneRegisters[FOUR_PLANE_PAIRS];
 

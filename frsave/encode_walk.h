@@ -164,9 +164,8 @@ struct WordKernel {
 // The first whole groups of `Kernel::GROUP` tiles of a band of eight picture rows (rows[0] its
 // top) into the band's tile data: `Kernel::PackGroup<Layout>(rows, x, out)` packs the group
 // whose pixels start at x. Says how many tiles it packed. (The row pointers are read from the
-// caller's array for every group, since a store through `band` could reach it. Copied to locals
-// first they measured slower at 256 x 256 in this loop, when every kernel took it; the SSE2
-// kernel's own loop copies them, where that measured faster.)
+// caller's array for every group, since a store through `band` could reach it; a kernel that
+// gains from holding them in registers copies them in a loop of its own, as the SSE2 one does.)
 template <RowLayout Layout, typename Kernel>
 [[gnu::always_inline]] inline uint32_t PackGroups(const uint8_t* const* rows, uint32_t tiles,
                                                   uint8_t* band) {

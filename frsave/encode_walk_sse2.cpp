@@ -225,17 +225,16 @@ struct Sse2Kernel {
   }
 
   // The 32-bit build has 8 vector registers, too few to hold two groups beside the work of a
-  // third: there the 2-plane and packed walks measured slower two ahead than one.
+  // third.
   static constexpr bool TWO_AHEAD_FITS = sizeof(void*) == 8;
 
   // The band's `groups` groups (at least `Ahead`), each gathered `Ahead` groups before it is
   // finished. Two ahead where one group's work leaves too little beside the next group's chain:
   // the 2-plane network is a single chain through two registers, and the packed layout's work
-  // is nearly all in its gather. (Measured: the 4-plane and 1-plane walks are no faster two
-  // ahead.) The rows' pointers are copied first: a store through `band` could change the
-  // caller's array as far as the compiler knows, so it read all eight again for every group,
-  // while the copy, which no store can reach, stays in registers (x86-64). Measured 2-4 % less
-  // time for the 4-plane encode, the others unchanged.
+  // is nearly all in its gather; the 4-plane and 1-plane walks gain nothing from it. The rows'
+  // pointers are copied first: a store through `band` could change the caller's array as far
+  // as the compiler knows, so it would read all eight again for every group, while the copy,
+  // which no store can reach, stays in registers (x86-64).
   template <RowLayout Layout, uint32_t Ahead>
   [[gnu::always_inline]] FR_TARGET_SSE2 static void PackAhead(const uint8_t* const* bandRows,
                                                               uint32_t groups, uint8_t* band) {
