@@ -119,7 +119,7 @@ step "mascot remarks on port 11000"
 # A port that is still taken after that belongs to a real mascot, which gets the remarks.
 (
   set +e
-  flock -o -w 600 /tmp/fr-sstp-port-11000.lock "$frconv" listen --ready-file "$ready" | tee -a "$remarks"
+  bash scripts/with-port-lock.sh -w 600 "$frconv" listen --ready-file "$ready" | tee -a "$remarks"
   exit "${PIPESTATUS[0]}"
 ) &
 listener=$!

@@ -6,7 +6,7 @@
 //
 // Run it from the cross build beside the DLLs, under the port lock (the plug-ins remark to the
 // mascot's port):
-//   flock -o /tmp/fr-sstp-port-11000.lock tests/win/wine-run.sh build/cross/fr_wine_timing.exe
+//   bash scripts/with-port-lock.sh tests/win/wine-run.sh build/cross/fr_wine_timing.exe
 #include <windows.h>
 
 #include <algorithm>

@@ -141,7 +141,7 @@ cp "$top/frsave.dll" "$top/frload.dll" "$scratch/wine/"
 for test in frsave_win_test frload_win_test csource_win_test; do
   if [ ! -f "$cross/$test.exe" ]; then fail "$test: no $cross/$test.exe (build the cross preset)"; continue; fi
   cp "$cross/$test.exe" "$scratch/wine/"
-  if FR_BUILD_DIR=$cross flock -o /tmp/fr-sstp-port-11000.lock \
+  if FR_BUILD_DIR=$cross bash scripts/with-port-lock.sh \
       tests/win/wine-run.sh "$scratch/wine/$test.exe" >"$scratch/$test.log" 2>&1; then
     ok "$test with the archive's DLLs ($(grep -o '\[  PASSED  \] [0-9]* tests' "$scratch/$test.log"))"
   else

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "fr_version.h"
 #include "bmp_codec.h"
 #include "png_codec.h"
 #include "test_support.h"
@@ -725,7 +726,7 @@ TEST(FrconvCommandLine, HelpVersionAndUsageErrors) {
   EXPECT_NE(run.out.find("Usage: frconv encode"), std::string::npos);
   run = RunFrconv({"--version"}, dir.path());
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind("frconv 2.11", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind("frconv " FR_VERSION_TEXT, 0), 0u) << run.out;
   const UsageErrorRow rows[] = {
       {{}, "frconv: no command given\n"},
       {{"paint"}, "frconv: unknown command 'paint'\n"},

@@ -42,7 +42,7 @@ check_info() {
   expect_status "info frsave.dll" $status 0
   for line in "  _DPGetInfo  returned 1" "  reserved    left as the host set it" \
     "  pluginKind  0x2001 (writes files: _DPEncode)" "  name        FR 保存プラグイン" \
-    "  filterText  WonderWitch Freya ｲﾒｰｼﾞﾘｿｰｽﾌｧｲﾙ (*.FR)" "  extension   fr" "  version     2.11" \
+    "  filterText  WonderWitch Freya ｲﾒｰｼﾞﾘｿｰｽﾌｧｲﾙ (*.FR)" "  extension   fr" "  version     ${FR_VERSION:?FR_VERSION names the version}" \
     "  exports     _DPGetInfo _DPEncode"; do
     expect_in "info frsave.dll" "$out" "$line"
   done

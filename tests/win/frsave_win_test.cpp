@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "fr_version.h"
 #include "expected_messages.h"
 #include "test_picture.h"
 #include "win_support.h"
@@ -44,7 +45,7 @@ TEST_F(FrsaveTest, GetInfoDescribesAnEncoder) {
     SCOPED_TRACE(testing::Message() << "call " << call);
     ExpectGetInfo(plugin, info, DP_ENCODER);
     EXPECT_STREQ(info.filterText, kFilterSjis);
-    EXPECT_STREQ(info.version, "2.11");
+    EXPECT_STREQ(info.version, FR_VERSION_TEXT);
     EXPECT_GT(std::strlen(info.name), 0u);
     EXPECT_GT(std::strlen(info.notice), 0u);
     EXPECT_GT(std::strlen(info.longName), 0u);

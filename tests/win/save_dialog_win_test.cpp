@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fr_version.h"
 #include "expected_messages.h"
 #include "expected_remarks.h"
 #include "frsave_texts.h"
@@ -183,7 +184,7 @@ const ExpectedItem kItems[] = {
      kCheckBox},
     {kNoId, kStaticClass, L"ファイル名", 93, 36, 42, 12, kInfoText},
     {IDC_FILE_NAME, kStaticClass, L"", 138, 36, 81, 12, kInfoText},
-    {kNoId, kStaticClass, L"Version 2.11  (2001/01/05)", 7, 234, 80, 8, kLeftText},
+    {kNoId, kStaticClass, L"Version " FR_VERSION_TEXT "  (2001/01/05)", 7, 234, 80, 8, kLeftText},
     {kNoId, kStaticClass, L"保存先のﾌｫﾙﾀﾞに bmpcnv.exe で使用する format ﾌｧｲﾙが必要です", 17, 201, 196,
      8, kLeftText},
 };
