@@ -24,8 +24,13 @@ if all_unpacked; then
   exit 0
 fi
 
-# apt-get source needs a deb-src entry; add one beside the system's own lists when none exists.
+# apt-get source needs a deb-src entry; add one beside the system's own lists when none exists
+# (not with --no-system, which changes nothing outside the checkout).
 if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if [ "${1:-}" = --no-system ]; then
+    echo "fetch-sources: apt has no deb-src entry, which apt-get source needs; add one, or run without --no-system" >&2
+    exit 1
+  fi
   echo "fetch-sources: adding Debian source lists"
   $sudo tee /etc/apt/sources.list.d/frplugins-sources.sources >/dev/null <<'LIST'
 Types: deb-src

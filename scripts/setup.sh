@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on Debian 12. Safe to run again: it only
-# installs what is missing, and it asks no questions.
+# installs what is missing, and it asks no questions. With --no-system it changes nothing
+# outside the checkout: it says what the machine lacks and stops, or makes the project's own
+# parts (sources, node modules, the cross build's GoogleTest).
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,11 @@ packages=(
   mednafen nasm xdotool
 )
 
+# --no-system: change nothing outside the checkout (no packages, architectures or locales);
+# say what the machine lacks instead, and stop when it lacks anything.
+no_system=""
+[ "${1:-}" = --no-system ] && no_system=1
+
 missing=()
 have_i386=$(dpkg --print-foreign-architectures | grep -c '^i386$' || true)
 for p in "${packages[@]}"; do
@@ -21,6 +28,18 @@ done
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
+
+if [ -n "$no_system" ]; then
+  lacking=()
+  [ ${#missing[@]} -eq 0 ] || lacking+=("the packages ${missing[*]} (sudo apt-get install ${missing[*]})")
+  locale -a 2>/dev/null | grep -i '^ja_JP\.utf-\?8$' >/dev/null ||
+    lacking+=("the ja_JP.UTF-8 locale (in /etc/locale.gen, then sudo locale-gen)")
+  if [ ${#lacking[@]} -gt 0 ]; then
+    printf 'setup: this machine lacks %s\n' "${lacking[@]}" >&2
+    echo "setup: nothing was changed (--no-system); install them, or run setup.sh without it" >&2
+    exit 1
+  fi
+fi
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
@@ -39,6 +58,7 @@ if ! locale -a 2>/dev/null | grep -i '^ja_JP\.utf-\?8$' >/dev/null; then
 fi
 # The web page's tests drive chromium through playwright-core from npm (no browser download).
 if ! command -v npm >/dev/null; then
+  [ -z "$no_system" ] || { echo "setup: this machine lacks npm (sudo apt-get install npm)" >&2; exit 1; }
   echo "setup: installing npm"
   $sudo apt-get install -y -qq --no-install-recommends npm </dev/null >/dev/null
 fi
@@ -49,7 +69,7 @@ if ! cmp -s "$web/package-lock.json" "$web/node_modules/.frplugins-lock"; then
 fi
 
 # libspng and zlib for the builds that compile them from source (web, and mingw-w64 tools).
-bash "$(dirname "$0")/fetch-sources.sh"
+bash "$(dirname "$0")/fetch-sources.sh" ${no_system:+--no-system}
 
 # GoogleTest for the cross build's test programs (run under Wine), built from Debian's source
 # with the cross toolchain into build/deps/, where the toolchain file looks for packages. Built
