@@ -49,20 +49,11 @@ job=${FR_MAIN_JOB_DIR:-$root/build/main-job}
 
 step "set-up and build"
 bash scripts/setup.sh
-if [ -z "${FR_NATIVE_BUILD:-}" ]; then
-  cmake --preset native >/dev/null
-  cmake --build --preset native
-else
-  cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$native"
-fi
-if [ -z "${FR_CROSS_BUILD:-}" ]; then
-  cmake --preset cross >/dev/null
-  cmake --build --preset cross
-else
-  cmake -S . -B "$cross" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$cross"
-fi
+# Through the presets alone; -B only puts a build in another folder.
+cmake --preset native -B "$native" >/dev/null
+cmake --build "$native"
+cmake --preset cross -B "$cross" >/dev/null
+cmake --build "$cross"
 
 frconv=$native/frconv
 frhost_exe=$cross/frhost.exe

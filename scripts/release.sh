@@ -29,8 +29,8 @@ rm -rf "$out/stage" "$out"/*.zip "$out"/*.deb
 mkdir -p "$out"
 
 echo "== release $version: the plug-ins and frconv.exe (Windows, i686)"
-cmake -S . -B "$out/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.cmake" >/dev/null
+# Through the release presets alone; -B only where FR_RELEASE_DIR puts the builds elsewhere.
+cmake --preset release-windows -B "$out/windows" >/dev/null
 windows_targets=(frsave frload)
 if [ "$with_frconv_exe" -eq 1 ]; then
   if ! ninja -C "$out/windows" -t targets all | grep '^frconv\.exe:' >/dev/null; then
@@ -43,9 +43,8 @@ cmake --build "$out/windows" -j "$jobs" --target "${windows_targets[@]}"
 
 echo "== release $version: frconv and its Debian package (Linux)"
 # Built as the native preset that the tests run (-O2; CPack strips it): GCC 12 at -O3 warns
-# falsely (-Wrestrict) inside std::string.
-cmake -S . -B "$out/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DFR_PLUGIN_DIR="$out/windows" >/dev/null
+# falsely (-Wrestrict) inside std::string. The DLLs come from the Windows part just built.
+cmake --preset release-linux -B "$out/linux" -DFR_PLUGIN_DIR="$out/windows" >/dev/null
 cmake --build "$out/linux" -j "$jobs" --target frconv
 (cd "$out/linux" && cpack -G DEB >/dev/null)
 mv "$out"/linux/frconv_*.deb "$out/"
