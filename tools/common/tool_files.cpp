@@ -108,6 +108,49 @@ void RemoveTempFilesAndEnd(int signal) {
 
 }  // namespace
 
+// Host blocks are plain heap blocks, zero-filled as GlobalAlloc(GMEM_ZEROINIT) gives them.
+void* ToolPlatform::AllocHostBlock(size_t bytes) { return std::calloc(bytes == 0 ? 1 : bytes, 1); }
+void ToolPlatform::FreeHostBlock(void* block) { std::free(block); }
+void* ToolPlatform::AllocScratch(size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+void ToolPlatform::FreeScratch(void* block) { std::free(block); }
+// The converter says what failed itself, from the core's status.
+void ToolPlatform::ShowMessage(const char*, const char*) {}
+
+struct PlatformReadFile {
+  FileDescriptor fd;
+};
+
+PlatformFile* ToolPlatform::OpenRead(const char* path) {
+  struct stat info;
+  std::string error;
+  FileDescriptor fd = OpenInput(path, info, error);
+  if (fd.get() < 0) return nullptr;
+  return reinterpret_cast<PlatformFile*>(new PlatformReadFile{std::move(fd)});
+}
+
+size_t ToolPlatform::Read(PlatformFile* file, void* buffer, size_t bytes) {
+  size_t got = 0;
+  ReadUpTo(reinterpret_cast<PlatformReadFile*>(file)->fd.get(), static_cast<uint8_t*>(buffer),
+           bytes, got);
+  return got;
+}
+
+int64_t ToolPlatform::Length(PlatformFile* file) {
+  struct stat info;
+  return fstat(reinterpret_cast<PlatformReadFile*>(file)->fd.get(), &info) == 0
+             ? int64_t(info.st_size)
+             : -1;
+}
+
+void ToolPlatform::CloseRead(PlatformFile* file) {
+  delete reinterpret_cast<PlatformReadFile*>(file);
+}
+
+PlatformFile* ToolPlatform::CreateBeside(const char*) { return nullptr; }
+bool ToolPlatform::Write(PlatformFile*, const void*, size_t) { return false; }
+bool ToolPlatform::Commit(PlatformFile*, const char*) { return false; }
+void ToolPlatform::Discard(PlatformFile*) {}
+
 PathRules ToolPathRules() { return PathRules::PosixBytes; }
 
 PathRules CorePathRules() { return PathRules::PosixBytes; }

@@ -44,7 +44,13 @@ std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& wide, unsigned codePage);
 std::string ToAnsiCodePage(const std::string& utf8);
 #else
-using ToolPlatform = PosixPlatform;
+// The converter's reads and memory on POSIX: plain calls, nothing counted or made to fail (the
+// tests' PosixPlatform does that). Writes never come here: the core writes into memory
+// (CoreFiles) and the run's destinations are written by ReplaceDestinations.
+class ToolPlatform : public Platform {
+ public:
+  FR_PLATFORM_OVERRIDES
+};
 #endif
 
 // How the user's paths split: bytes with / alone on POSIX; on Windows, where they are UTF-8,
