@@ -1,5 +1,6 @@
 #include "choice.h"
 
+#include "fr_report.h"
 #include "save_mode_choices.h"
 
 namespace fr::tools {
@@ -22,7 +23,7 @@ bool ParseChoice(const std::string& text, HostChoice& choice, std::string& error
     rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
     if (first) {
       if (item.size() != 1 || item[0] < '0' || item[0] > '7' || item[0] == '3') {
-        error = "the choice must begin with an FR mode (0, 1, 2, 4, 5, 6, 7), not '" + item + "'";
+        error = "the choice must begin with an FR mode (" + FrModeCodes() + "), not '" + item + "'";
         return false;
       }
       choice.mode = item[0] - '0';
