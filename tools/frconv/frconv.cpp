@@ -47,9 +47,9 @@ const char USAGE[] =
     "       frconv decode [OPTIONS] FILE.fr...   FR to a 256-colour PNG or BMP\n"
     "       frconv info [-q] FILE.fr...          an FR file's header and whether it is valid\n"
     "       frconv palette [OPTIONS] FILE.fr...  an FR file's palette for game code\n"
+    LISTEN_USAGE
     "       frconv screen [OPTIONS] PICTURE...   WonderSwan tiles, maps and palettes\n"
     "       frconv render [OPTIONS] TILES MAP PALETTES  a screen back to a picture\n"
-    LISTEN_USAGE
     "       frconv --help | --version\n";
 
 const char HELP[] =
