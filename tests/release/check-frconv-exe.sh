@@ -184,6 +184,15 @@ expect "an accented name under code page 932" 0 "" encode -q café.png
 (cd "$scratch/win" && LC_ALL=C.UTF-8 wine "$exe" encode -q -C 絵.png >/dev/null 2>&1)
 [ -f "$scratch/win/絵.h" ] && ok "絵.png made 絵.h under code page 1252" ||
   fail "絵.png made no 絵.h under code page 1252"
+# The guide's batch file, as a Windows user would run it: frconv.exe beside the pictures.
+rm -rf "$scratch/bat" && mkdir -p "$scratch/bat"
+cp "$exe" "$pictures/colour16.png" "$scratch/bat/"
+cp "$pictures/ramp4.png" "$scratch/bat/ramp.png"
+sed -n '/^```bat$/,/^```$/p' "$root/docs/guide.md" | sed '1d;$d' | sed 's/$/\r/' >"$scratch/bat/pictures.bat"
+(cd "$scratch/bat" && wine cmd /c pictures.bat >/dev/null 2>&1)
+if [ -f "$scratch/bat/out/colour16.fr" ] && [ -f "$scratch/bat/out/ramp.fr" ]; then
+  ok "the guide's batch file converts every picture of its folder into out\\"
+else fail "the guide's batch file did not make out\\colour16.fr and out\\ramp.fr"; fi
 # listen is for Linux only, and --help says nothing of it.
 if wine "$exe" --help 2>/dev/null | grep -q listen; then fail "frconv.exe --help lists listen"
 else ok "frconv.exe --help leaves listen out"; fi
