@@ -363,6 +363,35 @@ for guide in docs/guide.md docs/ja/guide.md; do
     fail "$guide: fr_pixel ramp4.fr 3 2 prints '$said', which the guide does not show"
 done
 
+# Every frconv command line a guide shows, run on pictures of the names it gives: each ends
+# well and makes what the guide says.
+shown=$(grep -oh '`frconv [^`]*`' docs/guide.md docs/ja/guide.md | tr -d '`' | LC_ALL=C sort -u)
+while read -r line; do
+  [ -n "$line" ] || continue
+  work=$(mktemp -d "$scratch/shown.XXXXXX")
+  # pic.png: four colours, so that every mode takes it; level.png: whole cells, 4 colours a cell.
+  cp tests/tools/pictures/ramp4.png "$work/pic.png"
+  cp tests/tools/pictures/ramp4.png "$work/level.png"
+  cp samples/format "$work/format"
+  printf 'GIMP Palette\nName: order\n255 0 17\n170 85 34\n85 170 51\n0 255 68\n' >"$work/pal.gpl"
+  made=""
+  case $line in
+    *" listen"*) continue ;;  # the listener waits for remarks; its own tests run it
+    *" decode pic.fr") "$frconv" encode -q -o "$work/pic.fr" "$work/pic.png"; rm "$work/pic.png"; made=pic.png ;;
+    *" info pic.fr"|*" palette pic.fr") "$frconv" encode -q -o "$work/pic.fr" "$work/pic.png" ;;
+    *" render "*) (cd "$work" && "$frconv" screen -q -t colour2 --screens level.png) ;;
+    *" encode -C "*) made=pic.h ;;
+    *" encode "*) made=pic.fr ;;
+    *" screen level.png") made=level.map ;;
+  esac
+  # shellcheck disable=SC2086  # the guide's words, as a shell would split them
+  if (cd "$work" && ${line/#frconv/$frconv} >"$work/said" 2>&1) && { [ -z "$made" ] || [ -f "$work/$made" ]; }; then
+    ok "the guides' $line"
+  else
+    fail "the guides' $line:"; head -5 "$work/said"
+  fi
+done <<<"$shown"
+
 # --- the same bytes from the same commit --------------------------------------------------
 # A second release, from scratch into a folder of its own: its archive has the bytes of the
 # first (the package, built by CPack, is compared for the record).
