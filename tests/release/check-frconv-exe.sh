@@ -18,6 +18,8 @@ fail() { echo "FAIL: $*"; status=1; }
 scratch=$(mktemp -d)
 export FR_WINE_STATE=$scratch/wine
 source "$root/tests/win/wine-env.sh"
+# Both sides say what they say in English here, whatever the locale that Wine runs under.
+export FRCONV_LANG=en
 trap 'wine_env_stop; rm -rf "$scratch"' EXIT
 wine_env_start
 

@@ -811,6 +811,33 @@ TEST_P(FrconvHostile, RefusesOrWritesAndLeavesEveryOtherFileAlone) {
 INSTANTIATE_TEST_SUITE_P(Cases, FrconvHostile, ::testing::ValuesIn(HostileCases()),
                          [](const auto& info) { return info.param.name; });
 
+// Every refusal of the table in Japanese: the catalogue has each message that frconv says in
+// them, and what frconv writes or leaves is the same in either language.
+TEST(FrconvHostileJapanese, EveryRefusalIsSaidInJapanese) {
+  TempDir logs;
+  const std::string untranslated = logs.Path("untranslated");
+  setenv("FRCONV_LANG", "ja", 1);
+  setenv("FRCONV_UNTRANSLATED_LOG", untranslated.c_str(), 1);
+  int refusals = 0;
+  for (const HostileCase& c : HostileCases()) {
+    if (c.status == 0 || c.limits.addressSpace != 0) continue;
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const Folder folder{dir.path()};
+    unsetenv("FRCONV_LANG");
+    c.make(folder);
+    setenv("FRCONV_LANG", "ja", 1);
+    if (HasFatalFailure()) break;
+    const Child run = RunChild(c.arguments, dir.path(), c.limits);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    ++refusals;
+  }
+  unsetenv("FRCONV_LANG");
+  unsetenv("FRCONV_UNTRANSLATED_LOG");
+  EXPECT_GT(refusals, 40);
+  EXPECT_FALSE(test::FileExists(untranslated)) << "said in English only:\n" << Slurp(untranslated);
+}
+
 // ---- interruptions ---------------------------------------------------------------------
 
 // A 2040 x 2040 encode interrupted at random points: the destination is always the old or

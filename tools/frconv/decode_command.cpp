@@ -194,7 +194,7 @@ bool InfoOne(const std::string& input, bool quiet) {
   }
   const size_t described = head.size() < FR_REPORT_HEAD_BYTES ? head.size() : FR_REPORT_HEAD_BYTES;
   const FrReport report = DescribeFr(head.data(), described, length);
-  if (!quiet) Print(stdout, FormatFrReport(report, name), true);
+  if (!quiet) Print(stdout, Said(FormatFrReport(report, name)), true);
   return report.verdict == FrVerdict::Valid;
 }
 

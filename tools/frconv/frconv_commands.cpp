@@ -26,7 +26,7 @@ void Note(const Common& common, const std::string& name, const std::string& text
 
 // The summary of a file made: on standard output, unless that carries a file itself.
 void Report(const Common& common, bool toStandardError, const std::string& text) {
-  if (!common.quiet) Print(toStandardError ? stderr : stdout, text, true);
+  if (!common.quiet) Print(toStandardError ? stderr : stdout, Said(text), true);
 }
 
 bool ReadInput(const std::string& input, std::vector<uint8_t>& bytes, std::string& error) {

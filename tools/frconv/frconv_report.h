@@ -12,6 +12,8 @@ constexpr int EXIT_FAILED = 1;  // a file was refused or could not be made
 constexpr int EXIT_USAGE = 2;
 
 void Print(FILE* stream, const std::string& text, bool keepLineFeeds = false);
+// `text` in the user's language, line by line (texts.h).
+std::string Said(const std::string& text);
 // "frconv: NAME: REASON" on standard error.
 void Fail(const std::string& name, const std::string& reason);
 void Warn(const std::string& name, const std::string& text);
