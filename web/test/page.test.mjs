@@ -158,6 +158,18 @@ async function choose(page, selector) {
   await answered(page, () => page.check(selector));
 }
 
+// The grey levels' channel, where it applies: the page disables it for the colour modes and
+// for pictures that no grey mode takes, where frconv's output does not depend on it.
+async function chooseChannel(page, channel) {
+  if (await page.$eval('#channels', (box) => box.disabled)) {
+    const mode = await page.evaluate(() => chosen('mode'));
+    const greyOffered = await page.evaluate(() => (state.modesTaken & 7) !== 0);
+    assert.ok(!greyOffered || Number(mode) >= 4, `the channel is disabled in mode ${mode}`);
+    return;
+  }
+  await choose(page, `input[name="channel"][value="${channel}"]`);
+}
+
 async function downloadFrom(page, selector) {
   if (await page.isDisabled(selector)) return null;
   // Now and then chromium drops a download started right after another one; the user clicks
@@ -175,7 +187,7 @@ async function downloadFrom(page, selector) {
 async function setTemplate(page, path) {
   await page.setInputFiles('#format-file', path);
   await page.waitForFunction(
-    (length) => state.template && state.template.length === length,
+    (length) => state.template && state.template.original.length === length,
     readFileSync(path).length,
   );
 }
@@ -205,8 +217,7 @@ check(
         assert.equal(want.status, 0, `${c.name} ${name}: ${want.err}`);
         await openInPage(page, name, readFileSync(picture));
         await choose(page, `input[name="mode"][value="${mode}"]`);
-        await choose(page, `input[name="channel"][value="${channel}"]`);
-        await choose(page, `input[name="output"][value="${cSource ? 'c' : 'fr'}"]`);
+        await chooseChannel(page, channel);
         const label = `${c.name} from ${name}`;
         if (cSource) {
           assert.deepEqual(
@@ -246,7 +257,7 @@ check(
     });
     await answered(page, () => page.click('#format-reset'));
     assert.deepEqual(
-      Buffer.from(await page.evaluate(() => Array.from(state.template))),
+      Buffer.from(await page.evaluate(() => Array.from(state.template.original))),
       readFileSync(join(ROOT, 'samples/format')),
     );
     if (!supportsPalette)
@@ -274,9 +285,6 @@ check(
       ['grey8.png', 'auto'],
       ['rgb24.bmp', 'auto'],
     ];
-    if (await page.isVisible('#picture-panel'))
-      await choose(page, 'input[name="output"][value="fr"]');
-    else await page.check('input[name="output"][value="fr"]');
     for (const [name, mode, source] of refused) {
       const path = join(PICTURES, source || name);
       const run = (m) => native(['encode', '-m', m, '-c', 'R', '--', name], { [name]: path });
