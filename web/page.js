@@ -98,7 +98,8 @@ function startJob(work) {
     } finally {
       if (--running === 0) {
         delete document.body.dataset.busy;
-        for (const group of document.querySelectorAll('.downloads')) group.classList.remove('waiting');
+        for (const group of document.querySelectorAll('.downloads'))
+          group.classList.remove('waiting');
         state.saveWaiting = false;
         renderStatus();
         const waiting = waitingForJobs;
@@ -175,7 +176,10 @@ function renderStatus() {
   else if (workerState === 'starting') key = 'starting';
   else if (state.shown) ({ statusKey: key, statusValues: values } = state.shown);
   line.textContent = text(key, values);
-  line.classList.toggle('error', key === 'failed' || key === 'pictureRefused' || key === 'frRefused');
+  line.classList.toggle(
+    'error',
+    key === 'failed' || key === 'pictureRefused' || key === 'frRefused',
+  );
   line.dataset.key = key;
 }
 
@@ -283,7 +287,8 @@ function updateModes() {
   for (const input of document.querySelectorAll('input[name="mode"]')) {
     const offered = input.value === 'auto' || (state.modesTaken & (1 << Number(input.value))) !== 0;
     input.disabled = !offered;
-    if (!offered && input.checked) document.querySelector('input[name="mode"][value="auto"]').checked = true;
+    if (!offered && input.checked)
+      document.querySelector('input[name="mode"][value="auto"]').checked = true;
   }
   updateChannels();
 }
@@ -431,7 +436,9 @@ function showPrinted(id, printed, status) {
   );
   printed.forEach(({ stream, line }, i) => {
     if (i > 0) pre.append('\n');
-    pre.append(Object.assign(document.createElement('span'), { className: stream, textContent: line }));
+    pre.append(
+      Object.assign(document.createElement('span'), { className: stream, textContent: line }),
+    );
   });
 }
 
@@ -502,7 +509,8 @@ function renderFr(shown) {
 function renderTemplateProblem() {
   const unwritable = state.template && state.template.unwritable;
   $('format-problem').hidden = !unwritable;
-  if (unwritable) $('format-problem').textContent = text('unencodable', { chars: unwritable.join(' ') });
+  if (unwritable)
+    $('format-problem').textContent = text('unencodable', { chars: unwritable.join(' ') });
 }
 
 // ---- the preview ---------------------------------------------------------------------
@@ -545,7 +553,11 @@ function drawPreview() {
       .getContext('2d')
       .putImageData(
         new ImageData(
-          new Uint8ClampedArray(preview.pixels.buffer, preview.pixels.byteOffset, preview.pixels.length),
+          new Uint8ClampedArray(
+            preview.pixels.buffer,
+            preview.pixels.byteOffset,
+            preview.pixels.length,
+          ),
           width,
           height,
         ),
@@ -639,9 +651,7 @@ function useTemplate(bytes, convert = true) {
 function templateRequest() {
   const t = state.template;
   if (!t) return null;
-  return t.edited
-    ? { text: t.text, encoding: t.encoding, crLf: t.crLf }
-    : { bytes: t.original };
+  return t.edited ? { text: t.text, encoding: t.encoding, crLf: t.crLf } : { bytes: t.original };
 }
 
 function templateChanged() {
@@ -649,7 +659,8 @@ function templateChanged() {
   if (t.text === state.lastTemplateText && !t.encodingChanged) return;
   state.lastTemplateText = t.text;
   t.encodingChanged = false;
-  if (state.file && state.file.kind === 'picture') startJob((current) => convertPicture(current, false));
+  if (state.file && state.file.kind === 'picture')
+    startJob((current) => convertPicture(current, false));
 }
 
 // ---- wiring --------------------------------------------------------------------------
@@ -683,7 +694,8 @@ function wire() {
   });
   for (const input of document.querySelectorAll('input[name="channel"]'))
     input.addEventListener('change', () => {
-      if (state.file && state.file.kind === 'picture') startJob((current) => convertPicture(current, false));
+      if (state.file && state.file.kind === 'picture')
+        startJob((current) => convertPicture(current, false));
     });
   $('format').addEventListener('input', () => {
     state.template.text = $('format').value;
@@ -713,7 +725,9 @@ function wire() {
   $('save-fr').addEventListener('click', () => save('fr', 'application/octet-stream'));
   $('save-header').addEventListener('click', () => save('header', 'text/x-c'));
   $('save-palette').addEventListener('click', () => save('palette', 'text/x-c'));
-  $('save-palette-bin').addEventListener('click', () => save('paletteBin', 'application/octet-stream'));
+  $('save-palette-bin').addEventListener('click', () =>
+    save('paletteBin', 'application/octet-stream'),
+  );
   $('save-png').addEventListener('click', () => save('png', 'image/png'));
   $('lang-ja').addEventListener('click', () => setLanguage('ja'));
   $('lang-en').addEventListener('click', () => setLanguage('en'));
@@ -724,11 +738,16 @@ async function start() {
   const preferred = (navigator.languages || [navigator.language || 'en'])[0] || 'en';
   const stored = storedLanguage();
   const language =
-    stored === 'ja' || stored === 'en' ? stored : preferred.toLowerCase().startsWith('ja') ? 'ja' : 'en';
+    stored === 'ja' || stored === 'en'
+      ? stored
+      : preferred.toLowerCase().startsWith('ja')
+        ? 'ja'
+        : 'en';
   state.language = language;
   setLanguage(language, false);
   const sample = await fetch('format.txt').catch(() => null);
-  state.sampleFormat = sample && sample.ok ? new Uint8Array(await sample.arrayBuffer()) : new Uint8Array();
+  state.sampleFormat =
+    sample && sample.ok ? new Uint8Array(await sample.arrayBuffer()) : new Uint8Array();
   useTemplate(state.sampleFormat, false);
   // Kept by the browser after a first visit, so that the page starts without the network.
   if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});

@@ -33,9 +33,11 @@ const TEXTS = {
     canvas: 'WonderSwan での見え方（{zoom} 倍）',
     zoom: '拡大',
     grid: 'タイルの格子',
-    paddingNote: '斜線はタイルに揃えるために足した部分（パレット番号 0）です。ピンクの市松模様は透明です。',
+    paddingNote:
+      '斜線はタイルに揃えるために足した部分（パレット番号 0）です。ピンクの市松模様は透明です。',
     noTiles: 'この FR ファイルにはタイルがひとつもないので、見せる画像がありません。',
-    transparentNote: 'モード {mode} ではパレット番号 0 が透明色になるので、この画像のパレット番号 0 の {count} 画素は透明になります。',
+    transparentNote:
+      'モード {mode} ではパレット番号 0 が透明色になるので、この画像のパレット番号 0 の {count} 画素は透明になります。',
     frInfo: 'FR ファイルの中身（frconv info）',
     valid: '正しい FR ファイルです',
     invalid: '読み込めない FR ファイルです',
@@ -99,7 +101,8 @@ const TEXTS = {
     canvas: 'The picture as the WonderSwan shows it, zoomed {zoom} times',
     zoom: 'Zoom',
     grid: 'Tile grid',
-    paddingNote: 'Hatched: the padding to whole tiles (palette index 0). Pink chequer: transparent.',
+    paddingNote:
+      'Hatched: the padding to whole tiles (palette index 0). Pink chequer: transparent.',
     noTiles: 'This FR file holds no tiles: there is no picture to show.',
     transparentNote:
       'Mode {mode} makes palette entry 0 transparent: the {count} pixels of entry 0 in this picture show as transparent.',

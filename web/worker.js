@@ -21,7 +21,8 @@ try {
 // whoever looks further (the page says it in its own words).
 ready.then(
   () => self.postMessage({ startup: 'ready' }),
-  (error) => self.postMessage({ startup: 'failed', error: String((error && error.message) || error) }),
+  (error) =>
+    self.postMessage({ startup: 'failed', error: String((error && error.message) || error) }),
 );
 
 const WORK = '/work';
@@ -100,7 +101,8 @@ function shiftJisTable() {
     if (lead >= 0xa0 && lead < 0xe0) continue;
     for (let trail = 0x40; trail <= 0xfc; ++trail) {
       if (trail === 0x7f) continue;
-      const pointer = (lead - (lead < 0xa0 ? 0x81 : 0xc1)) * 188 + trail - (trail < 0x7f ? 0x40 : 0x41);
+      const pointer =
+        (lead - (lead < 0xa0 ? 0x81 : 0xc1)) * 188 + trail - (trail < 0x7f ? 0x40 : 0x41);
       if (pointer >= 8272 && pointer <= 8835) continue;
       const character = decoder.decode(new Uint8Array([lead, trail]));
       if ([...character].length !== 1 || character === '\ufffd') continue;

@@ -25,7 +25,9 @@ const PICTURES = join(ROOT, 'tests/tools/pictures');
 const SCREENSHOT = process.env.FR_WEB_SCREENSHOT || join(ROOT, 'build/web/web.png');
 const PORT = 8741;
 // The page's Japanese texts, read from texts.js as the page has them.
-const TEXTS_JA = new Function(`${readFileSync(join(ROOT, 'web/texts.js'), 'utf8')}; return TEXTS.ja;`)();
+const TEXTS_JA = new Function(
+  `${readFileSync(join(ROOT, 'web/texts.js'), 'utf8')}; return TEXTS.ja;`,
+)();
 const scratch = mkdtempSync(join(tmpdir(), 'fr-web-'));
 
 let checks = [];
@@ -202,9 +204,13 @@ const messages = (page) => page.textContent('#messages');
 
 // Waits until no conversion runs and some answer is on show.
 async function idle(page) {
-  await page.waitForFunction(() => !document.body.dataset.busy && document.body.dataset.ready, null, {
-    timeout: 60000,
-  });
+  await page.waitForFunction(
+    () => !document.body.dataset.busy && document.body.dataset.ready,
+    null,
+    {
+      timeout: 60000,
+    },
+  );
 }
 
 // A static server of `folder` on `port`, answering once this resolves.
@@ -652,9 +658,14 @@ check(
       'colour16.png': readFileSync(join(PICTURES, 'colour16.png')),
       'sample-16.png': readFileSync(join(ROOT, 'samples/sample-16.png')),
     };
-    await page.evaluate((all) => {
-      window.racePictures = Object.entries(all).map(([name, b]) => new File([new Uint8Array(b)], name));
-    }, Object.fromEntries(Object.entries(pictures).map(([n, b]) => [n, Array.from(b)])));
+    await page.evaluate(
+      (all) => {
+        window.racePictures = Object.entries(all).map(
+          ([name, b]) => new File([new Uint8Array(b)], name),
+        );
+      },
+      Object.fromEntries(Object.entries(pictures).map(([n, b]) => [n, Array.from(b)])),
+    );
     await openInPage(page, 'big-a.bmp', pictures['big-a.bmp']);
     let seed = 27;
     const random = (n) => {
@@ -764,10 +775,15 @@ check(
       }
       assert.deepEqual(order, ['lang-ja', 'lang-en', 'open']);
       const bytes = readFileSync(join(ROOT, 'samples/sample-16.png'));
-      const [chooser] = await Promise.all([
-        keys.waitForEvent('filechooser'),
-        keys.keyboard.press('Enter'),
-      ]);
+      // (Now and then the first chooser of a new page goes unreported to playwright: the key
+      // is pressed again then, as a user would.)
+      let chooser = null;
+      for (let attempt = 0; !chooser && attempt < 2; ++attempt)
+        [chooser] = await Promise.all([
+          keys.waitForEvent('filechooser', { timeout: 5000 }).catch(() => null),
+          keys.keyboard.press('Enter'),
+        ]);
+      assert.ok(chooser, 'Enter on "Open a file" opens the file chooser');
       await answered(keys, () =>
         chooser.setFiles({ name: 'sample-16.png', mimeType: 'image/png', buffer: bytes }),
       );
@@ -788,7 +804,8 @@ check(
         ['Enter', 'save-fr', 'fr'],
         ['Space', 'save-header', 'header'],
       ]) {
-        for (let i = 0; i < 10 && (await focused()) !== button; ++i) await keys.keyboard.press('Tab');
+        for (let i = 0; i < 10 && (await focused()) !== button; ++i)
+          await keys.keyboard.press('Tab');
         assert.equal(await focused(), button);
         const [download] = await Promise.all([
           keys.waitForEvent('download'),
@@ -798,7 +815,8 @@ check(
       }
       // The template's box and its chooser open from the keyboard too.
       const tabTo = async (test) => {
-        for (let i = 0; i < 30 && !(await keys.evaluate(test)); ++i) await keys.keyboard.press('Tab');
+        for (let i = 0; i < 30 && !(await keys.evaluate(test)); ++i)
+          await keys.keyboard.press('Tab');
         assert.ok(await keys.evaluate(test), String(test));
       };
       await tabTo(() => document.activeElement.tagName === 'SUMMARY');
@@ -829,7 +847,12 @@ check(
       page.evaluate(() =>
         ['status', 'save-fr', 'save-header', 'save-palette', 'save-palette-bin'].map((id) => {
           const r = document.getElementById(id).getBoundingClientRect();
-          return [id, Math.round(r.left + scrollX), Math.round(r.top + scrollY), Math.round(r.width)];
+          return [
+            id,
+            Math.round(r.left + scrollX),
+            Math.round(r.top + scrollY),
+            Math.round(r.width),
+          ];
         }),
       );
     const before = await where();
@@ -857,7 +880,10 @@ check(
       page.waitForEvent('download', { timeout: 20000 }),
       page.click('#save-header'),
     ]);
-    const template = Buffer.concat([readFileSync(join(ROOT, 'samples/format')), Buffer.from('\r\n/* edited */')]);
+    const template = Buffer.concat([
+      readFileSync(join(ROOT, 'samples/format')),
+      Buffer.from('\r\n/* edited */'),
+    ]);
     const want = nativeFor('sample-16.png', sample, '4', template);
     assert.deepEqual(readFileSync(await download.path()), want.header);
     await idle(page);
@@ -902,7 +928,10 @@ check(
     await idle(page);
     const edited = Buffer.concat([original, shiftJis('/* 追加した行 */')]);
     assert.deepEqual(await header(), nativeFor('colour16.png', picture, '4', edited).header);
-    assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(state.template.used))), edited);
+    assert.deepEqual(
+      Buffer.from(await page.evaluate(() => Array.from(state.template.used))),
+      edited,
+    );
     // A character Shift-JIS has no code for: said beside the template, and no header.
     await page.click('#format');
     await page.keyboard.press('Control+End');
@@ -942,56 +971,63 @@ check(
 
 // ---- what the page says ---------------------------------------------------------------
 
-check('frconv refusing a picture: an error box, whole and wrapped, beside the downloads', async (page) => {
-  await page.setViewportSize({ width: 800, height: 900 });
-  await openInPage(page, 'index17.png', readFileSync(join(PICTURES, 'index17.png')));
-  assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'error');
-  assert.equal(await page.getAttribute('#status', 'data-key'), 'pictureRefused');
-  const box = await page.evaluate(() => {
-    const pre = document.getElementById('messages');
-    return { scroll: pre.scrollWidth, client: pre.clientWidth, colour: getComputedStyle(pre).color };
-  });
-  assert.ok(box.scroll <= box.client, `the message wraps: ${box.scroll} > ${box.client}`);
-  assert.notEqual(box.colour, 'rgb(34, 34, 34)', 'an error does not look like a report');
-  // Facts of a picture frconv read but refused stay; a picture it cannot read has none.
-  assert.ok(await page.isVisible('#picture-facts'));
-  await openInPage(page, 'cut-short.bmp', readFileSync(join(PICTURES, 'cut-short.bmp')));
-  assert.ok(!(await page.isVisible('#picture-facts')));
-  assert.ok(!(await page.isVisible('#choices')));
-  assert.equal(await page.textContent('#picture-name'), 'cut-short.bmp');
-  // A conversion that succeeds reports in a box of its own kind.
-  await openInPage(page, 'colour16.png', readFileSync(join(PICTURES, 'colour16.png')));
-  assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'info');
-  assert.ok(await page.isVisible('#picture-facts'));
-  // A transparent mode for a picture without transparency: a note on what turns clear.
-  assert.ok(!(await page.isVisible('#transparent-note')));
-  await choose(page, 'input[name="mode"][value="6"]');
-  assert.ok(await page.isVisible('#transparent-note'));
-  const clear = await page.evaluate(() => {
-    const p = state.shown.preview;
-    let n = 0;
-    for (let i = 3; i < p.pixels.length; i += 4) if (p.pixels[i] === 0) ++n;
-    return n;
-  });
-  assert.ok(clear > 0 && (await page.textContent('#transparent-note')).includes(` ${clear} `));
-  await openInPage(page, 'convsprite.png', readFileSync(join(PICTURES, 'convsprite.png')));
-  await choose(page, 'input[name="mode"][value="6"]');
-  assert.ok(!(await page.isVisible('#transparent-note')), 'a sprite is transparent already');
-  // The grey channel applies only where a grey mode does.
-  assert.ok(await page.$eval('#channels', (box) => box.disabled));
-  const channelDisabled = () => page.$eval('#channels', (box) => box.disabled);
-  await openInPage(page, 'convgrey.png', readFileSync(join(PICTURES, 'convgrey.png')));
-  assert.ok(!(await channelDisabled()), 'a grey picture in mode 1');
-  // Four colours: frconv chooses mode 4, and mode 1 takes the grey levels of a channel.
-  await openInPage(page, 'ramp4.png', readFileSync(join(PICTURES, 'ramp4.png')));
-  assert.ok(await channelDisabled(), 'ramp4.png in mode 4');
-  await choose(page, 'input[name="mode"][value="1"]');
-  assert.ok(!(await channelDisabled()), 'ramp4.png in mode 1');
-  await choose(page, 'input[name="channel"][value="G"]');
-  assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'warning');
-  assert.ok((await messages(page)).includes('warning'));
-  await choose(page, 'input[name="channel"][value="R"]');
-});
+check(
+  'frconv refusing a picture: an error box, whole and wrapped, beside the downloads',
+  async (page) => {
+    await page.setViewportSize({ width: 800, height: 900 });
+    await openInPage(page, 'index17.png', readFileSync(join(PICTURES, 'index17.png')));
+    assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'error');
+    assert.equal(await page.getAttribute('#status', 'data-key'), 'pictureRefused');
+    const box = await page.evaluate(() => {
+      const pre = document.getElementById('messages');
+      return {
+        scroll: pre.scrollWidth,
+        client: pre.clientWidth,
+        colour: getComputedStyle(pre).color,
+      };
+    });
+    assert.ok(box.scroll <= box.client, `the message wraps: ${box.scroll} > ${box.client}`);
+    assert.notEqual(box.colour, 'rgb(34, 34, 34)', 'an error does not look like a report');
+    // Facts of a picture frconv read but refused stay; a picture it cannot read has none.
+    assert.ok(await page.isVisible('#picture-facts'));
+    await openInPage(page, 'cut-short.bmp', readFileSync(join(PICTURES, 'cut-short.bmp')));
+    assert.ok(!(await page.isVisible('#picture-facts')));
+    assert.ok(!(await page.isVisible('#choices')));
+    assert.equal(await page.textContent('#picture-name'), 'cut-short.bmp');
+    // A conversion that succeeds reports in a box of its own kind.
+    await openInPage(page, 'colour16.png', readFileSync(join(PICTURES, 'colour16.png')));
+    assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'info');
+    assert.ok(await page.isVisible('#picture-facts'));
+    // A transparent mode for a picture without transparency: a note on what turns clear.
+    assert.ok(!(await page.isVisible('#transparent-note')));
+    await choose(page, 'input[name="mode"][value="6"]');
+    assert.ok(await page.isVisible('#transparent-note'));
+    const clear = await page.evaluate(() => {
+      const p = state.shown.preview;
+      let n = 0;
+      for (let i = 3; i < p.pixels.length; i += 4) if (p.pixels[i] === 0) ++n;
+      return n;
+    });
+    assert.ok(clear > 0 && (await page.textContent('#transparent-note')).includes(` ${clear} `));
+    await openInPage(page, 'convsprite.png', readFileSync(join(PICTURES, 'convsprite.png')));
+    await choose(page, 'input[name="mode"][value="6"]');
+    assert.ok(!(await page.isVisible('#transparent-note')), 'a sprite is transparent already');
+    // The grey channel applies only where a grey mode does.
+    assert.ok(await page.$eval('#channels', (box) => box.disabled));
+    const channelDisabled = () => page.$eval('#channels', (box) => box.disabled);
+    await openInPage(page, 'convgrey.png', readFileSync(join(PICTURES, 'convgrey.png')));
+    assert.ok(!(await channelDisabled()), 'a grey picture in mode 1');
+    // Four colours: frconv chooses mode 4, and mode 1 takes the grey levels of a channel.
+    await openInPage(page, 'ramp4.png', readFileSync(join(PICTURES, 'ramp4.png')));
+    assert.ok(await channelDisabled(), 'ramp4.png in mode 4');
+    await choose(page, 'input[name="mode"][value="1"]');
+    assert.ok(!(await channelDisabled()), 'ramp4.png in mode 1');
+    await choose(page, 'input[name="channel"][value="G"]');
+    assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'warning');
+    assert.ok((await messages(page)).includes('warning'));
+    await choose(page, 'input[name="channel"][value="R"]');
+  },
+);
 
 check('an FR file without tiles, several files dropped: the page says so', async (page) => {
   const good = frFromTable['colour-4'];
@@ -1027,7 +1063,9 @@ check('the controls have names: the canvas, the groups, the status line', async 
     downloads: document.querySelector('#picture-panel .downloads').getAttribute('aria-label'),
     live: document.getElementById('status').getAttribute('role'),
     template: document.getElementById('format').getAttribute('aria-label'),
-    legends: [...document.querySelectorAll('fieldset')].map((f) => f.querySelector('legend').textContent),
+    legends: [...document.querySelectorAll('fieldset')].map(
+      (f) => f.querySelector('legend').textContent,
+    ),
     unnamed: [...document.querySelectorAll('button')].filter((b) => !b.textContent.trim()).length,
   }));
   assert.ok(names.canvas && names.canvas.includes(await page.inputValue('#zoom')), names.canvas);
@@ -1041,7 +1079,9 @@ check('the controls have names: the canvas, the groups, the status line', async 
 check('at 390 pixels wide nothing overflows, and the first zoom fits', async (page) => {
   await page.setViewportSize({ width: 390, height: 844 });
   const overflow = () =>
-    page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth);
+    page.evaluate(
+      () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
+    );
   try {
     for (const [name, bytes] of [
       ['sample-16.png', readFileSync(join(ROOT, 'samples/sample-16.png'))],
@@ -1058,7 +1098,10 @@ check('at 390 pixels wide nothing overflows, and the first zoom fits', async (pa
       if (await page.isVisible('#stage')) {
         const fits = await page.evaluate(() => {
           const stage = document.getElementById('stage').getBoundingClientRect();
-          return stage.width <= document.documentElement.clientWidth || Number(document.getElementById('zoom').value) === 1;
+          return (
+            stage.width <= document.documentElement.clientWidth ||
+            Number(document.getElementById('zoom').value) === 1
+          );
         });
         assert.ok(fits, `${name}: the first zoom fits`);
       }
@@ -1068,51 +1111,63 @@ check('at 390 pixels wide nothing overflows, and the first zoom fits', async (pa
   }
 });
 
-check('the transparency chequer: squares of whole zoomed pixels, in colours no grey mode shows', async (page) => {
-  await openInPage(page, 'convsprite.png', readFileSync(join(PICTURES, 'convsprite.png')));
-  await choose(page, 'input[name="mode"][value="6"]');
-  await page.uncheck('#grid');
-  for (const zoom of [1, 3, 5]) {
-    await page.selectOption('#zoom', String(zoom));
-    // The stage's own pixels, from where the browser draws its top left corner.
-    await page.locator('#stage').scrollIntoViewIfNeeded();
-    const box = await page.locator('#stage').boundingBox();
-    const shot = await page.screenshot({
-      clip: { x: Math.round(box.x), y: Math.round(box.y), width: 8 * zoom, height: 8 * zoom },
-    });
-    const { width, height, pixels } = await page.evaluate(async (png) => {
-      const image = await createImageBitmap(new Blob([new Uint8Array(png)], { type: 'image/png' }));
-      const canvas = new OffscreenCanvas(image.width, image.height);
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      return {
-        width: image.width,
-        height: image.height,
-        pixels: Array.from(context.getImageData(0, 0, image.width, image.height).data),
-      };
-    }, Array.from(shot));
-    const alpha = await page.evaluate(() => Array.from(state.shown.preview.pixels.filter((_, i) => i % 4 === 3)));
-    const columns = width / zoom;
-    assert.equal(columns, 8, `zoom ${zoom}`);
-    const colourAt = (x, y) => pixels.slice((y * width + x) * 4, (y * width + x) * 4 + 3).join(',');
-    const clearColours = new Set();
-    for (let py = 0; py < height / zoom; ++py)
-      for (let px = 0; px < columns; ++px) {
-        // Each picture pixel, drawn zoom x zoom, is one colour: nothing of the chequer
-        // crosses a pixel's square.
-        const first = colourAt(px * zoom, py * zoom);
-        for (let dy = 0; dy < zoom; ++dy)
-          for (let dx = 0; dx < zoom; ++dx)
-            assert.equal(colourAt(px * zoom + dx, py * zoom + dy), first, `zoom ${zoom}: pixel ${px},${py}`);
-        if (alpha[py * columns + px] === 0) clearColours.add(first);
+check(
+  'the transparency chequer: squares of whole zoomed pixels, in colours no grey mode shows',
+  async (page) => {
+    await openInPage(page, 'convsprite.png', readFileSync(join(PICTURES, 'convsprite.png')));
+    await choose(page, 'input[name="mode"][value="6"]');
+    await page.uncheck('#grid');
+    for (const zoom of [1, 3, 5]) {
+      await page.selectOption('#zoom', String(zoom));
+      // The stage's own pixels, from where the browser draws its top left corner.
+      await page.locator('#stage').scrollIntoViewIfNeeded();
+      const box = await page.locator('#stage').boundingBox();
+      const shot = await page.screenshot({
+        clip: { x: Math.round(box.x), y: Math.round(box.y), width: 8 * zoom, height: 8 * zoom },
+      });
+      const { width, height, pixels } = await page.evaluate(async (png) => {
+        const image = await createImageBitmap(
+          new Blob([new Uint8Array(png)], { type: 'image/png' }),
+        );
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return {
+          width: image.width,
+          height: image.height,
+          pixels: Array.from(context.getImageData(0, 0, image.width, image.height).data),
+        };
+      }, Array.from(shot));
+      const alpha = await page.evaluate(() =>
+        Array.from(state.shown.preview.pixels.filter((_, i) => i % 4 === 3)),
+      );
+      const columns = width / zoom;
+      assert.equal(columns, 8, `zoom ${zoom}`);
+      const colourAt = (x, y) =>
+        pixels.slice((y * width + x) * 4, (y * width + x) * 4 + 3).join(',');
+      const clearColours = new Set();
+      for (let py = 0; py < height / zoom; ++py)
+        for (let px = 0; px < columns; ++px) {
+          // Each picture pixel, drawn zoom x zoom, is one colour: nothing of the chequer
+          // crosses a pixel's square.
+          const first = colourAt(px * zoom, py * zoom);
+          for (let dy = 0; dy < zoom; ++dy)
+            for (let dx = 0; dx < zoom; ++dx)
+              assert.equal(
+                colourAt(px * zoom + dx, py * zoom + dy),
+                first,
+                `zoom ${zoom}: pixel ${px},${py}`,
+              );
+          if (alpha[py * columns + px] === 0) clearColours.add(first);
+        }
+      assert.ok(clearColours.size > 0);
+      for (const colour of clearColours) {
+        const [r, g, b] = colour.split(',').map(Number);
+        assert.ok(!(r === g && g === b), `zoom ${zoom}: the chequer's ${colour} is not a grey`);
       }
-    assert.ok(clearColours.size > 0);
-    for (const colour of clearColours) {
-      const [r, g, b] = colour.split(',').map(Number);
-      assert.ok(!(r === g && g === b), `zoom ${zoom}: the chequer's ${colour} is not a grey`);
     }
-  }
-});
+  },
+);
 
 // ---- language, start-up ---------------------------------------------------------------
 
@@ -1132,14 +1187,22 @@ check(
       await openInPage(other, 'index17.png', readFileSync(join(PICTURES, 'index17.png')));
       await answered(other, () => other.click('#lang-ja'));
       assert.equal(await other.textContent('#messages-kind'), TEXTS_JA.refused);
-      assert.equal(await other.textContent('#status'), TEXTS_JA.pictureRefused.replace('{name}', 'index17.png'));
+      assert.equal(
+        await other.textContent('#status'),
+        TEXTS_JA.pictureRefused.replace('{name}', 'index17.png'),
+      );
       await other.reload();
       await other.waitForFunction(() => document.body.dataset.started === 'yes');
       assert.equal(await other.getAttribute('html', 'lang'), 'ja');
       // frconv runs in the language chosen: its refusals as the native frconv gives them
       // under a Japanese locale.
       for (const name of ['index17.png', 'cut-short.bmp', 'wide2048.bmp', 'tall2041.png']) {
-        const want = native(['encode', '-m', 'auto', '-c', 'R', '--', name], { [name]: join(PICTURES, name) }, [], JAPANESE);
+        const want = native(
+          ['encode', '-m', 'auto', '-c', 'R', '--', name],
+          { [name]: join(PICTURES, name) },
+          [],
+          JAPANESE,
+        );
         await openInPage(other, name, readFileSync(join(PICTURES, name)));
         assert.equal(await messages(other), said(want), `${name} in Japanese`);
       }
@@ -1153,11 +1216,16 @@ check('a page whose converter is missing says so in its own words', async (page,
   for (const missing of ['frconv.wasm', 'frconv.js']) {
     const site = join(scratch, `site-without-${missing}`);
     mkdirSync(site);
-    for (const name of readdirSync(SITE)) if (name !== missing) copyFileSync(join(SITE, name), join(site, name));
+    for (const name of readdirSync(SITE))
+      if (name !== missing) copyFileSync(join(SITE, name), join(site, name));
     const server = await serve(site, PORT + 1);
-    const { context, page: broken } = await freshPage(browser, PORT + 1, { serviceWorkers: 'block' });
+    const { context, page: broken } = await freshPage(browser, PORT + 1, {
+      serviceWorkers: 'block',
+    });
     try {
-      await broken.waitForFunction(() => !document.getElementById('failure').hidden, null, { timeout: 20000 });
+      await broken.waitForFunction(() => !document.getElementById('failure').hidden, null, {
+        timeout: 20000,
+      });
       const said = await broken.textContent('#failure');
       assert.equal(said, await broken.evaluate(() => TEXTS.en.moduleMissing), missing);
       assert.equal(await broken.getAttribute('#status', 'data-key'), 'failed');
@@ -1165,7 +1233,10 @@ check('a page whose converter is missing says so in its own words', async (page,
       await broken.setInputFiles('#file', join(PICTURES, 'colour16.png'));
       await broken.waitForFunction(() => !document.body.dataset.busy);
       assert.equal(await broken.textContent('#failure'), said);
-      assert.ok(!(await broken.textContent('body')).match(/Aborted|RuntimeError|at \w+ \(/), 'no stack');
+      assert.ok(
+        !(await broken.textContent('body')).match(/Aborted|RuntimeError|at \w+ \(/),
+        'no stack',
+      );
     } finally {
       await context.close();
       await stopServer(server);
@@ -1194,7 +1265,10 @@ check('after a first visit the page starts and converts with no server', async (
     const picture = readFileSync(join(PICTURES, 'colour16.png'));
     await openInPage(offline, 'colour16.png', picture);
     assert.ok(await offline.isHidden('#failure'));
-    assert.deepEqual(await downloadFrom(offline, '#save-fr'), nativeFor('colour16.png', picture, '4').fr);
+    assert.deepEqual(
+      await downloadFrom(offline, '#save-fr'),
+      nativeFor('colour16.png', picture, '4').fr,
+    );
   } finally {
     await context.close();
     if (!stopped) await stopServer(server);
