@@ -1033,10 +1033,9 @@ check('an FR file without tiles, several files dropped: the page says so', async
   const good = frFromTable['colour-4'];
   const noTiles = Buffer.from(good.subarray(0, 48).map((b, i) => (i === 8 || i === 9 ? 0 : b)));
   await openInPage(page, 'no-tiles.fr', noTiles);
-  if (await page.isVisible('#preview-panel')) {
-    assert.ok(await page.isVisible('#no-tiles'));
-    assert.ok(!(await page.isVisible('#zoom')));
-  }
+  assert.ok(await page.isVisible('#no-tiles'));
+  assert.ok(!(await page.isVisible('#zoom')));
+  assert.ok(!(await page.isVisible('#picture')));
   await answered(page, () =>
     page.evaluate((b) => {
       const transfer = new DataTransfer();
