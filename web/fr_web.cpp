@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,8 +43,8 @@ bool ReadMappedPicture(const char* path, SourcePicture& source, MappedPicture& m
          MapColours(source, nullptr, false, mapped, error);
 }
 
-// width, height, highest index
-int32_t pictureFacts[3];
+// width, height, highest index, whether entry 0 stands for the picture's transparent pixels
+int32_t pictureFacts[4];
 
 struct Preview {
   int32_t width;
@@ -68,7 +69,17 @@ EMSCRIPTEN_KEEPALIVE const int32_t* fr_web_picture(const char* path) {
   pictureFacts[0] = source.width;
   pictureFacts[1] = source.height;
   pictureFacts[2] = mapped.picture.HighestIndex();
+  pictureFacts[3] = mapped.transparent ? 1 : 0;
   return pictureFacts;
+}
+
+// The language of frconv's messages from the next command on: the locale variables a C
+// program reads, set as a shell would set them ("ja_JP.UTF-8", "en_US.UTF-8").
+EMSCRIPTEN_KEEPALIVE void fr_web_locale(const char* locale, const char* language) {
+  setenv("LANGUAGE", language, 1);
+  setenv("LC_ALL", locale, 1);
+  setenv("LC_MESSAGES", locale, 1);
+  setenv("LANG", locale, 1);
 }
 
 // The FR file at `path` loaded as frload.dll loads it, in RGBA, the transparent index clear.

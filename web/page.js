@@ -1,58 +1,186 @@
 // The page: hands the user's file to frconv in a worker and shows what comes back. Every
 // decision about FR files is frconv's; the page only arranges and draws.
+//
+// What can be downloaded is always what the page shows: each request to the worker is a job,
+// only the newest job's answer is shown, and a download asked for while a job runs waits for
+// the answer and then saves what it shows, under the names of the file it came from.
 'use strict';
+
+const $ = (id) => document.getElementById(id);
+
+// ---- the worker ----------------------------------------------------------------------
 
 const worker = new Worker('worker.js');
 const pending = new Map();
 let nextId = 1;
+let workerState = 'starting'; // then 'ready' or 'failed'
 
 function ask(request) {
+  if (workerState === 'failed') return Promise.reject(new ConverterMissing());
   const id = nextId++;
   return new Promise((resolve, reject) => {
     pending.set(id, { resolve, reject });
     worker.postMessage({ id, ...request });
   });
 }
+
+class ConverterMissing extends Error {}
+
+// The converter could not be loaded (a file of the build missing, say): said once, in the
+// page's words, and every request waiting is answered with the same.
+function converterFailed(reason) {
+  if (workerState === 'failed') return;
+  workerState = 'failed';
+  state.failure = { reason };
+  for (const waiting of pending.values()) waiting.reject(new ConverterMissing());
+  pending.clear();
+  render();
+}
+
 worker.onmessage = (event) => {
   const answer = event.data;
+  if (answer.startup) {
+    if (answer.startup === 'ready') {
+      workerState = 'ready';
+      renderStatus();
+    } else converterFailed(answer.error);
+    return;
+  }
   const waiting = pending.get(answer.id);
+  if (!waiting) return;
   pending.delete(answer.id);
   if (answer.error) waiting.reject(new Error(answer.error));
   else waiting.resolve(answer);
 };
+// frconv.js itself missing or broken: the worker's script fails before it can say so.
+worker.onerror = (event) => {
+  event.preventDefault();
+  converterFailed(event.message || 'worker');
+};
 
-const $ = (id) => document.getElementById(id);
+// ---- the page's state ----------------------------------------------------------------
+
 const state = {
   language: 'en',
-  name: '',
-  bytes: null,
-  kind: '', // 'picture' or 'fr'
-  facts: null, // the picture's size and highest index
-  modesTaken: 0, // bit m: frconv converts the picture in mode m
-  preview: null, // the FR file's pixels as loaded
+  file: null, // { name, kind: 'picture' or 'fr', bytes: a promise of them }
+  shown: null, // the answer on show, with everything the downloads take from it
+  modesTaken: 0, // bit m: frconv converts the picture on show in mode m
   zoomChosen: false, // the zoom has been set for the file shown
-  outputs: {},
   sampleFormat: null, // the bytes of the sample "format" template
-  template: null, // the bytes of the template in use
-  templateCrLf: true, // its lines end in CR LF, as the plug-in's templates on Windows do
+  // The template in use: the bytes it was opened with, how they read, and the text typed in
+  // the box when it was edited (then written in the same encoding and line ends).
+  template: null, // { original, encoding, crLf, text, edited, used }
+  saveWaiting: false, // a download waits for the running jobs
+  dropNote: null, // { count, name } when several files were dropped
+  failure: null,
+  milliseconds: null,
 };
+
+// ---- jobs ----------------------------------------------------------------------------
+
+let generation = 0; // the newest job
+let running = 0; // jobs not finished
+let waitingForJobs = [];
+
+// Runs `work(current)`; `current()` is true while no newer job has started, and only then
+// may the work show what it got.
+function startJob(work) {
+  const mine = ++generation;
+  ++running;
+  document.body.dataset.busy = 'yes';
+  for (const group of document.querySelectorAll('.downloads')) group.classList.add('waiting');
+  renderStatus();
+  return (async () => {
+    try {
+      await work(() => mine === generation);
+    } catch (error) {
+      if (mine === generation) showFailure(error);
+    } finally {
+      if (--running === 0) {
+        delete document.body.dataset.busy;
+        for (const group of document.querySelectorAll('.downloads'))
+          group.classList.remove('waiting');
+        state.saveWaiting = false;
+        renderStatus();
+        const waiting = waitingForJobs;
+        waitingForJobs = [];
+        for (const resolve of waiting) resolve();
+      }
+    }
+  })();
+}
+
+// Resolves when no job runs: the answer shown is then the newest.
+function settled() {
+  return running === 0 ? Promise.resolve() : new Promise((resolve) => waitingForJobs.push(resolve));
+}
 
 // ---- language ------------------------------------------------------------------------
 
-function text(key) {
-  return TEXTS[state.language][key];
+function text(key, values = {}) {
+  const said = TEXTS[state.language][key];
+  return typeof said === 'string'
+    ? said.replace(/\{(\w+)\}/g, (_, name) => String(values[name] ?? ''))
+    : said;
 }
 
-function setLanguage(language) {
+const LANGUAGE_KEY = 'fr-page-language';
+
+function storedLanguage() {
+  try {
+    return localStorage.getItem(LANGUAGE_KEY);
+  } catch {
+    return null;
+  }
+}
+
+function setLanguage(language, remember = true) {
+  const changed = language !== state.language;
   state.language = language;
+  if (remember)
+    try {
+      localStorage.setItem(LANGUAGE_KEY, language);
+    } catch {
+      // A browser that keeps nothing: the choice lasts until the page is left.
+    }
   document.documentElement.lang = language;
   document.title = text('title');
   for (const element of document.querySelectorAll('[data-text]'))
     element.textContent = text(element.dataset.text);
+  for (const element of document.querySelectorAll('[data-label]'))
+    element.setAttribute('aria-label', text(element.dataset.label));
+  for (const element of document.querySelectorAll('[data-mode-name]'))
+    element.textContent = text('modeNames')[element.dataset.modeName];
   $('lang-ja').setAttribute('aria-pressed', String(language === 'ja'));
   $('lang-en').setAttribute('aria-pressed', String(language === 'en'));
-  if (state.facts) showModes();
-  if (state.kind) showFacts();
+  render();
+  // frconv's own words come in the language chosen too: what is shown is asked for again.
+  if (changed && remember && state.file && workerState !== 'failed') redo();
+}
+
+// The locale frconv runs under, for its messages.
+function locale() {
+  return state.language === 'ja' ? ['ja_JP.UTF-8', 'ja'] : ['en_US.UTF-8', 'en'];
+}
+
+// ---- the status line -----------------------------------------------------------------
+
+// One line, always in its place: the converter failed, a job runs (and a download waits for
+// it), the converter loads, what the answer on show is, or nothing opened yet.
+function renderStatus() {
+  const line = $('status');
+  let key = 'idle';
+  let values = {};
+  if (state.failure) key = 'failed';
+  else if (running > 0) key = state.saveWaiting ? 'waiting' : 'working';
+  else if (workerState === 'starting') key = 'starting';
+  else if (state.shown) ({ statusKey: key, statusValues: values } = state.shown);
+  line.textContent = text(key, values);
+  line.classList.toggle(
+    'error',
+    key === 'failed' || key === 'pictureRefused' || key === 'frRefused',
+  );
+  line.dataset.key = key;
 }
 
 // ---- files ---------------------------------------------------------------------------
@@ -70,25 +198,35 @@ function safeName(name) {
   return cleaned === '' || cleaned === '.' || cleaned === '..' ? 'picture' : cleaned;
 }
 
-async function openFile(file) {
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  state.name = safeName(file.name);
-  state.bytes = bytes;
-  state.kind = /\.fr$/i.test(state.name) ? 'fr' : 'picture';
-  state.facts = null;
+function openFile(file, dropped = null) {
+  const name = safeName(file.name);
+  state.file = {
+    name,
+    kind: /\.fr$/i.test(name) ? 'fr' : 'picture',
+    bytes: file.arrayBuffer().then((buffer) => new Uint8Array(buffer)),
+  };
+  state.dropNote = dropped;
   state.zoomChosen = false;
-  if (state.kind === 'fr') await showFrFile();
-  else await convertPicture(true);
+  return startJob((current) =>
+    state.file.kind === 'fr' ? showFrFile(current) : convertPicture(current, true),
+  );
 }
 
-// The worker itself failed (the module could not be loaded, say): shown where frconv speaks.
+// The file on show asked for again (in another language, say).
+function redo() {
+  if (!state.file) return;
+  startJob((current) =>
+    state.file.kind === 'fr' ? showFrFile(current) : convertPicture(current, false),
+  );
+}
+
 function showFailure(error) {
-  $('messages').textContent = String((error && error.message) || error);
-  $('messages-panel').hidden = false;
+  if (error instanceof ConverterMissing) return render();
+  state.failure = { reason: String((error && error.message) || error), own: true };
+  render();
 }
 
 function download(bytes, name, type) {
-  if (!bytes) return;
   const url = URL.createObjectURL(new Blob([bytes], { type }));
   const link = document.createElement('a');
   link.href = url;
@@ -99,6 +237,17 @@ function download(bytes, name, type) {
   setTimeout(() => URL.revokeObjectURL(url), 10000);
 }
 
+// A download button: after the running jobs, the output of the answer then shown.
+async function save(output, type) {
+  if (running > 0) {
+    state.saveWaiting = true;
+    renderStatus();
+  }
+  await settled();
+  const shown = state.shown;
+  if (shown && shown.outputs[output]) download(shown.outputs[output], shown.names[output], type);
+}
+
 // ---- a picture -----------------------------------------------------------------------
 
 function chosen(name) {
@@ -106,190 +255,300 @@ function chosen(name) {
   return input ? input.value : '';
 }
 
-function showModes() {
+const FR_MODES = [0, 1, 2, 4, 5, 6, 7];
+const TRANSPARENT_MODES = [2, 6, 7];
+
+// The mode list, made once: later answers only enable, disable and check its radios, so the
+// focus stays where the user left it.
+function makeModes() {
   const box = $('modes');
-  const current = chosen('mode') || 'auto';
-  box.replaceChildren(
-    Object.assign(document.createElement('legend'), { textContent: text('mode') }),
-  );
-  const choices = [['auto', text('auto')]];
-  for (const [code, label] of Object.entries(text('modeNames'))) choices.push([code, label]);
-  for (const [value, label] of choices) {
-    const offered = value === 'auto' || (state.modesTaken & (1 << Number(value))) !== 0;
+  for (const value of ['auto', ...FR_MODES.map(String)]) {
     const input = Object.assign(document.createElement('input'), {
       type: 'radio',
       name: 'mode',
       value,
-      disabled: !offered,
-      checked: value === current && offered,
+      checked: value === 'auto',
     });
-    input.addEventListener('change', () => convertPicture(false).catch(showFailure));
+    input.addEventListener('change', () => {
+      updateChannels();
+      if (state.file && state.file.kind === 'picture')
+        startJob((current) => convertPicture(current, false));
+    });
+    const name = document.createElement('span');
+    if (value === 'auto') name.dataset.text = 'auto';
+    else name.dataset.modeName = value;
     const row = document.createElement('label');
-    row.append(input, ' ', label);
+    row.append(input, ' ', name);
     box.append(row);
   }
-  if (!chosen('mode')) box.querySelector('input[value="auto"]').checked = true;
 }
 
-function showFacts() {
-  if (state.kind !== 'picture' || !state.facts) return;
-  const { width, height, highestIndex } = state.facts;
-  $('picture-name').textContent = state.name;
-  $('picture-size').textContent = `${width} × ${height}`;
-  // The size as the FR file holds it: the picture loaded back.
-  const loaded = state.preview;
-  $('picture-padded').textContent = loaded ? `${loaded.width} × ${loaded.height}` : '';
-  $('picture-highest').textContent = text('upTo') + highestIndex;
+function updateModes() {
+  for (const input of document.querySelectorAll('input[name="mode"]')) {
+    const offered = input.value === 'auto' || (state.modesTaken & (1 << Number(input.value))) !== 0;
+    input.disabled = !offered;
+    if (!offered && input.checked)
+      document.querySelector('input[name="mode"][value="auto"]').checked = true;
+  }
+  updateChannels();
 }
 
-function showMessages(results) {
-  const lines = [];
-  for (const result of results)
-    if (result.run) for (const { line } of result.run.printed) lines.push(line);
-  $('messages').textContent = lines.join('\n');
-  $('messages-panel').hidden = lines.length === 0;
+// The grey levels' channel applies only where a grey mode can be chosen or chosen by frconv.
+function updateChannels() {
+  const mode = chosen('mode');
+  const greyOffered = (state.modesTaken & 0b111) !== 0;
+  $('channels').disabled = !greyOffered || (mode !== 'auto' && mode !== '' && Number(mode) >= 4);
 }
-
-const FR_MODES = [0, 1, 2, 4, 5, 6, 7];
 
 // Converts the picture with the current choices into all that can be downloaded: the FR file
-// (which the preview shows), the C header and the palette; the output chosen decides whose
-// messages are shown. Every mode is tried too: the modes offered are those that frconv takes
-// for this picture, as it takes only what the save dialog would offer.
-async function convertPicture(fresh) {
-  $('busy').hidden = false;
-  const input = state.name;
+// (which the preview shows), the C header and the palette. Every mode is tried too: the modes
+// offered are those that frconv takes for this picture, as it takes only what the save
+// dialog would offer.
+async function convertPicture(current, fresh) {
+  const file = state.file;
+  const bytes = await file.bytes;
+  if (!current()) return;
+  const input = file.name;
   const base = baseName(input);
   const mode = fresh ? 'auto' : chosen('mode') || 'auto';
   // The outputs are written beside the picture, under the names the downloads will have.
-  const fr = `${base}.fr`;
-  const header = `${base}.h`;
-  const paletteH = `${base}_palette.h`;
-  const paletteBin = `${base}_palette.bin`;
+  const names = {
+    fr: `${base}.fr`,
+    header: `${base}.h`,
+    palette: `${base}_palette.h`,
+    paletteBin: `${base}_palette.bin`,
+  };
   const channel = chosen('channel') || 'R';
-  const options = ['-m', mode, '-c', channel, '-o', fr];
-  const files = { [input]: state.bytes, format: state.template };
+  const options = ['-m', mode, '-c', channel, '-o', names.fr];
   const steps = FR_MODES.map((code) => ({
     run: ['encode', '-q', '-m', String(code), '-c', channel, '-o', '.mode-trial.fr', '--', input],
   }));
   steps.push(
     { picture: input },
     { run: ['encode', ...options, '--', input] },
-    { preview: fr },
-    { run: ['palette', '-o', paletteH, '--', fr] },
-    { run: ['palette', '-o', paletteBin, '--', fr] },
+    { preview: names.fr },
+    { run: ['palette', '-o', names.palette, '--', names.fr] },
+    { run: ['palette', '-o', names.paletteBin, '--', names.fr] },
+    { run: ['encode', ...options, '-C', '--', input], template: true },
   );
-  steps.push({ run: ['encode', ...options, '-C', '--', input] });
-  let answer;
-  try {
-    answer = await ask({ files, steps, read: [fr, header, paletteH, paletteBin] });
-  } finally {
-    $('busy').hidden = true;
-  }
+  const template = templateRequest();
+  const answer = await ask({
+    files: { [input]: bytes },
+    template,
+    locale: locale(),
+    steps,
+    read: Object.values(names),
+  });
+  if (!current()) return;
   const trials = answer.results.splice(0, FR_MODES.length);
-  state.modesTaken = 0;
+  let modesTaken = 0;
   trials.forEach((trial, i) => {
-    if (trial.run.status === 0) state.modesTaken |= 1 << FR_MODES[i];
+    if (trial.run.status === 0) modesTaken |= 1 << FR_MODES[i];
   });
   const [facts, encoded, preview, paletteHRun, paletteBinRun, cSource] = answer.results;
-  state.facts = facts.picture;
-  state.preview = encoded.run.status === 0 ? preview.preview : null;
-  state.outputs = {
-    fr: answer.outputs[fr],
-    header: cSource.run.status === 0 ? answer.outputs[header] : null,
-    palette: paletteHRun.run.status === 0 ? answer.outputs[paletteH] : null,
-    paletteBin: paletteBinRun.run.status === 0 ? answer.outputs[paletteBin] : null,
+  const ok = (run) => run && run.run && run.run.status === 0;
+  const shownPreview = ok(encoded) ? preview.preview : null;
+  state.template.used = answer.template && answer.template.bytes ? answer.template.bytes : null;
+  state.template.unwritable = answer.template && answer.template.unwritable;
+  state.modesTaken = modesTaken;
+  state.shown = {
+    kind: 'picture',
+    name: input,
+    facts: facts.picture,
+    mode,
+    preview: shownPreview,
+    encoded: encoded.run,
+    cSource: cSource.skipped ? null : cSource.run,
+    unwritable: state.template.unwritable || null,
+    names,
+    outputs: {
+      fr: ok(encoded) ? answer.outputs[names.fr] : null,
+      header: ok(cSource) ? answer.outputs[names.header] : null,
+      palette: ok(encoded) && ok(paletteHRun) ? answer.outputs[names.palette] : null,
+      paletteBin: ok(encoded) && ok(paletteBinRun) ? answer.outputs[names.paletteBin] : null,
+    },
+    statusKey: ok(encoded) ? 'converted' : 'pictureRefused',
+    statusValues: { name: input, mode: shownPreview ? shownPreview.mode : mode },
   };
+  state.failure = null;
   state.milliseconds = { all: answer.milliseconds, encode: encoded.milliseconds };
-  // What frconv says of the output asked for; the FR file behind the preview and the palette
-  // repeat the same refusals.
-  showMessages([chosen('output') === 'c' ? cSource : encoded]);
-  $('fr-panel').hidden = true;
-  $('picture-panel').hidden = false;
-  if (state.facts) {
-    showModes();
-    if (fresh && state.preview) {
-      const autoChoice = document.querySelector(
-        `input[name="mode"][value="${state.preview.mode}"]`,
-      );
-      if (autoChoice && !autoChoice.disabled) autoChoice.checked = true;
-    }
-    showFacts();
-  } else {
-    $('modes').replaceChildren();
-    for (const id of ['picture-size', 'picture-padded', 'picture-highest']) $(id).textContent = '';
-    $('picture-name').textContent = input;
+  updateModes();
+  if (fresh && shownPreview) {
+    const autoChoice = document.querySelector(`input[name="mode"][value="${shownPreview.mode}"]`);
+    if (autoChoice && !autoChoice.disabled) autoChoice.checked = true;
+    updateChannels();
   }
-  $('save-fr').disabled = !state.outputs.fr;
-  $('save-header').disabled = !state.outputs.header;
-  $('save-palette').disabled = !state.outputs.palette;
-  $('save-palette-bin').disabled = !state.outputs.paletteBin;
-  drawPreview(state.facts);
-  document.body.dataset.ready = String(nextId - 1);
+  render();
+  document.body.dataset.ready = String(generation);
 }
 
 // ---- an FR file ----------------------------------------------------------------------
 
-async function showFrFile() {
-  $('busy').hidden = false;
-  const input = state.name;
-  const png = `${baseName(input)}.png`;
-  let answer;
-  try {
-    answer = await ask({
-      files: { [input]: state.bytes },
-      steps: [
-        { run: ['info', '--', input] },
-        { preview: input },
-        { run: ['decode', '-q', '-o', png, '--', input] },
-      ],
-      read: [png],
-    });
-  } finally {
-    $('busy').hidden = true;
-  }
+async function showFrFile(current) {
+  const file = state.file;
+  const bytes = await file.bytes;
+  if (!current()) return;
+  const input = file.name;
+  const names = { png: `${baseName(input)}.png` };
+  const answer = await ask({
+    files: { [input]: bytes },
+    locale: locale(),
+    steps: [
+      { run: ['info', '--', input] },
+      { preview: input },
+      { run: ['decode', '-q', '-o', names.png, '--', input] },
+    ],
+    read: [names.png],
+  });
+  if (!current()) return;
   const [info, preview, decoded] = answer.results;
-  $('picture-panel').hidden = true;
-  $('fr-panel').hidden = false;
-  $('fr-name').textContent = input;
-  $('fr-info').textContent = info.run.printed
+  state.shown = {
+    kind: 'fr',
+    name: input,
+    info: info.run,
+    decoded: decoded.run,
+    preview: preview.preview,
+    names,
+    outputs: { png: decoded.run.status === 0 ? answer.outputs[names.png] : null },
+    statusKey: info.run.status === 0 ? 'frShown' : 'frRefused',
+    statusValues: { name: input },
+  };
+  state.failure = null;
+  render();
+  document.body.dataset.ready = String(generation);
+}
+
+// ---- showing -------------------------------------------------------------------------
+
+// What frconv printed, in a box that says whether it refused, warned or only reported.
+function showPrinted(id, printed, status) {
+  const box = $(`${id}-box`);
+  const pre = $(id);
+  box.hidden = printed.length === 0;
+  pre.replaceChildren();
+  if (printed.length === 0) return;
+  const kind =
+    status !== 0 ? 'error' : printed.some((p) => p.stream === 'err') ? 'warning' : 'info';
+  box.className = `messages ${kind}`;
+  box.dataset.kind = kind;
+  $(`${id}-kind`).textContent = text(
+    kind === 'error' ? 'refused' : kind === 'warning' ? 'warned' : 'said',
+  );
+  printed.forEach(({ stream, line }, i) => {
+    if (i > 0) pre.append('\n');
+    pre.append(
+      Object.assign(document.createElement('span'), { className: stream, textContent: line }),
+    );
+  });
+}
+
+// Everything on show, from the state: after an answer, and in the other language.
+function render() {
+  renderStatus();
+  const failure = $('failure');
+  failure.hidden = !state.failure;
+  if (state.failure)
+    failure.textContent = state.failure.own ? state.failure.reason : text('moduleMissing');
+  $('drop-note').hidden = !state.dropNote;
+  if (state.dropNote) $('drop-note').textContent = text('onlyFirst', state.dropNote);
+  renderTemplateProblem();
+  const shown = state.shown;
+  $('picture-panel').hidden = !shown || shown.kind !== 'picture';
+  $('fr-panel').hidden = !shown || shown.kind !== 'fr';
+  if (!shown) {
+    $('preview-panel').hidden = true;
+    return;
+  }
+  if (shown.kind === 'picture') renderPicture(shown);
+  else renderFr(shown);
+  drawPreview();
+}
+
+function renderPicture(shown) {
+  $('picture-name').textContent = shown.name;
+  const facts = shown.facts;
+  // A picture frconv cannot read has no facts and no choices to make.
+  $('picture-facts').hidden = !facts;
+  $('choices').hidden = !facts;
+  if (facts) {
+    $('picture-size').textContent = `${facts.width} × ${facts.height}`;
+    // The size as the FR file holds it: the picture loaded back.
+    const loaded = shown.preview;
+    $('picture-padded').textContent = loaded ? `${loaded.width} × ${loaded.height}` : '—';
+    $('picture-highest').textContent = text('upTo') + facts.highestIndex;
+  }
+  showPrinted('messages', shown.encoded.printed, shown.encoded.status);
+  if (shown.cSource) showPrinted('format-messages', shown.cSource.printed, shown.cSource.status);
+  else showPrinted('format-messages', [], 0);
+  for (const [id, output] of [
+    ['save-fr', 'fr'],
+    ['save-header', 'header'],
+    ['save-palette', 'palette'],
+    ['save-palette-bin', 'paletteBin'],
+  ])
+    $(id).disabled = !shown.outputs[output];
+}
+
+function renderFr(shown) {
+  $('fr-name').textContent = shown.name;
+  const info = shown.info;
+  $('fr-info').textContent = info.printed
     .filter((p) => p.stream === 'out')
     .map((p) => p.line)
     .join('\n');
-  $('fr-verdict').textContent = text(info.run.status === 0 ? 'valid' : 'invalid');
-  $('fr-verdict').className = info.run.status === 0 ? 'valid' : 'invalid';
-  $('fr-verdict').dataset.status = String(info.run.status);
-  const said = info.run.printed.filter((p) => p.stream === 'err');
-  showMessages([
-    { run: { printed: said.concat(decoded.run.status === 0 ? [] : decoded.run.printed) } },
-  ]);
-  state.preview = preview.preview;
-  state.outputs = { png: decoded.run.status === 0 ? answer.outputs[png] : null };
-  $('save-png').disabled = !state.outputs.png;
-  drawPreview(null);
-  document.body.dataset.ready = String(nextId - 1);
+  const verdict = $('fr-verdict');
+  verdict.textContent = text(info.status === 0 ? 'valid' : 'invalid');
+  verdict.className = info.status === 0 ? 'valid' : 'invalid';
+  verdict.dataset.status = String(info.status);
+  const said = info.printed.filter((p) => p.stream === 'err');
+  const decodeSaid = shown.decoded.status === 0 ? [] : shown.decoded.printed;
+  showPrinted('fr-messages', said.concat(decodeSaid), info.status || shown.decoded.status);
+  $('save-png').disabled = !shown.outputs.png;
+}
+
+function renderTemplateProblem() {
+  const unwritable = state.template && state.template.unwritable;
+  $('format-problem').hidden = !unwritable;
+  if (unwritable)
+    $('format-problem').textContent = text('unencodable', { chars: unwritable.join(' ') });
 }
 
 // ---- the preview ---------------------------------------------------------------------
 
+// The widest the preview may be drawn at a new file's first zoom: the page's column.
+function roomForPreview() {
+  const body = getComputedStyle(document.body);
+  const width =
+    document.body.clientWidth - parseFloat(body.paddingLeft) - parseFloat(body.paddingRight);
+  return Math.max(64, Math.min(640, width));
+}
+
 // Draws the loaded pixels at their own size; the page scales the canvas by whole factors with
 // crisp pixels, and lays the tile grid and the padding marks over it as boxes of their own.
-function drawPreview(facts) {
-  const preview = state.preview;
+function drawPreview() {
+  const shown = state.shown;
+  const preview = shown && shown.preview;
+  const facts = shown && shown.kind === 'picture' ? shown.facts : null;
   $('preview-panel').hidden = !preview;
   if (!preview) return;
+  const { width, height } = preview;
+  // An FR file of no tiles: nothing to draw, and no zoom to choose.
+  const empty = width === 0 || height === 0;
+  $('no-tiles').hidden = !empty;
+  $('preview-body').hidden = empty;
+  if (empty) return;
   if (!state.zoomChosen) {
-    // A new file starts at the largest whole factor that keeps it within about 640 pixels.
-    const largest = Math.max(preview.width, preview.height, 1);
-    $('zoom').value = String(Math.max(1, Math.min(16, Math.floor(640 / largest))));
+    // A new file starts at the largest whole factor that fits the page's column.
+    const largest = Math.max(width, height, 1);
+    $('zoom').value = String(Math.max(1, Math.min(16, Math.floor(roomForPreview() / largest))));
     state.zoomChosen = true;
   }
   const zoom = Number($('zoom').value) || 1;
-  const { width, height } = preview;
   const canvas = $('picture');
-  canvas.width = width;
-  canvas.height = height;
-  if (width > 0 && height > 0)
+  canvas.setAttribute('aria-label', text('canvas', { zoom }));
+  if (state.drawn !== preview) {
+    canvas.width = width;
+    canvas.height = height;
     canvas
       .getContext('2d')
       .putImageData(
@@ -305,11 +564,16 @@ function drawPreview(facts) {
         0,
         0,
       );
+    state.drawn = preview;
+  }
   const px = (n) => `${n * zoom}px`;
   for (const element of [canvas, $('stage'), $('grid-lines')]) {
     element.style.width = px(width);
     element.style.height = px(height);
   }
+  // The chequer's squares are whole zoomed pixels: one pixel from 4 × up, else 2 or 4.
+  const cell = zoom >= 4 ? 1 : zoom >= 2 ? 2 : 4;
+  $('stage').style.setProperty('--cell', px(cell));
   $('grid-lines').hidden = !$('grid').checked;
   $('grid-lines').style.backgroundSize = `${px(8)} ${px(8)}`;
   // The padding: what lies right of and below the picture as it was given.
@@ -330,34 +594,91 @@ function drawPreview(facts) {
   });
   right.hidden = given.width >= width;
   below.hidden = given.height >= height;
+  showTransparentNote(shown, facts);
+}
+
+// A transparent mode makes entry 0 transparent: said when the picture had no transparency of
+// its own, so that some of its pixels turn clear.
+function showTransparentNote(shown, facts) {
+  const note = $('transparent-note');
+  const preview = shown.preview;
+  let clear = 0;
+  if (facts && !facts.transparent && TRANSPARENT_MODES.includes(preview.mode))
+    for (let y = 0; y < facts.height; ++y)
+      for (let x = 0; x < facts.width; ++x)
+        if (preview.pixels[(y * preview.width + x) * 4 + 3] === 0) ++clear;
+  note.hidden = clear === 0;
+  if (clear > 0) note.textContent = text('transparentNote', { mode: preview.mode, count: clear });
 }
 
 // ---- the "format" template ----------------------------------------------------------
 
-// Takes a template's bytes as they are; the text box shows them (Shift-JIS, as the plug-ins'
-// templates are written) and replaces them only when the user edits it.
+// How a template's bytes read: UTF-8 when they are UTF-8 with some character beyond ASCII,
+// else Shift-JIS, as the plug-ins' templates are written.
+function encodingOf(bytes) {
+  if (!bytes.some((b) => b >= 0x80)) return 'shift_jis';
+  try {
+    new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return 'utf-8';
+  } catch {
+    return 'shift_jis';
+  }
+}
+
+// Takes a template's bytes as they are; the box shows them in their encoding, and they are
+// replaced only when the user edits the text.
 function useTemplate(bytes, convert = true) {
-  state.template = bytes;
-  state.templateCrLf = bytes.length === 0 || bytes.includes(13);
-  $('format').value = new TextDecoder('shift_jis').decode(bytes);
-  if (convert && state.kind === 'picture') convertPicture(false).catch(showFailure);
+  const encoding = encodingOf(bytes);
+  state.template = {
+    original: bytes,
+    encoding,
+    crLf: bytes.length === 0 || bytes.includes(13),
+    text: new TextDecoder(encoding).decode(bytes),
+    edited: false,
+    used: bytes,
+    unwritable: null,
+  };
+  $('format').value = state.template.text;
+  $('format-encoding').value = encoding;
+  state.lastTemplateText = state.template.text;
+  renderTemplateProblem();
+  if (convert && state.file && state.file.kind === 'picture')
+    startJob((current) => convertPicture(current, false));
+}
+
+// What the worker writes as "format": the bytes opened, or the text typed, to be written in
+// the encoding of the template it was typed over.
+function templateRequest() {
+  const t = state.template;
+  if (!t) return null;
+  return t.edited ? { text: t.text, encoding: t.encoding, crLf: t.crLf } : { bytes: t.original };
+}
+
+function templateChanged() {
+  const t = state.template;
+  if (t.text === state.lastTemplateText && !t.encodingChanged) return;
+  state.lastTemplateText = t.text;
+  t.encodingChanged = false;
+  if (state.file && state.file.kind === 'picture')
+    startJob((current) => convertPicture(current, false));
 }
 
 // ---- wiring --------------------------------------------------------------------------
 
 function wire() {
+  makeModes();
   for (let factor = 1; factor <= 16; ++factor)
     $('zoom').append(new Option(`${factor} ×`, String(factor), factor === 4, factor === 4));
-  $('zoom').addEventListener('change', () =>
-    drawPreview(state.kind === 'picture' ? state.facts : null),
-  );
-  $('grid').addEventListener('change', () =>
-    drawPreview(state.kind === 'picture' ? state.facts : null),
-  );
+  $('zoom').addEventListener('change', drawPreview);
+  $('grid').addEventListener('change', drawPreview);
   $('file').addEventListener('change', () => {
-    if ($('file').files[0]) openFile($('file').files[0]).catch(showFailure);
+    const file = $('file').files[0];
+    if (file) openFile(file);
+    $('file').value = '';
   });
   const drop = $('drop');
+  // The button, and any click on the drop zone, opens the file chooser.
+  drop.addEventListener('click', () => $('file').click());
   drop.addEventListener('dragover', (event) => {
     event.preventDefault();
     drop.classList.add('over');
@@ -366,42 +687,48 @@ function wire() {
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
     drop.classList.remove('over');
-    if (event.dataTransfer.files[0]) openFile(event.dataTransfer.files[0]).catch(showFailure);
+    const files = event.dataTransfer.files;
+    if (files.length === 0) return;
+    const name = safeName(files[0].name);
+    openFile(files[0], files.length > 1 ? { count: files.length, name } : null);
   });
-  for (const name of ['channel', 'output'])
-    for (const input of document.querySelectorAll(`input[name="${name}"]`))
-      input.addEventListener('change', () => {
-        if (state.kind === 'picture') convertPicture(false).catch(showFailure);
-      });
+  for (const input of document.querySelectorAll('input[name="channel"]'))
+    input.addEventListener('change', () => {
+      if (state.file && state.file.kind === 'picture')
+        startJob((current) => convertPicture(current, false));
+    });
   $('format').addEventListener('input', () => {
-    // An edited template keeps the line ends of the one it was edited from.
-    const text = $('format').value.replace(/\r?\n/g, state.templateCrLf ? '\r\n' : '\n');
-    state.template = new TextEncoder().encode(text);
+    state.template.text = $('format').value;
+    state.template.edited = true;
   });
-  $('format').addEventListener('change', () => {
-    if (state.kind === 'picture') convertPicture(false).catch(showFailure);
+  $('format').addEventListener('change', templateChanged);
+  $('format-encoding').addEventListener('change', () => {
+    const t = state.template;
+    t.encoding = $('format-encoding').value;
+    if (!t.edited) {
+      // The file read anew in the encoding named: its bytes stay as they are.
+      t.text = new TextDecoder(t.encoding).decode(t.original);
+      $('format').value = t.text;
+      state.lastTemplateText = t.text;
+      return;
+    }
+    t.encodingChanged = true;
+    templateChanged();
   });
   $('format-reset').addEventListener('click', () => useTemplate(state.sampleFormat));
+  $('open-format').addEventListener('click', () => $('format-file').click());
   $('format-file').addEventListener('change', async () => {
     const file = $('format-file').files[0];
+    $('format-file').value = '';
     if (file) useTemplate(new Uint8Array(await file.arrayBuffer()));
   });
-  const base = () => baseName(state.name);
-  $('save-fr').addEventListener('click', () =>
-    download(state.outputs.fr, `${base()}.fr`, 'application/octet-stream'),
-  );
-  $('save-header').addEventListener('click', () =>
-    download(state.outputs.header, `${base()}.h`, 'text/x-c'),
-  );
-  $('save-palette').addEventListener('click', () =>
-    download(state.outputs.palette, `${base()}_palette.h`, 'text/x-c'),
-  );
+  $('save-fr').addEventListener('click', () => save('fr', 'application/octet-stream'));
+  $('save-header').addEventListener('click', () => save('header', 'text/x-c'));
+  $('save-palette').addEventListener('click', () => save('palette', 'text/x-c'));
   $('save-palette-bin').addEventListener('click', () =>
-    download(state.outputs.paletteBin, `${base()}_palette.bin`, 'application/octet-stream'),
+    save('paletteBin', 'application/octet-stream'),
   );
-  $('save-png').addEventListener('click', () =>
-    download(state.outputs.png, `${base()}.png`, 'image/png'),
-  );
+  $('save-png').addEventListener('click', () => save('png', 'image/png'));
   $('lang-ja').addEventListener('click', () => setLanguage('ja'));
   $('lang-en').addEventListener('click', () => setLanguage('en'));
 }
@@ -409,10 +736,21 @@ function wire() {
 async function start() {
   wire();
   const preferred = (navigator.languages || [navigator.language || 'en'])[0] || 'en';
-  setLanguage(preferred.toLowerCase().startsWith('ja') ? 'ja' : 'en');
-  const sample = await fetch('format.txt');
-  state.sampleFormat = sample.ok ? new Uint8Array(await sample.arrayBuffer()) : new Uint8Array();
+  const stored = storedLanguage();
+  const language =
+    stored === 'ja' || stored === 'en'
+      ? stored
+      : preferred.toLowerCase().startsWith('ja')
+        ? 'ja'
+        : 'en';
+  state.language = language;
+  setLanguage(language, false);
+  const sample = await fetch('format.txt').catch(() => null);
+  state.sampleFormat =
+    sample && sample.ok ? new Uint8Array(await sample.arrayBuffer()) : new Uint8Array();
   useTemplate(state.sampleFormat, false);
+  // Kept by the browser after a first visit, so that the page starts without the network.
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
   document.body.dataset.started = 'yes';
 }
 

@@ -2,16 +2,28 @@
 // files into the module's in-memory file system, runs its steps in order, and answers with
 // what frconv printed and the files asked for. Nothing leaves the browser.
 'use strict';
-importScripts('frconv.js');
 
 let module = null;
 let printed = [];
-const ready = createFrconv({
-  print: (line) => printed.push({ stream: 'out', line }),
-  printErr: (line) => printed.push({ stream: 'err', line }),
-}).then((instance) => {
-  module = instance;
-});
+let ready;
+try {
+  importScripts('frconv.js');
+  ready = createFrconv({
+    print: (line) => printed.push({ stream: 'out', line }),
+    printErr: (line) => printed.push({ stream: 'err', line }),
+  }).then((instance) => {
+    module = instance;
+  });
+} catch (error) {
+  ready = Promise.reject(error);
+}
+// The page learns at once whether the converter is there; the reason goes with a failure for
+// whoever looks further (the page says it in its own words).
+ready.then(
+  () => self.postMessage({ startup: 'ready' }),
+  (error) =>
+    self.postMessage({ startup: 'failed', error: String((error && error.message) || error) }),
+);
 
 const WORK = '/work';
 
@@ -52,8 +64,8 @@ function run(args) {
 function pictureFacts(path) {
   const pointer = module.ccall('fr_web_picture', 'number', ['string'], [path]);
   if (pointer === 0) return null;
-  const words = module.HEAP32.subarray(pointer >> 2, (pointer >> 2) + 3);
-  return { width: words[0], height: words[1], highestIndex: words[2] };
+  const words = module.HEAP32.subarray(pointer >> 2, (pointer >> 2) + 4);
+  return { width: words[0], height: words[1], highestIndex: words[2], transparent: words[3] !== 0 };
 }
 
 function preview(path) {
@@ -69,22 +81,86 @@ function readIfThere(path) {
   return module.FS.analyzePath(path).exists ? module.FS.readFile(path) : null;
 }
 
+// ---- the template typed in the page, written in the encoding of the one it came from ----
+
+// Shift-JIS as browsers read it (the WHATWG decoder), turned round: every two-byte code the
+// decoder reads, under the first code that reads as the character, as its encoder does
+// (the second copies of NEC's IBM extensions, pointers 8272 to 8835, are never written).
+let shiftJis = null;
+function shiftJisTable() {
+  if (shiftJis) return shiftJis;
+  shiftJis = new Map([
+    ['\u00a5', [0x5c]],
+    ['\u203e', [0x7e]],
+    ['\u2212', [0x81, 0x7c]],
+  ]);
+  const decoder = new TextDecoder('shift_jis');
+  for (let byte = 0xa1; byte <= 0xdf; ++byte)
+    shiftJis.set(decoder.decode(new Uint8Array([byte])), [byte]);
+  for (let lead = 0x81; lead <= 0xfc; ++lead) {
+    if (lead >= 0xa0 && lead < 0xe0) continue;
+    for (let trail = 0x40; trail <= 0xfc; ++trail) {
+      if (trail === 0x7f) continue;
+      const pointer =
+        (lead - (lead < 0xa0 ? 0x81 : 0xc1)) * 188 + trail - (trail < 0x7f ? 0x40 : 0x41);
+      if (pointer >= 8272 && pointer <= 8835) continue;
+      const character = decoder.decode(new Uint8Array([lead, trail]));
+      if ([...character].length !== 1 || character === '\ufffd') continue;
+      if (!shiftJis.has(character)) shiftJis.set(character, [lead, trail]);
+    }
+  }
+  return shiftJis;
+}
+
+// The template's text in `encoding`, its lines ended in CR LF when `crLf`; the characters the
+// encoding cannot write, when there are any, instead of the bytes.
+function encodeTemplate({ text, encoding, crLf }) {
+  const lines = text.replace(/\r\n?/g, '\n');
+  const whole = crLf ? lines.replace(/\n/g, '\r\n') : lines;
+  if (encoding !== 'shift_jis') return { bytes: new TextEncoder().encode(whole) };
+  const table = shiftJisTable();
+  const bytes = [];
+  const unwritable = new Set();
+  for (const character of whole) {
+    const code = character.codePointAt(0);
+    if (code <= 0x80) bytes.push(code);
+    else if (table.has(character)) bytes.push(...table.get(character));
+    else unwritable.add(character);
+  }
+  return unwritable.size ? { unwritable: [...unwritable] } : { bytes: new Uint8Array(bytes) };
+}
+
+// ---- requests ---------------------------------------------------------------------------
+
+// A request: `files` (path -> bytes) to write, `template` (bytes, or the text to write in an
+// encoding) for the file "format", `locale` for frconv's messages, `steps` to run in order
+// (a step marked `template` only when there is a template to use) and `read`, the paths to
+// answer with.
 self.onmessage = async (event) => {
-  const { id, files, steps, read } = event.data;
+  const { id, files, template, locale, steps, read } = event.data;
   const started = performance.now();
   try {
     await ready;
     freshFolders();
+    if (locale) module.ccall('fr_web_locale', null, ['string', 'string'], locale);
     for (const [path, bytes] of Object.entries(files || {})) module.FS.writeFile(path, bytes);
+    let templateAnswer = null;
+    if (template) {
+      templateAnswer = template.bytes ? { bytes: template.bytes } : encodeTemplate(template);
+      if (templateAnswer.bytes) module.FS.writeFile('format', templateAnswer.bytes);
+    }
     const results = steps.map((step) => {
       const begun = performance.now();
-      const result = step.run
-        ? { run: run(step.run) }
-        : step.picture
-          ? { picture: pictureFacts(step.picture) }
-          : step.preview
-            ? { preview: preview(step.preview) }
-            : {};
+      const result =
+        step.template && !(templateAnswer && templateAnswer.bytes)
+          ? { skipped: true }
+          : step.run
+            ? { run: run(step.run) }
+            : step.picture
+              ? { picture: pictureFacts(step.picture) }
+              : step.preview
+                ? { preview: preview(step.preview) }
+                : {};
       result.milliseconds = performance.now() - begun;
       return result;
     });
@@ -99,8 +175,11 @@ self.onmessage = async (event) => {
           .filter(Boolean)
           .map((bytes) => bytes.buffer),
       );
-    self.postMessage({ id, results, outputs, milliseconds: performance.now() - started }, moved);
+    self.postMessage(
+      { id, results, outputs, template: templateAnswer, milliseconds: performance.now() - started },
+      moved,
+    );
   } catch (error) {
-    self.postMessage({ id, error: String((error && error.stack) || error) });
+    self.postMessage({ id, error: String((error && error.message) || error) });
   }
 };

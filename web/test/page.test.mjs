@@ -24,6 +24,10 @@ const FRCONV = join(ROOT, 'build/native/frconv');
 const PICTURES = join(ROOT, 'tests/tools/pictures');
 const SCREENSHOT = process.env.FR_WEB_SCREENSHOT || join(ROOT, 'build/web/web.png');
 const PORT = 8741;
+// The page's Japanese texts, read from texts.js as the page has them.
+const TEXTS_JA = new Function(
+  `${readFileSync(join(ROOT, 'web/texts.js'), 'utf8')}; return TEXTS.ja;`,
+)();
 const scratch = mkdtempSync(join(tmpdir(), 'fr-web-'));
 
 let checks = [];
@@ -35,14 +39,18 @@ function check(name, body) {
 
 // Runs frconv in a fresh folder holding `files` (name -> path or bytes); returns its status,
 // output and the bytes of `read` (names in that folder) that exist afterwards.
-function native(args, files, read = []) {
+function native(args, files, read = [], env = undefined) {
   const folder = mkdtempSync(join(scratch, 'native-'));
   for (const [name, source] of Object.entries(files)) {
     if (typeof source === 'string') copyFileSync(source, join(folder, name));
     else writeFileSync(join(folder, name), source);
   }
   const started = process.hrtime.bigint();
-  const run = spawnSync(FRCONV, args, { cwd: folder, encoding: 'latin1' });
+  const run = spawnSync(FRCONV, args, {
+    cwd: folder,
+    encoding: 'latin1',
+    env: env && { ...process.env, ...env },
+  });
   const milliseconds = Number(process.hrtime.bigint() - started) / 1e6;
   const outputs = {};
   for (const name of read) {
@@ -113,8 +121,8 @@ function readBmp8(bytes) {
   return { width, height: Math.abs(height), palette, indices };
 }
 
-// An 8-bit BMP of the given size whose pixels cycle through indices 0 to 15.
-function makeBmp8(width, height) {
+// An 8-bit BMP of the given size whose pixels cycle through indices 0 to 15 (from `shift`).
+function makeBmp8(width, height, shift = 0) {
   const stride = (width + 3) & ~3;
   const offset = 14 + 40 + 256 * 4;
   const bytes = Buffer.alloc(offset + stride * height);
@@ -133,7 +141,7 @@ function makeBmp8(width, height) {
     bytes[54 + i * 4 + 2] = (i * 53) & 255;
   }
   for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x) bytes[offset + y * stride + x] = (x + 3 * y) % 16;
+    for (let x = 0; x < width; ++x) bytes[offset + y * stride + x] = (x + 3 * y + shift) % 16;
   return bytes;
 }
 
@@ -158,6 +166,18 @@ async function choose(page, selector) {
   await answered(page, () => page.check(selector));
 }
 
+// The grey levels' channel, where it applies: the page disables it for the colour modes and
+// for pictures that no grey mode takes, where frconv's output does not depend on it.
+async function chooseChannel(page, channel) {
+  if (await page.$eval('#channels', (box) => box.disabled)) {
+    const mode = await page.evaluate(() => chosen('mode'));
+    const greyOffered = await page.evaluate(() => (state.modesTaken & 7) !== 0);
+    assert.ok(!greyOffered || Number(mode) >= 4, `the channel is disabled in mode ${mode}`);
+    return;
+  }
+  await choose(page, `input[name="channel"][value="${channel}"]`);
+}
+
 async function downloadFrom(page, selector) {
   if (await page.isDisabled(selector)) return null;
   // Now and then chromium drops a download started right after another one; the user clicks
@@ -175,12 +195,59 @@ async function downloadFrom(page, selector) {
 async function setTemplate(page, path) {
   await page.setInputFiles('#format-file', path);
   await page.waitForFunction(
-    (length) => state.template && state.template.length === length,
+    (length) => state.template && state.template.original.length === length,
     readFileSync(path).length,
   );
 }
 
 const messages = (page) => page.textContent('#messages');
+
+// Waits until no conversion runs and some answer is on show.
+async function idle(page) {
+  await page.waitForFunction(
+    () => !document.body.dataset.busy && document.body.dataset.ready,
+    null,
+    {
+      timeout: 60000,
+    },
+  );
+}
+
+// A static server of `folder` on `port`, answering once this resolves.
+async function serve(folder, port) {
+  const server = spawn(
+    'python3',
+    ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', folder],
+    { stdio: 'ignore' },
+  );
+  for (let attempt = 0; ; ++attempt) {
+    try {
+      await fetch(`http://127.0.0.1:${port}/`);
+      return server;
+    } catch (error) {
+      if (attempt > 100) throw error;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+}
+
+async function stopServer(server) {
+  const ended = new Promise((r) => server.once('exit', r));
+  server.kill();
+  await ended;
+}
+
+async function freshPage(browser, port = PORT, options = {}) {
+  const context = await browser.newContext({ locale: 'en-GB', acceptDownloads: true, ...options });
+  const page = await context.newPage();
+  page.on('pageerror', (error) => console.log(`  page error: ${error.message}`));
+  await page.goto(`http://127.0.0.1:${port}/`);
+  await page.waitForFunction(() => document.body.dataset.started === 'yes');
+  return { context, page };
+}
+
+// The converter's own language for the native frconv, as a shell would set it.
+const JAPANESE = { LANG: 'ja_JP.UTF-8', LC_ALL: 'ja_JP.UTF-8', LANGUAGE: 'ja' };
 
 // ---- the checks ----------------------------------------------------------------------
 
@@ -205,8 +272,7 @@ check(
         assert.equal(want.status, 0, `${c.name} ${name}: ${want.err}`);
         await openInPage(page, name, readFileSync(picture));
         await choose(page, `input[name="mode"][value="${mode}"]`);
-        await choose(page, `input[name="channel"][value="${channel}"]`);
-        await choose(page, `input[name="output"][value="${cSource ? 'c' : 'fr'}"]`);
+        await chooseChannel(page, channel);
         const label = `${c.name} from ${name}`;
         if (cSource) {
           assert.deepEqual(
@@ -246,7 +312,7 @@ check(
     });
     await answered(page, () => page.click('#format-reset'));
     assert.deepEqual(
-      Buffer.from(await page.evaluate(() => Array.from(state.template))),
+      Buffer.from(await page.evaluate(() => Array.from(state.template.original))),
       readFileSync(join(ROOT, 'samples/format')),
     );
     if (!supportsPalette)
@@ -274,9 +340,6 @@ check(
       ['grey8.png', 'auto'],
       ['rgb24.bmp', 'auto'],
     ];
-    if (await page.isVisible('#picture-panel'))
-      await choose(page, 'input[name="output"][value="fr"]');
-    else await page.check('input[name="output"][value="fr"]');
     for (const [name, mode, source] of refused) {
       const path = join(PICTURES, source || name);
       const run = (m) => native(['encode', '-m', m, '-c', 'R', '--', name], { [name]: path });
@@ -549,6 +612,668 @@ check(
   },
 );
 
+// ---- downloads, keyboard, layout ------------------------------------------------------
+
+// The FR file and the C header native frconv writes for `name` in `mode` (with the sample
+// template), kept for the checks that ask again.
+const nativeOutputs = new Map();
+function nativeFor(name, bytes, mode, template = readFileSync(join(ROOT, 'samples/format'))) {
+  const key = `${name} ${mode} ${Buffer.from(template).toString('hex')}`;
+  if (!nativeOutputs.has(key)) {
+    const base = name.slice(0, name.lastIndexOf('.'));
+    const fr = native(['encode', '-q', '-m', mode, '-c', 'R', '--', name], { [name]: bytes }, [
+      `${base}.fr`,
+    ]);
+    const header = native(
+      ['encode', '-q', '-m', mode, '-c', 'R', '-C', '--', name],
+      { [name]: bytes, format: template },
+      [`${base}.h`],
+    );
+    assert.equal(fr.status, 0, fr.err);
+    assert.equal(header.status, 0, header.err);
+    nativeOutputs.set(key, { fr: fr.outputs[`${base}.fr`], header: header.outputs[`${base}.h`] });
+  }
+  return nativeOutputs.get(key);
+}
+
+// What the page shows once no conversion runs: the picture's name and the mode of its answer
+// (the radio checked, or the mode the status line names when auto is checked).
+async function shownChoice(page) {
+  await idle(page);
+  const name = await page.textContent('#picture-name');
+  let mode = await page.evaluate(() => chosen('mode'));
+  if (mode === 'auto') mode = /mode (\d)/.exec(await page.textContent('#status'))[1];
+  return { name, mode };
+}
+
+check(
+  'a download asked for during a conversion is of the answer the page then shows',
+  async (page) => {
+    await page.evaluate(() => document.getElementById('format-reset').click());
+    await idle(page);
+    // Large enough that a conversion takes a while, and different from one another.
+    const pictures = {
+      'big-a.bmp': makeBmp8(1016, 1000, 0),
+      'big-b.bmp': makeBmp8(1000, 1016, 5),
+      'colour16.png': readFileSync(join(PICTURES, 'colour16.png')),
+      'sample-16.png': readFileSync(join(ROOT, 'samples/sample-16.png')),
+    };
+    await page.evaluate(
+      (all) => {
+        window.racePictures = Object.entries(all).map(
+          ([name, b]) => new File([new Uint8Array(b)], name),
+        );
+      },
+      Object.fromEntries(Object.entries(pictures).map(([n, b]) => [n, Array.from(b)])),
+    );
+    await openInPage(page, 'big-a.bmp', pictures['big-a.bmp']);
+    let seed = 27;
+    const random = (n) => {
+      seed = (seed * 48271) % 2147483647;
+      return Math.floor((seed / 2147483647) * n);
+    };
+    const names = Object.keys(pictures);
+    let downloads = 0;
+    let dropped = 0;
+    for (let round = 0; round < 32; ++round) {
+      const button = round % 3 === 2 ? '#save-header' : '#save-fr';
+      const kind = random(4);
+      // Another picture than the one on show.
+      const shownName = await page.textContent('#picture-name');
+      const others = names.filter((name) => name !== shownName);
+      const waiting = page.waitForEvent('download', { timeout: 5000 }).catch(() => null);
+      if (kind === 0) {
+        // Another picture opened through the file chooser, and the button clicked at once.
+        const name = others[random(others.length)];
+        await page.setInputFiles('#file', {
+          name,
+          mimeType: 'application/octet-stream',
+          buffer: pictures[name],
+        });
+        await page.click(button);
+      } else if (kind === 1) {
+        // Another picture dropped as the button is pressed: between the press and the click.
+        await page.evaluate(
+          ([index, id]) =>
+            document.getElementById(id).addEventListener(
+              'pointerdown',
+              () => {
+                const transfer = new DataTransfer();
+                transfer.items.add(window.racePictures[index]);
+                document
+                  .getElementById('drop')
+                  .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+              },
+              { once: true },
+            ),
+          [names.indexOf(others[random(others.length)]), button.slice(1)],
+        );
+        await page.click(button);
+      } else {
+        // Another mode, chosen as the button is pressed or right before it.
+        const offered = await page.$$eval(
+          'input[name="mode"]:not([disabled]):not(:checked)',
+          (inputs) => inputs.map((input) => input.value),
+        );
+        const value = offered[random(offered.length)];
+        if (kind === 2)
+          await page.evaluate(
+            ([v, id]) =>
+              document
+                .getElementById(id)
+                .addEventListener(
+                  'pointerdown',
+                  () => document.querySelector(`input[name="mode"][value="${v}"]`).click(),
+                  { once: true },
+                ),
+            [value, button.slice(1)],
+          );
+        else await page.check(`input[name="mode"][value="${value}"]`);
+        await page.click(button);
+      }
+      let download = await waiting;
+      if (!download) {
+        // Chromium drops a download now and then (see downloadFrom); clicked again, the
+        // button saves what the page shows by then.
+        ++dropped;
+        [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+      }
+      const bytes = readFileSync(await download.path());
+      const { name, mode } = await shownChoice(page);
+      const want = nativeFor(name, pictures[name], mode);
+      const base = name.slice(0, name.lastIndexOf('.'));
+      const label = `round ${round}: ${name} in mode ${mode}, ${button}`;
+      if (button === '#save-fr') {
+        assert.equal(download.suggestedFilename(), `${base}.fr`, label);
+        assert.deepEqual(bytes, want.fr, label);
+      } else {
+        assert.equal(download.suggestedFilename(), `${base}.h`, label);
+        assert.deepEqual(bytes, want.header, label);
+      }
+      ++downloads;
+    }
+    assert.equal(downloads, 32);
+    assert.ok(dropped <= 4, `${dropped} of 32 downloads dropped by chromium`);
+    if (dropped) console.log(`  (chromium dropped ${dropped} of the 32 downloads; clicked again)`);
+  },
+);
+
+check(
+  'from the keyboard alone: a file opened through the chooser, a mode chosen, files saved',
+  async (page, browser) => {
+    const { context, page: keys } = await freshPage(browser);
+    try {
+      const focused = () =>
+        keys.evaluate(() => {
+          const e = document.activeElement;
+          return e.id || `${e.name}=${e.value}`;
+        });
+      const order = [];
+      for (let i = 0; i < 3; ++i) {
+        await keys.keyboard.press('Tab');
+        order.push(await focused());
+      }
+      assert.deepEqual(order, ['lang-ja', 'lang-en', 'open']);
+      const bytes = readFileSync(join(ROOT, 'samples/sample-16.png'));
+      // (Now and then the first chooser of a new page goes unreported to playwright: the key
+      // is pressed again then, as a user would.)
+      let chooser = null;
+      for (let attempt = 0; !chooser && attempt < 2; ++attempt)
+        [chooser] = await Promise.all([
+          keys.waitForEvent('filechooser', { timeout: 5000 }).catch(() => null),
+          keys.keyboard.press('Enter'),
+        ]);
+      assert.ok(chooser, 'Enter on "Open a file" opens the file chooser');
+      await answered(keys, () =>
+        chooser.setFiles({ name: 'sample-16.png', mimeType: 'image/png', buffer: bytes }),
+      );
+      // Into the mode list: the radio auto chose; the arrow keys move along it and the focus
+      // stays on the radio through each conversion.
+      await keys.keyboard.press('Tab');
+      assert.equal(await focused(), 'mode=4');
+      for (const mode of ['5', '6']) {
+        await answered(keys, () => keys.keyboard.press('ArrowDown'));
+        assert.equal(await focused(), `mode=${mode}`);
+        assert.equal(await keys.evaluate(() => chosen('mode')), mode);
+      }
+      // The channel does not apply to a colour mode: Tab goes on to the downloads.
+      await keys.keyboard.press('Tab');
+      assert.equal(await focused(), 'save-fr');
+      const want = nativeFor('sample-16.png', bytes, '6');
+      for (const [key, button, output] of [
+        ['Enter', 'save-fr', 'fr'],
+        ['Space', 'save-header', 'header'],
+      ]) {
+        for (let i = 0; i < 10 && (await focused()) !== button; ++i)
+          await keys.keyboard.press('Tab');
+        assert.equal(await focused(), button);
+        const [download] = await Promise.all([
+          keys.waitForEvent('download'),
+          keys.keyboard.press(key),
+        ]);
+        assert.deepEqual(readFileSync(await download.path()), want[output], button);
+      }
+      // The template's box and its chooser open from the keyboard too.
+      const tabTo = async (test) => {
+        for (let i = 0; i < 30 && !(await keys.evaluate(test)); ++i)
+          await keys.keyboard.press('Tab');
+        assert.ok(await keys.evaluate(test), String(test));
+      };
+      await tabTo(() => document.activeElement.tagName === 'SUMMARY');
+      await keys.keyboard.press('Enter');
+      assert.ok(await keys.evaluate(() => document.getElementById('format-box').open));
+      await tabTo(() => document.activeElement.id === 'open-format');
+      const [formatChooser] = await Promise.all([
+        keys.waitForEvent('filechooser'),
+        keys.keyboard.press('Space'),
+      ]);
+      assert.ok(!formatChooser.isMultiple());
+      // The languages switch from the keyboard.
+      await keys.focus('#lang-ja');
+      await keys.keyboard.press('Enter');
+      assert.equal(await keys.getAttribute('html', 'lang'), 'ja');
+    } finally {
+      await context.close();
+    }
+  },
+);
+
+check(
+  'no layout shift: the download buttons stay where they are through conversions',
+  async (page) => {
+    const sample = readFileSync(join(ROOT, 'samples/sample-16.png'));
+    await openInPage(page, 'sample-16.png', sample);
+    const where = () =>
+      page.evaluate(() =>
+        ['status', 'save-fr', 'save-header', 'save-palette', 'save-palette-bin'].map((id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return [
+            id,
+            Math.round(r.left + scrollX),
+            Math.round(r.top + scrollY),
+            Math.round(r.width),
+          ];
+        }),
+      );
+    const before = await where();
+    for (const mode of ['5', '6', '7', '4']) {
+      // During the conversion, in the same moment as the choice and a little later, and after.
+      const during = await page.evaluate((v) => {
+        document.querySelector(`input[name="mode"][value="${v}"]`).click();
+        const r = document.getElementById('save-fr').getBoundingClientRect();
+        return Math.round(r.top + scrollY);
+      }, mode);
+      assert.equal(during, before[1][2], `mode ${mode}: while converting`);
+      assert.deepEqual(await where(), before, `mode ${mode}: a moment later`);
+      await idle(page);
+      assert.deepEqual(await where(), before, `mode ${mode}: after`);
+    }
+    // A template edited in the box and the header saved at once with the mouse: leaving the
+    // box starts a conversion, and the click still saves the header of the edited template.
+    await page.evaluate(() => {
+      document.getElementById('format-box').open = true;
+    });
+    await page.click('#format');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('\n/* edited */');
+    const [download] = await Promise.all([
+      page.waitForEvent('download', { timeout: 20000 }),
+      page.click('#save-header'),
+    ]);
+    const template = Buffer.concat([
+      readFileSync(join(ROOT, 'samples/format')),
+      Buffer.from('\r\n/* edited */'),
+    ]);
+    const want = nativeFor('sample-16.png', sample, '4', template);
+    assert.deepEqual(readFileSync(await download.path()), want.header);
+    await idle(page);
+    assert.deepEqual(await where(), before, 'after the template');
+    await page.evaluate(() => document.getElementById('format-reset').click());
+    await idle(page);
+  },
+);
+
+// Bytes of `text` in Shift-JIS, as iconv writes them.
+function shiftJis(text) {
+  const run = spawnSync('iconv', ['-f', 'UTF-8', '-t', 'SHIFT_JIS'], { input: text });
+  assert.equal(run.status, 0, String(run.stderr));
+  return run.stdout;
+}
+
+check(
+  'a template keeps its encoding when edited in the box: Shift-JIS stays Shift-JIS',
+  async (page) => {
+    const picture = readFileSync(join(PICTURES, 'colour16.png'));
+    await openInPage(page, 'colour16.png', picture);
+    await page.evaluate(() => {
+      document.getElementById('format-box').open = true;
+    });
+    const original = shiftJis(
+      '/* タイルの数 */\r\n#define %s_TILES_ACROSS %d\r\n#define %s_TILES_DOWN %d\r\n' +
+        'const unsigned %s %s_tiles[] = {\r\n',
+    );
+    const path = join(scratch, 'format');
+    writeFileSync(path, original);
+    await setTemplate(page, path);
+    await idle(page);
+    assert.equal(await page.inputValue('#format-encoding'), 'shift_jis');
+    assert.ok((await page.inputValue('#format')).startsWith('/* タイルの数 */\n'));
+    const header = () => downloadFrom(page, '#save-header');
+    assert.deepEqual(await header(), nativeFor('colour16.png', picture, '4', original).header);
+    // A Japanese line typed at the end: the whole template is written in Shift-JIS.
+    await page.click('#format');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('/* 追加した行 */');
+    await page.keyboard.press('Tab');
+    await idle(page);
+    const edited = Buffer.concat([original, shiftJis('/* 追加した行 */')]);
+    assert.deepEqual(await header(), nativeFor('colour16.png', picture, '4', edited).header);
+    assert.deepEqual(
+      Buffer.from(await page.evaluate(() => Array.from(state.template.used))),
+      edited,
+    );
+    // A character Shift-JIS has no code for: said beside the template, and no header.
+    await page.click('#format');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('€');
+    await page.keyboard.press('Tab');
+    await idle(page);
+    assert.ok(await page.isVisible('#format-problem'));
+    assert.ok((await page.textContent('#format-problem')).includes('€'));
+    assert.ok(await page.isDisabled('#save-header'));
+    assert.ok(!(await page.isDisabled('#save-fr')));
+    // In UTF-8 it can be written: the same text, every character in UTF-8.
+    await answered(page, () => page.selectOption('#format-encoding', 'utf-8'));
+    assert.ok(!(await page.isVisible('#format-problem')));
+    const utf8 = Buffer.from(
+      new TextDecoder('shift_jis').decode(edited).replace(/\r?\n/g, '\r\n') + '€',
+      'utf8',
+    );
+    assert.deepEqual(await header(), nativeFor('colour16.png', picture, '4', utf8).header);
+    // A UTF-8 template opens as UTF-8 and stays so.
+    const inUtf8 = Buffer.from('/* タイル */\n#define %s_TILES_ACROSS %d\n', 'utf8');
+    writeFileSync(path, inUtf8);
+    await setTemplate(page, path);
+    await idle(page);
+    assert.equal(await page.inputValue('#format-encoding'), 'utf-8');
+    await page.click('#format');
+    await page.keyboard.press('Control+End');
+    await page.keyboard.type('/* 末尾 */');
+    await page.keyboard.press('Tab');
+    await idle(page);
+    const inUtf8Edited = Buffer.concat([inUtf8, Buffer.from('/* 末尾 */', 'utf8')]);
+    assert.deepEqual(await header(), nativeFor('colour16.png', picture, '4', inUtf8Edited).header);
+    await page.evaluate(() => document.getElementById('format-reset').click());
+    await idle(page);
+    assert.equal(await page.inputValue('#format-encoding'), 'shift_jis');
+  },
+);
+
+// ---- what the page says ---------------------------------------------------------------
+
+check(
+  'frconv refusing a picture: an error box, whole and wrapped, beside the downloads',
+  async (page) => {
+    await page.setViewportSize({ width: 800, height: 900 });
+    await openInPage(page, 'index17.png', readFileSync(join(PICTURES, 'index17.png')));
+    assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'error');
+    assert.equal(await page.getAttribute('#status', 'data-key'), 'pictureRefused');
+    const box = await page.evaluate(() => {
+      const pre = document.getElementById('messages');
+      return {
+        scroll: pre.scrollWidth,
+        client: pre.clientWidth,
+        colour: getComputedStyle(pre).color,
+      };
+    });
+    assert.ok(box.scroll <= box.client, `the message wraps: ${box.scroll} > ${box.client}`);
+    assert.notEqual(box.colour, 'rgb(34, 34, 34)', 'an error does not look like a report');
+    // Facts of a picture frconv read but refused stay; a picture it cannot read has none.
+    assert.ok(await page.isVisible('#picture-facts'));
+    await openInPage(page, 'cut-short.bmp', readFileSync(join(PICTURES, 'cut-short.bmp')));
+    assert.ok(!(await page.isVisible('#picture-facts')));
+    assert.ok(!(await page.isVisible('#choices')));
+    assert.equal(await page.textContent('#picture-name'), 'cut-short.bmp');
+    // A conversion that succeeds reports in a box of its own kind.
+    await openInPage(page, 'colour16.png', readFileSync(join(PICTURES, 'colour16.png')));
+    assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'info');
+    assert.ok(await page.isVisible('#picture-facts'));
+    // A transparent mode for a picture without transparency: a note on what turns clear.
+    assert.ok(!(await page.isVisible('#transparent-note')));
+    await choose(page, 'input[name="mode"][value="6"]');
+    assert.ok(await page.isVisible('#transparent-note'));
+    const clear = await page.evaluate(() => {
+      const p = state.shown.preview;
+      let n = 0;
+      for (let i = 3; i < p.pixels.length; i += 4) if (p.pixels[i] === 0) ++n;
+      return n;
+    });
+    assert.ok(clear > 0 && (await page.textContent('#transparent-note')).includes(` ${clear} `));
+    await openInPage(page, 'convsprite.png', readFileSync(join(PICTURES, 'convsprite.png')));
+    await choose(page, 'input[name="mode"][value="6"]');
+    assert.ok(!(await page.isVisible('#transparent-note')), 'a sprite is transparent already');
+    // The grey channel applies only where a grey mode does.
+    assert.ok(await page.$eval('#channels', (box) => box.disabled));
+    const channelDisabled = () => page.$eval('#channels', (box) => box.disabled);
+    await openInPage(page, 'convgrey.png', readFileSync(join(PICTURES, 'convgrey.png')));
+    assert.ok(!(await channelDisabled()), 'a grey picture in mode 1');
+    // Four colours: frconv chooses mode 4, and mode 1 takes the grey levels of a channel.
+    await openInPage(page, 'ramp4.png', readFileSync(join(PICTURES, 'ramp4.png')));
+    assert.ok(await channelDisabled(), 'ramp4.png in mode 4');
+    await choose(page, 'input[name="mode"][value="1"]');
+    assert.ok(!(await channelDisabled()), 'ramp4.png in mode 1');
+    await choose(page, 'input[name="channel"][value="G"]');
+    assert.equal(await page.getAttribute('#messages-box', 'data-kind'), 'warning');
+    assert.ok((await messages(page)).includes('warning'));
+    await choose(page, 'input[name="channel"][value="R"]');
+  },
+);
+
+check('an FR file without tiles, several files dropped: the page says so', async (page) => {
+  const good = frFromTable['colour-4'];
+  const noTiles = Buffer.from(good.subarray(0, 48).map((b, i) => (i === 8 || i === 9 ? 0 : b)));
+  await openInPage(page, 'no-tiles.fr', noTiles);
+  assert.ok(await page.isVisible('#no-tiles'));
+  assert.ok(!(await page.isVisible('#zoom')));
+  assert.ok(!(await page.isVisible('#picture')));
+  await answered(page, () =>
+    page.evaluate((b) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(b)], 'first.fr'));
+      transfer.items.add(new File([new Uint8Array(b)], 'second.fr'));
+      document
+        .getElementById('drop')
+        .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+    }, Array.from(good)),
+  );
+  assert.equal(await page.textContent('#fr-name'), 'first.fr');
+  assert.ok(await page.isVisible('#drop-note'));
+  assert.ok((await page.textContent('#drop-note')).includes('first.fr'));
+  await openInPage(page, 'colour-4.fr', good);
+  assert.ok(!(await page.isVisible('#drop-note')));
+});
+
+check('the controls have names: the canvas, the groups, the status line', async (page) => {
+  await openInPage(page, 'colour16.png', readFileSync(join(PICTURES, 'colour16.png')));
+  const names = await page.evaluate(() => ({
+    canvas: document.getElementById('picture').getAttribute('aria-label'),
+    role: document.getElementById('picture').getAttribute('role'),
+    languages: document.querySelector('.languages').getAttribute('aria-label'),
+    downloads: document.querySelector('#picture-panel .downloads').getAttribute('aria-label'),
+    live: document.getElementById('status').getAttribute('role'),
+    template: document.getElementById('format').getAttribute('aria-label'),
+    legends: [...document.querySelectorAll('fieldset')].map(
+      (f) => f.querySelector('legend').textContent,
+    ),
+    unnamed: [...document.querySelectorAll('button')].filter((b) => !b.textContent.trim()).length,
+  }));
+  assert.ok(names.canvas && names.canvas.includes(await page.inputValue('#zoom')), names.canvas);
+  assert.equal(names.role, 'img');
+  assert.ok(names.languages && names.downloads && names.template);
+  assert.equal(names.live, 'status');
+  assert.ok(names.legends.every(Boolean));
+  assert.equal(names.unnamed, 0);
+});
+
+check('at 390 pixels wide nothing overflows, and the first zoom fits', async (page) => {
+  await page.setViewportSize({ width: 390, height: 844 });
+  const overflow = () =>
+    page.evaluate(
+      () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
+    );
+  try {
+    for (const [name, bytes] of [
+      ['sample-16.png', readFileSync(join(ROOT, 'samples/sample-16.png'))],
+      ['index17.png', readFileSync(join(PICTURES, 'index17.png'))],
+      ['a-long-name-of-a-picture-without-breaks-0123456789.bmp', makeBmp8(64, 8)],
+      ['wide.bmp', makeBmp8(2040, 8)],
+      ['colour-4.fr', frFromTable['colour-4']],
+    ]) {
+      await openInPage(page, name, bytes);
+      await page.evaluate(() => {
+        document.getElementById('format-box').open = true;
+      });
+      assert.equal(await overflow(), 0, name);
+      if (await page.isVisible('#stage')) {
+        const fits = await page.evaluate(() => {
+          const stage = document.getElementById('stage').getBoundingClientRect();
+          return (
+            stage.width <= document.documentElement.clientWidth ||
+            Number(document.getElementById('zoom').value) === 1
+          );
+        });
+        assert.ok(fits, `${name}: the first zoom fits`);
+      }
+    }
+  } finally {
+    await page.setViewportSize({ width: 1280, height: 720 });
+  }
+});
+
+check(
+  'the transparency chequer: squares of whole zoomed pixels, in colours no grey mode shows',
+  async (page) => {
+    await openInPage(page, 'convsprite.png', readFileSync(join(PICTURES, 'convsprite.png')));
+    await choose(page, 'input[name="mode"][value="6"]');
+    await page.uncheck('#grid');
+    for (const zoom of [1, 3, 5]) {
+      await page.selectOption('#zoom', String(zoom));
+      // The stage's own pixels, from where the browser draws its top left corner.
+      await page.locator('#stage').scrollIntoViewIfNeeded();
+      const box = await page.locator('#stage').boundingBox();
+      const shot = await page.screenshot({
+        clip: { x: Math.round(box.x), y: Math.round(box.y), width: 8 * zoom, height: 8 * zoom },
+      });
+      const { width, height, pixels } = await page.evaluate(async (png) => {
+        const image = await createImageBitmap(
+          new Blob([new Uint8Array(png)], { type: 'image/png' }),
+        );
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return {
+          width: image.width,
+          height: image.height,
+          pixels: Array.from(context.getImageData(0, 0, image.width, image.height).data),
+        };
+      }, Array.from(shot));
+      const alpha = await page.evaluate(() =>
+        Array.from(state.shown.preview.pixels.filter((_, i) => i % 4 === 3)),
+      );
+      const columns = width / zoom;
+      assert.equal(columns, 8, `zoom ${zoom}`);
+      const colourAt = (x, y) =>
+        pixels.slice((y * width + x) * 4, (y * width + x) * 4 + 3).join(',');
+      const clearColours = new Set();
+      for (let py = 0; py < height / zoom; ++py)
+        for (let px = 0; px < columns; ++px) {
+          // Each picture pixel, drawn zoom x zoom, is one colour: nothing of the chequer
+          // crosses a pixel's square.
+          const first = colourAt(px * zoom, py * zoom);
+          for (let dy = 0; dy < zoom; ++dy)
+            for (let dx = 0; dx < zoom; ++dx)
+              assert.equal(
+                colourAt(px * zoom + dx, py * zoom + dy),
+                first,
+                `zoom ${zoom}: pixel ${px},${py}`,
+              );
+          if (alpha[py * columns + px] === 0) clearColours.add(first);
+        }
+      assert.ok(clearColours.size > 0);
+      for (const colour of clearColours) {
+        const [r, g, b] = colour.split(',').map(Number);
+        assert.ok(!(r === g && g === b), `zoom ${zoom}: the chequer's ${colour} is not a grey`);
+      }
+    }
+  },
+);
+
+// ---- language, start-up ---------------------------------------------------------------
+
+check(
+  'the language chosen is kept, and everything shown switches with it, the FR verdict too',
+  async (page, browser) => {
+    const { context, page: other } = await freshPage(browser, PORT, { locale: 'ja-JP' });
+    try {
+      await openInPage(other, 'colour-4.fr', frFromTable['colour-4']);
+      assert.equal(await other.textContent('#fr-verdict'), TEXTS_JA.valid);
+      await answered(other, () => other.click('#lang-en'));
+      assert.equal(await other.textContent('#fr-verdict'), 'A valid FR file');
+      assert.ok((await other.textContent('#status')).includes('FR file read'));
+      await other.reload();
+      await other.waitForFunction(() => document.body.dataset.started === 'yes');
+      assert.equal(await other.getAttribute('html', 'lang'), 'en');
+      await openInPage(other, 'index17.png', readFileSync(join(PICTURES, 'index17.png')));
+      await answered(other, () => other.click('#lang-ja'));
+      assert.equal(await other.textContent('#messages-kind'), TEXTS_JA.refused);
+      assert.equal(
+        await other.textContent('#status'),
+        TEXTS_JA.pictureRefused.replace('{name}', 'index17.png'),
+      );
+      await other.reload();
+      await other.waitForFunction(() => document.body.dataset.started === 'yes');
+      assert.equal(await other.getAttribute('html', 'lang'), 'ja');
+      // frconv runs in the language chosen: its refusals as the native frconv gives them
+      // under a Japanese locale.
+      for (const name of ['index17.png', 'cut-short.bmp', 'wide2048.bmp', 'tall2041.png']) {
+        const want = native(
+          ['encode', '-m', 'auto', '-c', 'R', '--', name],
+          { [name]: join(PICTURES, name) },
+          [],
+          JAPANESE,
+        );
+        await openInPage(other, name, readFileSync(join(PICTURES, name)));
+        assert.equal(await messages(other), said(want), `${name} in Japanese`);
+      }
+    } finally {
+      await context.close();
+    }
+  },
+);
+
+check('a page whose converter is missing says so in its own words', async (page, browser) => {
+  for (const missing of ['frconv.wasm', 'frconv.js']) {
+    const site = join(scratch, `site-without-${missing}`);
+    mkdirSync(site);
+    for (const name of readdirSync(SITE))
+      if (name !== missing) copyFileSync(join(SITE, name), join(site, name));
+    const server = await serve(site, PORT + 1);
+    const { context, page: broken } = await freshPage(browser, PORT + 1, {
+      serviceWorkers: 'block',
+    });
+    try {
+      await broken.waitForFunction(() => !document.getElementById('failure').hidden, null, {
+        timeout: 20000,
+      });
+      const said = await broken.textContent('#failure');
+      assert.equal(said, await broken.evaluate(() => TEXTS.en.moduleMissing), missing);
+      assert.equal(await broken.getAttribute('#status', 'data-key'), 'failed');
+      // A file opened then: the same words, and no conversion left running.
+      await broken.setInputFiles('#file', join(PICTURES, 'colour16.png'));
+      await broken.waitForFunction(() => !document.body.dataset.busy);
+      assert.equal(await broken.textContent('#failure'), said);
+      assert.ok(
+        !(await broken.textContent('body')).match(/Aborted|RuntimeError|at \w+ \(/),
+        'no stack',
+      );
+    } finally {
+      await context.close();
+      await stopServer(server);
+    }
+  }
+});
+
+check('after a first visit the page starts and converts with no server', async (page, browser) => {
+  const server = await serve(SITE, PORT + 2);
+  const { context, page: first } = await freshPage(browser, PORT + 2);
+  let stopped = false;
+  try {
+    await first.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      for (;;) {
+        const kept = await (await caches.open('fr-page')).keys();
+        if (kept.length >= 9) return;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    });
+    await stopServer(server);
+    stopped = true;
+    const offline = await context.newPage();
+    await offline.goto(`http://127.0.0.1:${PORT + 2}/`);
+    await offline.waitForFunction(() => document.body.dataset.started === 'yes');
+    const picture = readFileSync(join(PICTURES, 'colour16.png'));
+    await openInPage(offline, 'colour16.png', picture);
+    assert.ok(await offline.isHidden('#failure'));
+    assert.deepEqual(
+      await downloadFrom(offline, '#save-fr'),
+      nativeFor('colour16.png', picture, '4').fr,
+    );
+  } finally {
+    await context.close();
+    if (!stopped) await stopServer(server);
+  }
+});
+
 check('a screenshot of the page with the sample picture loaded', async (page) => {
   await page.setViewportSize({ width: 1100, height: 1000 });
   await openInPage(page, 'sample-16.png', readFileSync(join(ROOT, 'samples/sample-16.png')));
@@ -597,7 +1322,11 @@ async function main() {
       }
     }
     await page.waitForFunction(() => document.body.dataset.started === 'yes');
-    for (const { name, body } of checks) {
+    // FR_WEB_ONLY: a pattern of the checks to run (the first one makes the FR files of the
+    // checks after it).
+    const only = process.env.FR_WEB_ONLY && new RegExp(process.env.FR_WEB_ONLY);
+    for (const [index, { name, body }] of checks.entries()) {
+      if (only && index > 0 && !only.test(name)) continue;
       try {
         await body(page, browser);
         console.log(`ok: ${name}`);
