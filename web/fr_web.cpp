@@ -16,8 +16,8 @@
 #include "load_remarks.h"
 #include "palette_mapping.h"
 #include "picture.h"
-#include "platform_posix.h"
 #include "picture_reader.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE void fr_web_locale(const char* locale, const char* language
 // The FR file at `path` loaded as frload.dll loads it, in RGBA, the transparent index clear.
 // Null when the import refuses the file (frconv's info says why).
 EMSCRIPTEN_KEEPALIVE const Preview* fr_web_preview(const char* path) {
-  PosixPlatform platform;
+  ToolPlatform platform;
   LoadRemarks silent;
   DPImage image{};
   image.recordSize = DP_IMAGE_RECORD_SIZE;
@@ -93,9 +93,8 @@ EMSCRIPTEN_KEEPALIVE const Preview* fr_web_preview(const char* path) {
   PalettePicture picture;
   std::string error;
   const bool received = PictureFromHostImage(image, picture, error);
-  platform.FreeHostBlock(*image.bitmapCell);
-  platform.FreeHostBlock(image.bitmapCell);
-  platform.FreeHostBlock(image.pixelCell);
+  // The three blocks are the page's now: the bitmap block, and the two cells.
+  ReleaseLoadedImage(image, platform);
   if (!received) return nullptr;
 
   const int32_t transparent =

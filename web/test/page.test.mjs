@@ -322,7 +322,8 @@ check(
 
 // What frconv printed, as the page shows it: its lines in the order printed (one of the two
 // streams is empty in every case below).
-const said = (run) => (run.out + run.err).trimEnd();
+// What frconv said, as text: its bytes (read as latin1, so that none is lost) are UTF-8.
+const said = (run) => Buffer.from(run.out + run.err, 'latin1').toString('utf8').trimEnd();
 
 check(
   'refused pictures: the page says what frconv says, and offers only the modes frconv takes',
