@@ -169,6 +169,91 @@ const TextPair JAPANESE_TEXTS[] = {
     {"the palette holds no colours", "パレットに色がありません"},
     {"line {} is longer than {} bytes; a palette line holds one colour",
      "{1} 行目が {2} バイトを超えています。パレットの 1 行には 1 色だけを書きます"},
+    {"the picture has {*}; FR pictures hold at most {} and the transparent entry, and the first "
+     "colour beyond them, {}, first appears at {} (reduce the colours first, in GIMP with Image > "
+     "Mode > Indexed)",
+     "画像に{1}あります。FR の画像に入るのは最大 {2} 色と透明色で、それを超える最初の色 {3} は "
+     "{4} にあります（先に色を減らしてください。GIMP なら「画像 > モード > インデックス」）"},
+    {"the picture has {*}; FR pictures hold at most {}, and the first colour beyond them, {}, "
+     "first appears at {} (reduce the colours first, in GIMP with Image > Mode > Indexed)",
+     "画像に{1}あります。FR の画像に入るのは最大 {2} 色で、それを超える最初の色 {3} は {4} に"
+     "あります（先に色を減らしてください。GIMP なら「画像 > モード > インデックス」）"},
+    {"the picture has {*}; mode {} holds {} and the transparent entry, and the first colour beyond "
+     "them, {}, first appears at {} (choose a mode of more colours with -m, or reduce the colours)",
+     "画像に{1}あります。モード {2} に入るのは {3} 色と透明色で、それを超える最初の色 {4} は "
+     "{5} にあります（-m で色の多いモードを選ぶか、色を減らしてください）"},
+    {"the picture has {*}; mode {} holds {}, entry 0 for the transparent pixels among them, and "
+     "the first colour beyond them, {}, first appears at {} (choose a mode of more colours with "
+     "-m, or reduce the colours)",
+     "画像に{1}あります。モード {2} に入るのは {3} 色（0 番は透明のピクセル用）で、それを超える"
+     "最初の色 {4} は {5} にあります（-m で色の多いモードを選ぶか、色を減らしてください）"},
+    {"the picture has {*}; mode {} holds {}, and the first colour beyond them, {}, first appears at "
+     "{} (choose a mode of more colours with -m, or reduce the colours)",
+     "画像に{1}あります。モード {2} に入るのは {3} 色で、それを超える最初の色 {4} は {5} に"
+     "あります（-m で色の多いモードを選ぶか、色を減らしてください）"},
+    {"{} colours and transparent pixels", " {1} 色と透明のピクセル"},
+    {"{} colours", " {1} 色"},
+    {"the pixel at {} is partly transparent (alpha {}); FR pixels are opaque or fully transparent "
+     "(make every alpha 0 or 255, in GIMP with Layer > Transparency > Threshold Alpha)",
+     "{1} のピクセルが半透明です（アルファ値 {2}）。FR のピクセルは不透明か完全な透明のどちらか"
+     "です（アルファ値をすべて 0 か 255 にしてください。GIMP なら「レイヤー > 透明部分 > "
+     "アルファの2値化」）"},
+    {"the pixel at {} uses palette index {}, beyond the file's {} colours",
+     "{1} のピクセルがパレットのインデックス {2} を使っていますが、ファイルの色は {3} 色だけです"},
+    {"no \"format\" template in {} (C source is laid out by the \"format\" file beside the output)",
+     "{1} に「format」テンプレートがありません（C ソースは出力先にある「format」ファイルに"
+     "従って書き出します）"},
+    {"the current folder", "現在のフォルダ"},
+    {"an FR file of mode {} has no colour palette (modes 4 to 7 have one)",
+     "モード {1} の FR ファイルにはカラーパレットがありません（あるのはモード 4〜7 です）"},
+    {"line {} is not a colour #RRGGBB (a palette is a PNG or FR file, a GIMP palette, or a text of "
+     "#RRGGBB lines)",
+     "{1} 行目は #RRGGBB の色ではありません（パレットに使えるのは PNG か FR のファイル、GIMP の"
+     "パレット、#RRGGBB の行を並べたテキストです）"},
+    {"line {} is not a colour of a GIMP palette (red, green and blue 0 to 255)",
+     "{1} 行目は GIMP のパレットの色ではありません（赤、緑、青それぞれ 0〜255）"},
+    {"the BMP file is cut short in its pixel rows", "BMP ファイルがピクセルの途中で切れています"},
+    {"the BMP file is cut short in its header", "BMP ファイルがヘッダの途中で切れています"},
+    {"the BMP file is cut short in its colour table", "BMP ファイルが色テーブルの途中で切れています"},
+    {"the PNG file has no palette (save it as an indexed picture)",
+     "PNG ファイルにパレットがありません（インデックスカラーの画像として保存してください）"},
+    {"the PNG file is cut short", "PNG ファイルが途中で切れています"},
+    {"the FR file is cut short in its palette", "FR ファイルがパレットの途中で切れています"},
+    {"the FR file is cut short in its header", "FR ファイルがヘッダの途中で切れています"},
+    {"info: unknown option: {}", "info: 不明なオプションです: {1}"},
+    // What -v says.
+    {"read {} x {} pixels, a palette of {} colours",
+     "{1} x {2} ピクセルを読みました。{3} 色のパレットがあります"},
+    {"read {} x {} pixels, grey levels", "{1} x {2} ピクセルを読みました。グレーの画像です"},
+    {"read {} x {} pixels, a colour per pixel",
+     "{1} x {2} ピクセルを読みました。ピクセルごとに色を持つ画像です"},
+    {"{} palette entries used, entry 0 transparent, all grey; order: {*}",
+     "パレットのエントリを {1} 個使います。0 番は透明色で、すべてグレーです。順序: {2}"},
+    {"{} palette entries used, entry 0 transparent; order: {*}",
+     "パレットのエントリを {1} 個使います。0 番は透明色です。順序: {2}"},
+    {"{} palette entries used, all grey; order: {*}",
+     "パレットのエントリを {1} 個使います。すべてグレーです。順序: {2}"},
+    {"{} palette entries used; order: {*}", "パレットのエントリを {1} 個使います。順序: {2}"},
+    {"in order of first appearance", "画像に現れた順"},
+    {"transparent first, then in order of first appearance", "透明色が先、あとは画像に現れた順"},
+    {"the file's own palette indices", "ファイル自身のパレットのインデックス"},
+    {"the order of {}", "{1} の順"},
+    {"palette: {}", "パレット: {1}"},
+    {"mode {} ({*}): {*}", "モード {1}（{2}）: {3}"},
+    {"asked for", "指定されたとおり"},
+    {"the picture has colours", "画像に色があります"},
+    {"entry 0 is transparent and the picture has colours", "0 番が透明色で、画像に色があります"},
+    {"every entry used is grey, and at most {} are used",
+     "使うエントリがすべてグレーで、{1} 個以下です"},
+    {"entry 0 is transparent and the other entries are at most {} greys",
+     "0 番が透明色で、ほかのエントリは {1} 個以下のグレーです"},
+    {"palette for game code written to {}", "ゲームのコード用のパレットを {1} に書きました"},
+    {"entry 0 is transparent", "0 番は透明色です"},
+    {"entry 0 is transparent (a BMP cannot say so)", "0 番は透明色です（BMP ではそれを表せません）"},
+    {"entry 0 is opaque", "0 番は不透明です"},
+    {"mode {}: 16 colour words", "モード {1}: 16 個の色の値"},
+    {"mode {}: 4 shade bytes", "モード {1}: 4 バイトの濃淡"},
+    {"render: takes TILES MAP PALETTES", "render: タイル、マップ、パレットの 3 つのファイルを指定します"},
     {"out of memory", "メモリが足りません"},
     {"not a PNG or BMP picture", "PNG でも BMP でもありません"},
     {"the FR file is valid but holds no tiles: there is no picture to write",
