@@ -715,6 +715,12 @@ TEST(FrconvManual, TheManualPageAndHelpNameTheSameOptions) {
     EXPECT_TRUE(inHelp.count(option)) << option << " is in frconv.1 but not in --help";
   for (const char* option : {"--palette", "--palette-out", "--verbose", "-v", "--output-dir"})
     EXPECT_TRUE(inHelp.count(option)) << option;
+  // The Japanese help names the same options.
+  setenv("FRCONV_LANG", "ja", 1);
+  const std::string japanese = RunFrconv({"--help"}, ".").out;
+  setenv("FRCONV_LANG", "en", 1);
+  EXPECT_NE(japanese.find("使い方: frconv encode"), std::string::npos) << japanese;
+  EXPECT_EQ(optionsOf(japanese), inHelp);
 }
 
 // ---- the command line ------------------------------------------------------------------

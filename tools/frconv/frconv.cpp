@@ -15,6 +15,7 @@
 #include "frconv_report.h"
 #include "screen_command.h"
 #include "sstp_listener.h"
+#include "texts.h"
 
 #ifndef FR_VERSION
 #define FR_VERSION "unknown"
@@ -100,6 +101,86 @@ const char HELP[] =
     "A FILE or PICTURE of - is standard input (one input only, with --output).\n"
     "\n";
 
+// The same in Japanese, for a Japanese locale.
+#ifdef _WIN32
+#define LISTEN_USAGE_JA ""
+#define LISTEN_HELP_JA ""
+#define LISTEN_EXIT_JA ""
+#else
+#define LISTEN_USAGE_JA \
+  "        frconv listen [オプション]          ポート 11000 に届くマスコットへのコメントを表示\n"
+#define LISTEN_HELP_JA                                                                     \
+  "listen: 127.0.0.1 への SSTP の要求すべてに「SSTP/1.0 200 OK」と答え、止められるまで\n" \
+  "コメントを UTF-8 で表示します。ポートが使われていれば終了コード 3 で終わります。\n"   \
+  "  -p, --port N         ポート（既定は 11000）\n"                                         \
+  "  -r, --raw            スクリプトを SakuraScript のタグごと届いたまま表示\n"             \
+  "  -n, --count N        N 件のコメントで終了\n"                                           \
+  "      --ready-file F   待ち受けを始めたらプロセス ID を F に書く\n"                      \
+  "\n"
+#define LISTEN_EXIT_JA "、3 listen のポートが使われていた"
+#endif
+
+const char USAGE_JA[] =
+    "使い方: frconv encode [オプション] 画像...    PNG か BMP の画像を FR に（または C ヘッダに）\n"
+    "        frconv decode [オプション] FILE.fr... FR を 256 色の PNG か BMP に\n"
+    "        frconv info [-q] FILE.fr...           FR ファイルのヘッダと、正しいかどうか\n"
+    "        frconv palette [オプション] FILE.fr.. FR ファイルのパレットをゲームのコード用に\n"
+    LISTEN_USAGE_JA
+    "        frconv screen [オプション] 画像...    ワンダースワンのタイル、マップ、パレット\n"
+    "        frconv render [オプション] タイル マップ パレット  画面を画像に戻す\n"
+    "        frconv --help | --version\n";
+
+const char HELP_JA[] =
+    "\n"
+    "encode: 画像（パレット、グレー、RGB、RGBA の PNG か、RLE を含む 1〜32 ビットの BMP。\n"
+    "最大 2040 x 2040 ピクセル）ごとに、同じ場所へ「画像名.fr」を書きます。異なる色それぞれが\n"
+    "そのまま 1 つのパレットのエントリになります。完全に透明なピクセルはすべて 0 番になり、\n"
+    "色は画像に現れた順に続きます。パレット形式の画像は自身のインデックス（0〜16）のままです。\n"
+    "  -m, --mode MODE      FR のモード: 0 白黒 2 階調、1 グレー 4 階調、2 グレー 3 階調と\n"
+    "                       透明色、4 16 色、5 16 色パックト形式、6 15 色と透明色、7 その\n"
+    "                       パックト形式。auto（既定）はすべての色がグレーのときだけグレーの\n"
+    "                       モード、0 番が透明なら透明色のモード、それ以外は色を失わない最小\n"
+    "                       のモード\n"
+    "  -c, --channel R|G|B  グレーの階調にする色の成分（モード 0〜2。既定は R）\n"
+    "  -C, --c-source       代わりに C ヘッダ（.h）を書く。出力フォルダにあるテンプレート\n"
+    "                       ファイル「format」に従います\n"
+    "      --palette FILE   エントリの順序を決める: パレット形式の PNG、GIMP のパレット\n"
+    "                       （.gpl）、モード 4〜7 の FR ファイル、#RRGGBB の行のテキスト\n"
+    "      --palette-out FILE  ゲームのコード用のパレットも書く: FILE.h は C の配列、\n"
+    "                       FILE.bin はリトルエンディアンのバイト列、- は標準出力に C の配列\n"
+    "      --name NAME      C の配列の名前（既定はファイル名を C の名前にしたもの。\n"
+    "                       my-sprite.v2 は my_sprite_v2 になり、警告が出ます）\n"
+    "  -o, --output FILE    出力ファイル（画像 1 つのときだけ）。- は標準出力\n"
+    "  -d, --output-dir DIR 出力を DIR に書く。なければ作ります\n"
+    "  -q, --quiet          成功したときは何も表示しない\n"
+    "  -v, --verbose        各段階で何をしたかを表示: 見つけた色、パレットの順、選んだ\n"
+    "                       モードとその理由\n"
+    "\n"
+    "decode: FILE.fr ごとに、frload.dll が読むとおりに同じ場所へ FILE.png を書きます。\n"
+    "パレットは 256 エントリ（モード 2 では 0 番が緑で透明、モード 6 と 7 では 0 番が透明）、\n"
+    "大きさは 8 x 8 のタイル単位に切り上げます。\n"
+    "  -f, --format png|bmp 出力の形式（既定は --output の拡張子から。なければ png）\n"
+    "  -o, --output FILE    -d, --output-dir DIR    -q, --quiet    -v, --verbose    encode\n"
+    "                       と同じ\n"
+    "      --force          すでにある画像を置き換える（入力は決して置き換えません）\n"
+    "\n"
+    "info: ヘッダのすべての項目、予定と実際の長さ、読み込めるかどうかを表示します。\n"
+    "正しい FR ファイルでなければ終了コード 1 で終わります。\n"
+    "  -q, --quiet          何も表示しない。終了コードだけで知らせます\n"
+    "\n"
+    "palette: FILE.fr ごとに、16 個の色の値 0x0RGB（モード 4〜7）か 4 バイトの濃淡\n"
+    "（モード 0〜2）を、C の配列として標準出力に書きます。\n"
+    "  -o, --output FILE    FILE.h は C の配列、FILE.bin はリトルエンディアンのバイト列\n"
+    "      --name NAME      -q, --quiet    -v, --verbose    encode と同じ\n"
+    "\n"
+    "FILE や画像に - を指定すると標準入力です（入力 1 つだけで、--output が必要です）。\n"
+    "\n";
+
+const char HELP_END_JA[] =
+    LISTEN_HELP_JA
+    "終了コード: 0 完了、1 ファイルを受け付けないか書けなかった、2 使い方の誤り" LISTEN_EXIT_JA
+    "。\n";
+
 // After the help of screen and render.
 const char HELP_END[] =
     LISTEN_HELP
@@ -141,6 +222,14 @@ int RunListen(int argc, char** argv) {
   return RunListener(options, stdout);
 }
 
+// The help, in the user's language.
+void PrintHelp() {
+  const bool japanese = UserLanguage() == Language::Japanese;
+  Print(stdout, std::string(japanese ? USAGE_JA : USAGE) + (japanese ? HELP_JA : HELP) +
+                    SCREEN_HELP + (japanese ? HELP_END_JA : HELP_END),
+        true);
+}
+
 // `status`, unless what was printed on standard output could not all be written: then 1.
 int Printed(int status) {
   errno = 0;
@@ -163,11 +252,11 @@ int FrconvMain(int argc, char** argv) {
   const std::string command = argv[1];
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("%s%s%s%s", USAGE, HELP, SCREEN_HELP, HELP_END);
+      PrintHelp();
       return Printed(0);
     }
   if (command == "--help" || command == "-h") {
-    std::printf("%s%s%s%s", USAGE, HELP, SCREEN_HELP, HELP_END);
+    PrintHelp();
     return Printed(0);
   }
   if (command == "--version") {
