@@ -26,8 +26,17 @@ wine_prefix_prepare() {
     wine reg add "$x11" /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
   fi
   wineserver -w
-  wine reg query "$fonts" /v 'ＭＳ Ｐゴシック' 2>/dev/null | grep -q IPAPGothic &&
-    { [ "${1:-}" != unmanaged ] || wine reg query "$x11" /v Managed 2>/dev/null | grep -q 'REG_SZ *N'; } ||
-    { echo "wine: the prefix $WINEPREFIX could not be set up" >&2; return 1; }
+  local ready=1
+  wine reg query "$fonts" /v 'ＭＳ Ｐゴシック' 2>/dev/null | grep -q IPAPGothic || ready=""
+  if [ "${1:-}" = unmanaged ]; then
+    wine reg query "$x11" /v Managed 2>/dev/null | grep -q 'REG_SZ *N' || ready=""
+  fi
+  # Nothing of Wine may run on when this returns: a server started here, before the caller
+  # has a display, would have no display for the windows that come later.
+  wineserver -w
+  if [ -z "$ready" ]; then
+    echo "wine: the prefix $WINEPREFIX could not be set up" >&2
+    return 1
+  fi
   touch "$WINEPREFIX/.fr-ready"
 }
