@@ -136,6 +136,29 @@ uint32_t RowsMadeBeforeTheStreamRanOut(const SecondPicture& second) {
   return second.rowsInAll == second.height ? second.rowsStarted - 1 : 0;
 }
 
+// Whether a grey or RGB file's tRNS names a sample beyond what its depth holds (256 in 8
+// bits). Such a value matches no pixel here, where libpng keeps its low bits and makes the
+// pixels of that value transparent: the one difference in alpha allowed for.
+bool TransparencyBeyondDepth(const uint8_t* bytes, size_t size) {
+  constexpr size_t IHDR_DEPTH = 24, IHDR_COLOUR_TYPE = 25;
+  if (size <= IHDR_COLOUR_TYPE) return false;
+  const unsigned depth = bytes[IHDR_DEPTH], colourType = bytes[IHDR_COLOUR_TYPE];
+  if ((colourType != 0 && colourType != 2) || depth >= 16) return false;
+  const uint32_t most = (1u << depth) - 1;
+  for (size_t at = 8; at + 12 <= size;) {
+    const uint32_t length = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                            uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+    if (length > size - at - 12) return false;
+    if (std::memcmp(bytes + at + 4, "tRNS", 4) == 0) {
+      for (size_t k = 0; k + 1 < length; k += 2)
+        if ((uint32_t(bytes[at + 8 + k]) << 8 | bytes[at + 9 + k]) > most) return true;
+      return false;
+    }
+    at += 12 + length;
+  }
+  return false;
+}
+
 void CompareWithLibpng(const uint8_t* bytes, size_t size, const fr::tools::SourcePicture& picture) {
   SecondPicture second;
   second.bytes = bytes;
@@ -151,12 +174,18 @@ void CompareWithLibpng(const uint8_t* bytes, size_t size, const fr::tools::Sourc
   FUZZ_CHECK(picture.grey == ((second.colourType & PNG_COLOR_MASK_COLOR) == 0));
   const std::vector<uint8_t>& ours = picture.hasPalette ? picture.indices : picture.rgba;
   const size_t compared = second.pixels.size() / second.height * rows;
-  for (size_t i = 0; i < compared; ++i)
+  const bool alphaMayDiffer = !picture.hasPalette && TransparencyBeyondDepth(bytes, size);
+  for (size_t i = 0; i < compared; ++i) {
+    if (alphaMayDiffer && i % 4 == 3) {
+      FUZZ_CHECK(ours[i] == 255);
+      continue;
+    }
     if (ours[i] != second.pixels[i]) {
       std::fprintf(stderr, "byte %zu of %zu differs: %u here, %u from libpng (colour type %d)\n", i,
                    compared, ours[i], second.pixels[i], second.colourType);
       FUZZ_CHECK(ours[i] == second.pixels[i]);
     }
+  }
   if (!picture.hasPalette) return;
   FUZZ_CHECK(picture.palette.size() == second.palette.size());
   for (size_t i = 0; i < picture.palette.size(); ++i)
