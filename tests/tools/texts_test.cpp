@@ -50,7 +50,7 @@ TEST(Texts, TheCatalogueIsWellFormed) {
     SCOPED_TRACE(pair.english);
     int pieces = 0;
     for (const char* at = pair.english; (at = std::strchr(at, '{')) != nullptr; ++at)
-      if (at[1] == '}' || (at[1] == '*' && at[2] == '}')) ++pieces;
+      if (at[1] == '}' || ((at[1] == '*' || at[1] == '#') && at[2] == '}')) ++pieces;
     for (const char* at = pair.japanese; (at = std::strchr(at, '{')) != nullptr; ++at) {
       if (at[1] >= '1' && at[1] <= '9' && at[2] == '}') {
         EXPECT_LE(at[1] - '0', pieces);

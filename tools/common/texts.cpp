@@ -24,8 +24,11 @@ using Tried = std::map<std::string, std::pair<bool, std::string>>;
 bool Translate(const std::string& message, std::string& out, int depth, Tried& tried);
 
 bool IsWildcard(const char* at) {
-  return std::strncmp(at, "{}", 2) == 0 || std::strncmp(at, "{*}", 3) == 0;
+  return std::strncmp(at, "{}", 2) == 0 || std::strncmp(at, "{*}", 3) == 0 ||
+         std::strncmp(at, "{#}", 3) == 0;
 }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether `message` from `m` is `pattern` from `p`, with the pieces of its wildcards added to
 // `pieces` (translated for {*}).
@@ -38,8 +41,11 @@ bool Match(const char* pattern, const std::string& message, size_t m,
   }
   if (*pattern == '\0') return m == message.size();
   const bool nested = pattern[1] == '*';
-  const char* rest = pattern + (nested ? 3 : 2);
+  const bool number = pattern[1] == '#';
+  const char* rest = pattern + (nested || number ? 3 : 2);
   for (size_t end = m + 1; end <= message.size(); ++end) {
+    // A number is digits alone.
+    if (number && !IsDigit(message[end - 1])) return false;
     // The text after the piece must begin as the pattern goes on.
     if (*rest != '\0' && !IsWildcard(rest) && (end >= message.size() || message[end] != *rest))
       continue;
@@ -85,7 +91,7 @@ bool MayMatch(const char* pattern, const std::string& message) {
         literal.clear();
       }
       if (*at == '\0') return true;
-      at += at[1] == '*' ? 2 : 1;
+      at += at[1] == '}' ? 1 : 2;
       continue;
     }
     literal += *at;

@@ -21,7 +21,9 @@ Language UserLanguage();
 std::string Localized(const std::string& message, Language language);
 
 // The catalogue: an English pattern and its Japanese. In a pattern, {} stands for any text,
-// {*} for a text that is itself a message of the catalogue; in the Japanese, {1}, {2}, ...
+// {#} for a number, {*} for a text that is itself a message of the catalogue (pieces are
+// taken as short as they can be, so a short pattern of plain words inside {*} could take part
+// of a longer phrase: those take {#} where they count something); in the Japanese, {1}, {2}, ...
 // place the pieces in the order the English has them ({*} pieces come translated).
 struct TextPair {
   const char* english;

@@ -415,7 +415,7 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
   if (!choice.quiet) {
     std::string written;
     for (const Output& f : files) written += (written.empty() ? "" : ", ") + f.path;
-    Print(stdout, name + " -> " + written + ": " + summary + "\n", true);
+    Print(stdout, Said(name + " -> " + written + ": " + summary) + "\n", true);
   }
   return 0;
 }
@@ -506,9 +506,11 @@ int RenderOf(const std::vector<std::string>& inputs, RenderChoice& choice) {
   const std::string output = choice.output.empty() ? StemOf(inputs[1], "") + ".png" : choice.output;
   if (!WriteAll(inputs[1], {{output, png}}, inputs, choice.force)) return EXIT_FAILED;
   if (!choice.quiet)
-    Print(stdout, inputs[1] + " -> " + output + ": " + std::to_string(render.width) + " x " +
-                      std::to_string(render.height) + " pixels" +
-                      (choice.indexed ? ", palette x entries + entry" : "") + "\n",
+    Print(stdout,
+          Said(inputs[1] + " -> " + output + ": " + std::to_string(render.width) + " x " +
+               std::to_string(render.height) + " pixels" +
+               (choice.indexed ? ", palette x entries + entry" : "")) +
+              "\n",
           true);
   return 0;
 }
