@@ -5,6 +5,11 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 passed=0 failed=0
+# What frconv or the tests leave in the temporary folder is a fault: frconv makes no scratch
+# folder, and every test removes its own. This marks when the suite began.
+temporary=${TMPDIR:-/tmp}
+began=$(mktemp "$temporary/fr-suite-began.XXXXXX")
+trap 'rm -f "$began"' EXIT
 step() {  # step NAME COMMAND...: runs one part of the suite and counts how it ended
   local name=$1
   shift
@@ -37,5 +42,12 @@ echo "== release: build the Windows archive and the Debian package, check what t
 step "release" bash -c 'bash scripts/release.sh && bash tests/release/check-release.sh'
 echo "== fuzz: every target for a bounded time"
 step "fuzzing" bash scripts/fuzz.sh
+echo "== the temporary folder: nothing of frconv's left in $temporary"
+left_in_temporary() {
+  local left
+  left=$(find "$temporary" -maxdepth 1 -name 'frconv-*' -newer "$began" 2>/dev/null)
+  [ -z "$left" ] || { echo "left behind:"; echo "$left" | head; return 1; }
+}
+step "temporary folder" left_in_temporary
 echo "suites: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

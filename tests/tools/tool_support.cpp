@@ -228,15 +228,6 @@ std::vector<std::string> FrconvOptionsFor(const std::string& choice) {
   return options;
 }
 
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  char byte[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(byte, sizeof byte, "%02X ", b);
-    text += byte;
-  }
-  return text;
-}
 
 bool WaitForFile(const std::string& path) {
   for (int i = 0; i < 500; ++i) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace fr::tooltest {
 
 struct RunResult {
@@ -66,7 +68,7 @@ std::vector<std::string> PicturesOf(const std::string& stem);
 // frconv's options for a choice such as "4,packed" or "1,channel=G" or "0,csource".
 std::vector<std::string> FrconvOptionsFor(const std::string& choice);
 
-std::string Hex(const std::vector<uint8_t>& bytes);
+using fr::test::Hex;
 
 // For `frconv listen`: waits up to five seconds for its ready file; connects to it on the
 // loopback port 11000 (-1 when that fails); reads what it sends until it closes.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace fr::screen {
 namespace {
 
@@ -212,15 +214,7 @@ Bytes AllMaps(const ScreenResult& result) {
   return out;
 }
 
-std::string Hex(const Bytes& bytes) {
-  std::string text;
-  char two[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, "%02X ", b);
-    text += two;
-  }
-  return text;
-}
+using fr::test::Hex;
 
 // What the console shows of the result, with transparency kept, for each picture.
 std::vector<RenderResult> Render(const ScreenResult& result, const ScreenOptions& options) {

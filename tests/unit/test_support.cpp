@@ -61,4 +61,14 @@ int OpenDescriptors() {
   return count;
 }
 
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char pair[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(pair, sizeof pair, "%02X ", b);
+    text += pair;
+  }
+  return text;
+}
+
 }  // namespace fr::test

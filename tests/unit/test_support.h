@@ -18,6 +18,9 @@ namespace fr::test {
 // The descriptors this process holds open now (files and sockets).
 int OpenDescriptors();
 
+// Bytes as hex pairs ("0A FF "), for comparisons whose failures show where bytes differ.
+std::string Hex(const std::vector<uint8_t>& bytes);
+
 // Every host block and scratch block freed, every file closed.
 inline void ExpectNothingLeft(const PosixPlatform& platform) {
   EXPECT_EQ(platform.LiveHostBlocks(), 0);

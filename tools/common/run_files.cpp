@@ -24,9 +24,31 @@ bool SamePlace(const PathFacts& a, const PathFacts& b) {
   return a.folderDevice == b.folderDevice && a.folderInode == b.folderInode && a.leaf == b.leaf;
 }
 
+std::string FolderMissing(const std::string& path) {
+  return "cannot write " + path + ": its folder does not exist; nothing written";
+}
+
 }  // namespace
 
-const char* const STANDARD_INPUT_TEXT = "standard input";
+bool StillAsPlanned(const std::string& path, const PathFacts& now, const PathFacts& planned,
+                    std::string& error) {
+  if (now.folderMissing) {
+    error = FolderMissing(path);
+    return false;
+  }
+  const bool fileOrNothing = now.kind == FileKind::Missing || now.kind == FileKind::Regular;
+  // A folder made since the plan has no identity to compare with.
+  const bool sameFolder = planned.folderMissing || (now.folderDevice == planned.folderDevice &&
+                                                    now.folderInode == planned.folderInode);
+  if (fileOrNothing && !now.readOnly && now.leaf == planned.leaf && sameFolder) return true;
+  error = ChangedWhileRunning(path);
+  return false;
+}
+
+std::string ChangedWhileRunning(const std::string& path) {
+  return path + " changed while frconv ran (a link, a pipe or a folder is there now, or it is "
+                "read-only); nothing written";
+}
 
 void RunFiles::AddInput(const std::string& role, const std::string& path) {
   Known input{role, path, "", {}, path == "-"};
@@ -56,13 +78,13 @@ bool RunFiles::Plan(const std::string& role, const std::string& path, const std:
     return false;
   }
   if (facts.folderMissing && !folderMayBeMade) {
-    error = "cannot write " + path + ": its folder does not exist; nothing written";
+    error = FolderMissing(path);
     return false;
   }
   for (const Known& input : inputs_) {
     if (!SameFile(facts, input.facts)) continue;
     error = named + " is " +
-            (input.standardInput ? std::string(STANDARD_INPUT_TEXT)
+            (input.standardInput ? std::string("standard input")
                                  : input.role + " " + input.path) +
             "; frconv never writes over its inputs (choose another output with -o)";
     return false;

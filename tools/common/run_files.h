@@ -48,6 +48,14 @@ bool LookAtInput(const std::string& path, PathFacts& facts);
 // replacement: a new file in the planned folder, moved over the planned name only while that
 // holds nothing or a regular file. A destination that changed kind in between (a link, a pipe,
 // a folder now) or now leads elsewhere is refused and left as it is. False with the reason.
+// Whether `path`, looked at again just before it is written (`now`), still leads where it was
+// planned to: the same folder and name, holding nothing or a regular file that may be written
+// (another writer's new file is replaced as the planned one would be). False with the refusal.
+bool StillAsPlanned(const std::string& path, const PathFacts& now, const PathFacts& planned,
+                    std::string& error);
+// The refusal of a destination that became something else while the run went on.
+std::string ChangedWhileRunning(const std::string& path);
+
 struct Delivery {
   std::string path;
   const PathFacts* planned;
@@ -56,9 +64,6 @@ struct Delivery {
 // Each of several files so, every one written in full beside its destination before any is
 // moved into its place: a failure to write one leaves every destination as it was.
 bool ReplaceDestinations(const std::vector<Delivery>& deliveries, std::string& error);
-
-// The standard names of the roles, so that every refusal reads the same.
-extern const char* const STANDARD_INPUT_TEXT;
 
 class RunFiles {
  public:

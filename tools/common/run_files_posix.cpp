@@ -118,21 +118,6 @@ bool FactsOf(const std::string& path, Resolved& resolved, PathFacts& facts, std:
   return true;
 }
 
-// Whether the path still leads where it was planned to: the same folder and name, holding
-// nothing or a regular file (another writer's new file is replaced as the old one would be).
-bool SamePlaceAsPlanned(const PathFacts& now, const PathFacts& planned) {
-  if (now.leaf != planned.leaf) return false;
-  if (now.kind != FileKind::Missing && now.kind != FileKind::Regular) return false;
-  // A folder made since the plan has no identity to compare with.
-  return planned.folderMissing ||
-         (now.folderDevice == planned.folderDevice && now.folderInode == planned.folderInode);
-}
-
-std::string Changed(const std::string& path) {
-  return path + " changed while frconv ran (another file, a link or a pipe is there now); "
-                "nothing written";
-}
-
 // The new file in `folder`: unnamed where the file system allows (O_TMPFILE), so that a run
 // killed before it is moved leaves nothing; else under a hidden name held for the signal
 // handlers. A replacement is kept private until it has the old file's mode.
@@ -242,14 +227,7 @@ bool Prepare(const Delivery& delivery, Prepared& out, std::string& error) {
     error = "cannot write " + path + ": " + error;
     return false;
   }
-  if (now.folderMissing) {
-    error = "cannot write " + path + ": its folder does not exist; nothing written";
-    return false;
-  }
-  if (!SamePlaceAsPlanned(now, *delivery.planned) || now.readOnly) {
-    error = Changed(path);
-    return false;
-  }
+  if (!StillAsPlanned(path, now, *delivery.planned, error)) return false;
   const int folder = out.resolved.folder.get();
   const bool replaces = now.kind == FileKind::Regular;
   RemoveLeftTempFilesIn(folder, out.resolved.leaf);
@@ -284,7 +262,7 @@ bool Finish(Prepared& prepared, std::string& error) {
   if (ok) ok = MoveOver(folder, prepared.tempName, prepared.resolved.leaf, changed);
   const int failure = errno;
   if (!ok) {
-    error = changed ? Changed(prepared.path)
+    error = changed ? ChangedWhileRunning(prepared.path)
                     : "cannot write " + prepared.path + ": " + std::strerror(failure);
     if (!prepared.tempName.empty()) unlinkat(folder, prepared.tempName.c_str(), 0);
   }

@@ -26,9 +26,10 @@ const TextPair JAPANESE_TEXTS[] = {
      "{1} に書き込めません: 通常のファイルではなく{2}です。何も書き込みませんでした"},
     {"cannot write {}: it is read-only; nothing written",
      "{1} に書き込めません: 読み取り専用です。何も書き込みませんでした"},
-    {"{} changed while frconv ran (another file, a link or a pipe is there now); nothing written",
-     "frconv の実行中に {1} が変わりました（別のファイル、リンクまたはパイプになっています）。"
-     "何も書き込みませんでした"},
+    {"{} changed while frconv ran (a link, a pipe or a folder is there now, or it is read-only); "
+     "nothing written",
+     "frconv の実行中に {1} が変わりました（リンク、パイプ、フォルダになったか、読み取り専用に"
+     "なっています）。何も書き込みませんでした"},
     {"{} already exists (--force replaces it)", "{1} はすでにあります（--force で置き換えます）"},
     {"{} has {} other hard link(s); the new file replaces this name only, the others keep the "
      "old content",

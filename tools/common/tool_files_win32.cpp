@@ -466,16 +466,7 @@ bool ReplaceDestinations(const std::vector<Delivery>& deliveries, std::string& e
       dropAll();
       return false;
     }
-    // Another writer's new file is replaced as the planned one would be; anything else is not.
-    const PathFacts& planned = *delivery.planned;
-    const bool same = (now.kind == FileKind::Missing || now.kind == FileKind::Regular) &&
-                      !now.readOnly && now.leaf == planned.leaf &&
-                      (planned.folderMissing || (now.folderDevice == planned.folderDevice &&
-                                                 now.folderInode == planned.folderInode));
-    if (!same) {
-      error = delivery.path +
-              " changed while frconv ran (a folder or a read-only file is there now); nothing "
-              "written";
+    if (!StillAsPlanned(delivery.path, now, *delivery.planned, error)) {
       dropAll();
       return false;
     }
