@@ -66,6 +66,18 @@ void ExpectUsageErrors(const UsageErrorRow (&rows)[N], const TempDir& dir) {
     EXPECT_EQ(run.status, 2) << row.message;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
   }
+  // The same errors in Japanese: the catalogue has every message they say.
+  TempDir logs;
+  const std::string untranslated = logs.Path("untranslated");
+  setenv("FRCONV_LANG", "ja", 1);
+  setenv("FRCONV_UNTRANSLATED_LOG", untranslated.c_str(), 1);
+  for (const UsageErrorRow& row : rows) EXPECT_EQ(RunFrconv(row.arguments, dir.path()).status, 2);
+  setenv("FRCONV_LANG", "en", 1);
+  unsetenv("FRCONV_UNTRANSLATED_LOG");
+  if (FileExists(untranslated)) {
+    const std::vector<uint8_t> log = ReadFileBytes(untranslated);
+    ADD_FAILURE() << "said in English only:\n" << std::string(log.begin(), log.end());
+  }
 }
 
 class EncodeTable : public testing::TestWithParam<EncodeCase> {};
@@ -742,7 +754,18 @@ TEST(FrconvCommandLine, HelpVersionAndUsageErrors) {
       {{"encode", "-o", "x.fr", "a.png", "b.png"},
        "frconv: encode: --output takes one picture only\n"},
       {{"decode", "-f", "gif", "a.fr"}, "frconv: unknown format 'gif' (png or bmp)\n"},
-      {{"info", "--frobnicate", "a.fr"}, "frconv: info: unknown option: --frobnicate\n"}};
+      {{"info", "--frobnicate", "a.fr"}, "frconv: info: unknown option: --frobnicate\n"},
+      // What is wrong with an option, said for each way it can be wrong.
+      {{"encode", "a.png", "--mode"}, "frconv: encode: --mode needs a value\n"},
+      {{"encode", "a.png", "-m"}, "frconv: encode: --mode needs a value\n"},
+      {{"encode", "--quiet=yes", "a.png"}, "frconv: encode: --quiet takes no value\n"},
+      {{"encode", "-qx", "a.png"}, "frconv: encode: unknown option: -x\n"},
+      {{"encode", "--pal", "p.txt", "a.png"},
+       "frconv: encode: --pal could be --palette or --palette-out\n"},
+      {{"decode", "--format=gif", "a.fr"}, "frconv: unknown format 'gif' (png or bmp)\n"},
+      {{"listen", "--port", "65536"}, "frconv: listen: --port takes 1 to 65535\n"},
+      {{"listen", "--count", "2x"}, "frconv: listen: --count takes 1 to 1000000000\n"},
+      {{"render", "-w", "0", "t", "m", "p"}, "frconv: render: --width takes 1 to 255 cells\n"}};
   ExpectUsageErrors(rows, dir);
   EXPECT_TRUE(dir.Entries().empty());
 }

@@ -245,28 +245,20 @@ bool PaletteOne(const std::string& input, const std::string& output, const Commo
 }  // namespace
 
 int RunDecode(int argc, char** argv) {
-  enum { FORCE = 256 };
-  static const option LONG[] = {{"format", required_argument, nullptr, 'f'},
-                                {"output", required_argument, nullptr, 'o'},
-                                {"output-dir", required_argument, nullptr, 'd'},
-                                {"quiet", no_argument, nullptr, 'q'},
-                                {"verbose", no_argument, nullptr, 'v'},
-                                {"force", no_argument, nullptr, FORCE},
-                                {nullptr, 0, nullptr, 0}};
   std::string format;
   Common common;
-  for (int c; (c = getopt_long(argc, argv, "f:o:d:qv", LONG, nullptr)) != -1;) {
-    switch (c) {
-      case 'f':
-        format = optarg;
-        if (format != "png" && format != "bmp")
-          return UsageError("unknown format '" + format + "' (png or bmp)");
-        break;
-      case FORCE: common.force = true; break;
-      default:
-        if (!TakeCommonOption(c, common)) return UnknownOption("decode", argv);
-    }
-  }
+  std::vector<Option> options = CommonOptions(common);
+  options.insert(options.end(), {
+      {"format", 'f', true, [&](const char* value) {
+         format = value;
+         return format == "png" || format == "bmp"
+                    ? std::string()
+                    : "unknown format '" + format + "' (png or bmp)";
+       }},
+      Flag("force", 0, common.force),
+  });
+  const std::string wrong = ParseOptions("decode", argc, argv, options);
+  if (!wrong.empty()) return UsageError(wrong);
   const std::vector<std::string> inputs = InputsOf(argc, argv);
   const std::string problem = InputsProblem("decode", "FR file", "file", common, inputs);
   if (!problem.empty()) return UsageError(problem);
@@ -281,12 +273,9 @@ int RunDecode(int argc, char** argv) {
 }
 
 int RunInfo(int argc, char** argv) {
-  static const option LONG[] = {{"quiet", no_argument, nullptr, 'q'}, {nullptr, 0, nullptr, 0}};
   bool quiet = false;
-  for (int c; (c = getopt_long(argc, argv, "q", LONG, nullptr)) != -1;) {
-    if (c != 'q') return UsageError(std::string("info: unknown option: ") + argv[optind - 1]);
-    quiet = true;
-  }
+  const std::string wrong = ParseOptions("info", argc, argv, {Flag("quiet", 'q', quiet)});
+  if (!wrong.empty()) return UsageError(wrong);
   const std::vector<std::string> inputs = InputsOf(argc, argv);
   const std::string problem = InputsProblem("info", "FR file", "file", Common{}, inputs);
   if (!problem.empty()) return UsageError(problem);
@@ -299,23 +288,12 @@ int RunInfo(int argc, char** argv) {
 }
 
 int RunPalette(int argc, char** argv) {
-  enum { NAME = 256 };
-  static const option LONG[] = {{"output", required_argument, nullptr, 'o'},
-                                {"name", required_argument, nullptr, NAME},
-                                {"quiet", no_argument, nullptr, 'q'},
-                                {"verbose", no_argument, nullptr, 'v'},
-                                {nullptr, 0, nullptr, 0}};
   Common common;
-  for (int c; (c = getopt_long(argc, argv, "o:qv", LONG, nullptr)) != -1;) {
-    if (c == NAME) {
-      common.name = optarg;
-      if (!IsCName(common.name))
-        return UsageError("palette: --name " + common.name +
-                          ": a C name is letters, digits and _, not beginning with a digit");
-      continue;
-    }
-    if (!TakeCommonOption(c, common)) return UnknownOption("palette", argv);
-  }
+  std::vector<Option> options = CommonOptions(common, false);
+  options.push_back(
+      {"name", 0, true, [&](const char* value) { return TakeCName("palette", value, common.name); }});
+  const std::string wrong = ParseOptions("palette", argc, argv, options);
+  if (!wrong.empty()) return UsageError(wrong);
   const std::vector<std::string> inputs = InputsOf(argc, argv);
   const std::string problem = InputsProblem("palette", "FR file", "file", common, inputs);
   if (!problem.empty()) return UsageError(problem);

@@ -345,44 +345,27 @@ bool ParseMode(const char* text, int& mode) {
 }  // namespace
 
 int RunEncode(int argc, char** argv) {
-  enum { PALETTE = 256, PALETTE_OUT, NAME };
-  static const option LONG[] = {{"mode", required_argument, nullptr, 'm'},
-                                {"channel", required_argument, nullptr, 'c'},
-                                {"c-source", no_argument, nullptr, 'C'},
-                                {"palette", required_argument, nullptr, PALETTE},
-                                {"palette-out", required_argument, nullptr, PALETTE_OUT},
-                                {"name", required_argument, nullptr, NAME},
-                                {"output", required_argument, nullptr, 'o'},
-                                {"output-dir", required_argument, nullptr, 'd'},
-                                {"quiet", no_argument, nullptr, 'q'},
-                                {"verbose", no_argument, nullptr, 'v'},
-                                {nullptr, 0, nullptr, 0}};
   EncodeChoice choice;
   Common common;
-  for (int c; (c = getopt_long(argc, argv, "m:c:Co:d:qv", LONG, nullptr)) != -1;) {
-    switch (c) {
-      case 'm':
-        if (!ParseMode(optarg, choice.mode))
-          return UsageError(std::string("unknown mode '") + optarg +
-                            "' (" + FrModeCodes() + " or auto)");
-        break;
-      case 'c':
-        if (!ParseChannel(optarg, choice.channel))
-          return UsageError(std::string("unknown channel '") + optarg + "' (R, G or B)");
-        break;
-      case 'C': choice.cSource = true; break;
-      case PALETTE: choice.paletteFile = optarg; break;
-      case PALETTE_OUT: choice.paletteOut = optarg; break;
-      case NAME:
-        choice.name = optarg;
-        if (!IsCName(choice.name))
-          return UsageError("encode: --name " + choice.name +
-                            ": a C name is letters, digits and _, not beginning with a digit");
-        break;
-      default:
-        if (!TakeCommonOption(c, common)) return UnknownOption("encode", argv);
-    }
-  }
+  std::vector<Option> options = CommonOptions(common);
+  options.insert(options.end(), {
+      {"mode", 'm', true, [&](const char* value) {
+         return ParseMode(value, choice.mode) ? std::string()
+                                              : std::string("unknown mode '") + value + "' (" +
+                                                    FrModeCodes() + " or auto)";
+       }},
+      {"channel", 'c', true, [&](const char* value) {
+         return ParseChannel(value, choice.channel)
+                    ? std::string()
+                    : std::string("unknown channel '") + value + "' (R, G or B)";
+       }},
+      Flag("c-source", 'C', choice.cSource),
+      Text("palette", 0, choice.paletteFile),
+      Text("palette-out", 0, choice.paletteOut),
+      {"name", 0, true, [&](const char* value) { return TakeCName("encode", value, choice.name); }},
+  });
+  const std::string wrong = ParseOptions("encode", argc, argv, options);
+  if (!wrong.empty()) return UsageError(wrong);
   const std::vector<std::string> inputs = InputsOf(argc, argv);
   const std::string problem = InputsProblem("encode", "picture", "picture", common, inputs);
   if (!problem.empty()) return UsageError(problem);

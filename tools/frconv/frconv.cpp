@@ -187,40 +187,27 @@ const char HELP_END[] =
     "Exit status: 0 done, 1 a file was refused or could not be written, 2 usage error" LISTEN_EXIT
     ".\n";
 
-bool ParseNumber(const char* text, long low, long high, long& value) {
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtol(text, &end, 10);
-  return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
+int RunListen(int argc, char** argv) {
+  ListenOptions listen;
+  const std::string wrong =
+      ParseOptions("listen", argc, argv,
+                   {Number("listen", "port", 'p', 1, 65535, listen.port),
+                    Flag("raw", 'r', listen.raw),
+                    Number("listen", "count", 'n', 1, 1000000000, listen.count),
+                    Text("ready-file", 0, listen.readyFile)});
+  if (!wrong.empty()) return UsageError(wrong);
+  if (optind < argc) return UsageError("listen: takes no files");
+  return RunListener(listen, stdout);
 }
 
-int RunListen(int argc, char** argv) {
-  enum { READY_FILE = 256 };
-  static const option LONG[] = {{"port", required_argument, nullptr, 'p'},
-                                {"raw", no_argument, nullptr, 'r'},
-                                {"count", required_argument, nullptr, 'n'},
-                                {"ready-file", required_argument, nullptr, READY_FILE},
-                                {nullptr, 0, nullptr, 0}};
-  ListenOptions options;
-  long number = 0;
-  for (int c; (c = getopt_long(argc, argv, "p:rn:", LONG, nullptr)) != -1;) {
-    switch (c) {
-      case 'p':
-        if (!ParseNumber(optarg, 1, 65535, number)) return UsageError("listen: bad port");
-        options.port = int(number);
-        break;
-      case 'r': options.raw = true; break;
-      case 'n':
-        if (!ParseNumber(optarg, 1, 1000000000, number)) return UsageError("listen: bad count");
-        options.count = number;
-        break;
-      case READY_FILE: options.readyFile = optarg; break;
-      default: return UnknownOption("listen", argv);
-    }
-  }
-  if (optind < argc) return UsageError("listen: takes no files");
-  return RunListener(options, stdout);
-}
+struct Command {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+constexpr Command COMMANDS[] = {{"encode", RunEncode}, {"decode", RunDecode},
+                                {"info", RunInfo},     {"palette", RunPalette},
+                                {"listen", RunListen}, {"screen", RunScreen},
+                                {"render", RunRender}};
 
 // The help, in the user's language.
 void PrintHelp() {
@@ -268,22 +255,11 @@ int FrconvMain(int argc, char** argv) {
   int status = EXIT_USAGE;
   // Running out of memory, or any other failure below, ends the command with a message.
   try {
-    if (command == "encode")
-      status = RunEncode(argc - 1, argv + 1);
-    else if (command == "decode")
-      status = RunDecode(argc - 1, argv + 1);
-    else if (command == "info")
-      status = RunInfo(argc - 1, argv + 1);
-    else if (command == "palette")
-      status = RunPalette(argc - 1, argv + 1);
-    else if (command == "listen")
-      status = RunListen(argc - 1, argv + 1);
-    else if (command == "screen")
-      status = RunScreen(argc - 1, argv + 1);
-    else if (command == "render")
-      status = RunRender(argc - 1, argv + 1);
-    else
-      return UsageError("unknown command '" + command + "'");
+    const Command* run = nullptr;
+    for (const Command& c : COMMANDS)
+      if (command == c.name) run = &c;
+    if (run == nullptr) return UsageError("unknown command '" + command + "'");
+    status = run->run(argc - 1, argv + 1);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "frconv: out of memory\n");
     status = EXIT_FAILED;

@@ -72,22 +72,17 @@ std::string InputsProblem(const std::string& command, const char* inputs, const 
   return "";
 }
 
-// The options that the converting commands share; false when `c` is none of them.
-bool TakeCommonOption(int c, Common& common) {
-  switch (c) {
-    case 'o': common.output = optarg; return true;
-    case 'd':
-      common.outputDir = optarg;
-      common.outputDirGiven = true;
-      return true;
-    case 'q': common.quiet = true; return true;
-    case 'v': common.verbose = true; return true;
-    default: return false;
-  }
-}
-
-int UnknownOption(const std::string& command, char** argv) {
-  return UsageError(command + ": unknown option or missing value: " + argv[optind - 1]);
+std::vector<Option> CommonOptions(Common& common, bool outputDir) {
+  std::vector<Option> options = {Text("output", 'o', common.output),
+                                 Flag("quiet", 'q', common.quiet),
+                                 Flag("verbose", 'v', common.verbose)};
+  if (outputDir)
+    options.push_back({"output-dir", 'd', true, [&common](const char* value) {
+                         common.outputDir = value;
+                         common.outputDirGiven = true;
+                         return std::string();
+                       }});
+  return options;
 }
 
 // The name of the arrays in a C header or a palette for game code: --name, else the file
@@ -102,6 +97,13 @@ std::string NameForCode(const std::string& path, const std::string& given,
     Warn(shownName, "\"" + base + "\" is no C name; the arrays are called " + name +
                         " (--name gives another)");
   return name;
+}
+
+std::string TakeCName(const std::string& command, const char* value, std::string& name) {
+  name = value;
+  if (IsCName(name)) return "";
+  return command + ": --name " + name +
+         ": a C name is letters, digits and _, not beginning with a digit";
 }
 
 // Inputs of a command, added before any of its outputs is planned.

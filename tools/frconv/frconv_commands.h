@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frconv_options.h"
 #include "run_files.h"
 
 namespace fr::tools {
@@ -47,13 +48,15 @@ bool MakeOutputDir(const std::string& dir, std::string& error);
 // `inputs` names what the command takes ("FR file"), `inputNoun` one of them ("file").
 std::string InputsProblem(const std::string& command, const char* inputs, const char* inputNoun,
                           const Common& common, const std::vector<std::string>& names);
-// The options that the converting commands share; false when `c` is none of them.
-bool TakeCommonOption(int c, Common& common);
-int UnknownOption(const std::string& command, char** argv);
+// The options that the converting commands share: --output, --quiet, --verbose, and with
+// `outputDir` --output-dir.
+std::vector<Option> CommonOptions(Common& common, bool outputDir = true);
 // The name of the arrays in a C header or a palette for game code: --name, else the file
 // name without folder and extension made a C identifier, with a word when it had to change.
 std::string NameForCode(const std::string& path, const std::string& given,
                         const std::string& shownName);
+// --name: the name of the arrays, which must be a C identifier; "" or the usage error.
+std::string TakeCName(const std::string& command, const char* value, std::string& name);
 // Inputs of a command, added before any of its outputs is planned.
 void AddInputs(RunFiles& files, const char* role, const std::vector<std::string>& inputs);
 // The operands after the options.

@@ -5,12 +5,12 @@
 // anything is written, and all of them or none.
 #include "screen_command.h"
 
-#include <getopt.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "png_codec.h"
 #include "screen.h"
 #include "c_names.h"
+#include "frconv_commands.h"
 #include "frconv_report.h"
 #include "run_files.h"
 #include "tool_files.h"
@@ -79,15 +80,6 @@ std::string StemOf(const std::string& path, const std::string& dir) {
 }
 // A C identifier from a file's name.
 std::string IdentifierOf(const std::string& stem) { return CNameOf(BaseNameOf(stem)); }
-
-bool ParseNumber(const char* text, long low, long high, unsigned& value) {
-  char* end = nullptr;
-  errno = 0;
-  const long number = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || number < low || number > high) return false;
-  value = unsigned(number);
-  return true;
-}
 
 bool ParseTarget(const char* text, Target& target) {
   for (Target t : screen::ALL_TARGETS)
@@ -515,72 +507,62 @@ int RenderOf(const std::vector<std::string>& inputs, RenderChoice& choice) {
   return 0;
 }
 
+// "mono, colour2, planar or packed".
+std::string TargetNames() {
+  std::string names;
+  const size_t count = std::size(screen::ALL_TARGETS);
+  for (size_t i = 0; i < count; ++i)
+    names += (i == 0 ? "" : i + 1 == count ? " or " : ", ") +
+             std::string(screen::RulesOf(screen::ALL_TARGETS[i]).name);
+  return names;
+}
+
+// --target, for either command.
+Option TargetOption(const std::string& command, Target& target) {
+  return {"target", 't', true, [command, &target](const char* value) {
+            return ParseTarget(value, target) ? std::string()
+                                              : command + ": unknown target '" + value +
+                                                    "' (" + TargetNames() + ")";
+          }};
+}
+
+constexpr long TILE_NUMBER_LAST = 2 * screen::TILES_PER_BANK - 1;
+constexpr long PALETTE_NUMBER_LAST = screen::PALETTES - 1;
+
 }  // namespace
 
 int RunScreen(int argc, char** argv) {
-  enum { FAR_ARRAYS = 256, NO_FLIP, NO_DEDUPE, TILE_BASE, PALETTE_BASE, PALETTES, SCREENS, BACKDROP,
-         TILESET, WHY };
-  static const option LONG[] = {{"target", required_argument, nullptr, 't'},
-                                {"output", required_argument, nullptr, 'o'},
-                                {"output-dir", required_argument, nullptr, 'd'},
-                                {"c-source", no_argument, nullptr, 'C'},
-                                {"far", no_argument, nullptr, FAR_ARRAYS},
-                                {"no-flip", no_argument, nullptr, NO_FLIP},
-                                {"no-dedupe", no_argument, nullptr, NO_DEDUPE},
-                                {"tile-base", required_argument, nullptr, TILE_BASE},
-                                {"palette-base", required_argument, nullptr, PALETTE_BASE},
-                                {"palettes", required_argument, nullptr, PALETTES},
-                                {"screens", no_argument, nullptr, SCREENS},
-                                {"backdrop", required_argument, nullptr, BACKDROP},
-                                {"tileset", required_argument, nullptr, TILESET},
-                                {"why", required_argument, nullptr, WHY},
-                                {"quiet", no_argument, nullptr, 'q'},
-                                {"verbose", no_argument, nullptr, 'v'},
-                                {nullptr, 0, nullptr, 0}};
   ScreenChoice choice;
-  for (int c; (c = getopt_long(argc, argv, "t:o:d:Cqv", LONG, nullptr)) != -1;) {
-    switch (c) {
-      case 't':
-        if (!ParseTarget(optarg, choice.options.target))
-          return UsageError(std::string("screen: unknown target '") + optarg +
-                            "' (mono, colour2, planar or packed)");
-        break;
-      case 'o': choice.base = optarg; break;
-      case 'd': choice.outputDir = optarg; break;
-      case 'C': choice.cSource = true; break;
-      case FAR_ARRAYS: choice.farArrays = true; break;
-      case NO_FLIP: choice.options.flips = false; break;
-      case NO_DEDUPE: choice.options.dedupe = false; break;
-      case TILE_BASE:
-        if (!ParseNumber(optarg, 0, 1023, choice.options.tileBase))
-          return UsageError("screen: --tile-base takes 0 to 1023");
-        break;
-      case PALETTE_BASE:
-        if (!ParseNumber(optarg, 0, 15, choice.options.paletteBase))
-          return UsageError("screen: --palette-base takes 0 to 15");
-        break;
-      case PALETTES:
-        if (!ParseNumber(optarg, 1, 16, choice.options.paletteLimit))
-          return UsageError("screen: --palettes takes 1 to 16");
-        break;
-      case SCREENS: choice.options.screens = true; break;
-      case BACKDROP: {
-        const std::string text = optarg;
-        char* end = nullptr;
-        const unsigned long rgb = std::strtoul(text.c_str() + (text[0] == '#'), &end, 16);
-        if (text.size() != 7 || text[0] != '#' || *end != '\0')
-          return UsageError("screen: --backdrop takes a colour as #RRGGBB");
-        choice.options.backdrop = FrColourWord(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
-        break;
-      }
-      case TILESET: choice.tileset = optarg; break;
-      case WHY: choice.why = optarg; break;
-      case 'q': choice.quiet = true; break;
-      case 'v': choice.verbose = true; break;
-      default: return UsageError(std::string("screen: unknown option or missing value: ") + argv[optind - 1]);
-    }
-  }
-  const std::vector<std::string> inputs(argv + optind, argv + argc);
+  ScreenOptions& o = choice.options;
+  const std::vector<Option> options = {
+      TargetOption("screen", o.target),
+      Text("output", 'o', choice.base),
+      Text("output-dir", 'd', choice.outputDir),
+      Flag("c-source", 'C', choice.cSource),
+      Flag("far", 0, choice.farArrays),
+      Flag("no-flip", 0, o.flips, false),
+      Flag("no-dedupe", 0, o.dedupe, false),
+      Number("screen", "tile-base", 0, 0, TILE_NUMBER_LAST, o.tileBase),
+      Number("screen", "palette-base", 0, 0, PALETTE_NUMBER_LAST, o.paletteBase),
+      Number("screen", "palettes", 0, 1, screen::PALETTES, o.paletteLimit),
+      Flag("screens", 0, o.screens),
+      {"backdrop", 0, true, [&o](const char* value) {
+         const std::string text = value;
+         char* end = nullptr;
+         const unsigned long rgb = std::strtoul(text.c_str() + (text[0] == '#'), &end, 16);
+         if (text.size() != 7 || text[0] != '#' || *end != '\0')
+           return std::string("screen: --backdrop takes a colour as #RRGGBB");
+         o.backdrop = FrColourWord(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+         return std::string();
+       }},
+      Text("tileset", 0, choice.tileset),
+      Text("why", 0, choice.why),
+      Flag("quiet", 'q', choice.quiet),
+      Flag("verbose", 'v', choice.verbose),
+  };
+  const std::string wrong = ParseOptions("screen", argc, argv, options);
+  if (!wrong.empty()) return UsageError(wrong);
+  const std::vector<std::string> inputs = InputsOf(argc, argv);
   if (inputs.empty()) return UsageError("screen: no picture given");
   for (const std::string& input : inputs)
     if (input == "-") return UsageError("screen: reads named pictures only");
@@ -597,55 +579,27 @@ int RunScreen(int argc, char** argv) {
 }
 
 int RunRender(int argc, char** argv) {
-  enum { PALETTE_BASE = 256, TILE_BASE, SCREENS, SHOW_TRANSPARENT, INDEXED, FORCE };
-  static const option LONG[] = {{"target", required_argument, nullptr, 't'},
-                                {"output", required_argument, nullptr, 'o'},
-                                {"width", required_argument, nullptr, 'w'},
-                                {"height", required_argument, nullptr, 'H'},
-                                {"tile-base", required_argument, nullptr, TILE_BASE},
-                                {"palette-base", required_argument, nullptr, PALETTE_BASE},
-                                {"screens", no_argument, nullptr, SCREENS},
-                                {"transparent", no_argument, nullptr, SHOW_TRANSPARENT},
-                                {"indexed", no_argument, nullptr, INDEXED},
-                                {"force", no_argument, nullptr, FORCE},
-                                {"quiet", no_argument, nullptr, 'q'},
-                                {"verbose", no_argument, nullptr, 'v'},
-                                {nullptr, 0, nullptr, 0}};
   RenderChoice choice;
-  unsigned number = 0;
-  for (int c; (c = getopt_long(argc, argv, "t:o:w:H:qv", LONG, nullptr)) != -1;) {
-    switch (c) {
-      case 't':
-        if (!ParseTarget(optarg, choice.input.target))
-          return UsageError(std::string("render: unknown target '") + optarg +
-                            "' (mono, colour2, planar or packed)");
-        break;
-      case 'o': choice.output = optarg; break;
-      case 'w':
-      case 'H':
-        if (!ParseNumber(optarg, 1, 255, number))
-          return UsageError(std::string("render: --") + (c == 'w' ? "width" : "height") +
-                            " takes 1 to 255 cells");
-        (c == 'w' ? choice.input.cellsAcross : choice.input.cellsDown) = int32_t(number);
-        break;
-      case TILE_BASE:
-        if (!ParseNumber(optarg, 0, 1023, choice.input.tileBase))
-          return UsageError("render: --tile-base takes 0 to 1023");
-        break;
-      case PALETTE_BASE:
-        if (!ParseNumber(optarg, 0, 15, choice.input.paletteBase))
-          return UsageError("render: --palette-base takes 0 to 15");
-        break;
-      case SCREENS: choice.input.screens = true; break;
-      case SHOW_TRANSPARENT: choice.input.showTransparent = true; break;
-      case INDEXED: choice.indexed = true; break;
-      case FORCE: choice.force = true; break;
-      case 'q': choice.quiet = true; break;
-      case 'v': break;
-      default: return UsageError(std::string("render: unknown option or missing value: ") + argv[optind - 1]);
-    }
-  }
-  const std::vector<std::string> inputs(argv + optind, argv + argc);
+  screen::RenderInput& input = choice.input;
+  bool verbose = false;  // taken, as by every command; render has nothing more to say
+  constexpr long CELLS_LAST = FR_MAX_TILES_EACH_WAY;
+  const std::vector<Option> options = {
+      TargetOption("render", input.target),
+      Text("output", 'o', choice.output),
+      Number("render", "width", 'w', 1, CELLS_LAST, input.cellsAcross, "cells"),
+      Number("render", "height", 'H', 1, CELLS_LAST, input.cellsDown, "cells"),
+      Number("render", "tile-base", 0, 0, TILE_NUMBER_LAST, input.tileBase),
+      Number("render", "palette-base", 0, 0, PALETTE_NUMBER_LAST, input.paletteBase),
+      Flag("screens", 0, input.screens),
+      Flag("transparent", 0, input.showTransparent),
+      Flag("indexed", 0, choice.indexed),
+      Flag("force", 0, choice.force),
+      Flag("quiet", 'q', choice.quiet),
+      Flag("verbose", 'v', verbose),
+  };
+  const std::string wrong = ParseOptions("render", argc, argv, options);
+  if (!wrong.empty()) return UsageError(wrong);
+  const std::vector<std::string> inputs = InputsOf(argc, argv);
   if (inputs.size() != 3) return UsageError("render: takes TILES MAP PALETTES");
   return RenderOf(inputs, choice);
 }
