@@ -168,18 +168,54 @@ std::string TempName(const std::string& target) {
   return FolderOf(target) + TempBase(target) + suffix;
 }
 
-bool NameUnnamedFile(int fd, int folder, const std::string& target, std::string& name) {
+int CreatePendingFile(int folder, const std::string& target, mode_t mode, bool unnamedAllowed,
+                      std::string& tempName, int& slot) {
+  tempName.clear();
+  slot = -1;
+#ifdef O_TMPFILE
+  if (unnamedAllowed && access("/proc/self/fd", X_OK) == 0) {
+    const std::string inFolder = FolderOf(target);
+    const int fd = openat(folder, inFolder.empty() ? "." : inFolder.c_str(),
+                          O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+  }
+#endif
+  SignalsHeld held;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempName = TempName(target);
+    const int fd = openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      slot = HoldPendingName(folder, tempName);
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  tempName.clear();
+  return -1;
+}
+
+bool NameUnnamedFile(int fd, int folder, const std::string& target, std::string& name, int& slot) {
   char procPath[64];
   std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = TempName(target);
     // AT_EMPTY_PATH needs a privilege that plain users lack; the /proc link does not.
     if (linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0 ||
-        linkat(AT_FDCWD, procPath, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        linkat(AT_FDCWD, procPath, folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      slot = HoldPendingName(folder, name);
       return true;
-    if (errno != EEXIST) return false;
+    }
+    if (errno != EEXIST) break;
   }
+  name.clear();
   return false;
+}
+
+bool TakeOwnerAndMode(int fd, const struct stat& old) {
+  // The owner before the mode, since a change of owner clears the set-user-ID bits.
+  const int owned = fchown(fd, old.st_uid, old.st_gid);
+  (void)owned;
+  return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 void* PosixPlatform::AllocHostBlock(size_t bytes) {
@@ -274,27 +310,14 @@ PlatformFile* PosixPlatform::CreateBeside(const char* destination) {
   // A new file gets what open(..., 0666) gives under the umask; a replacement is kept
   // private until Commit gives it the old file's mode.
   const mode_t createMode = exists ? 0600 : 0666;
-  const std::string folder = FolderOf(file->target);
-  // Naming an unnamed file later needs /proc (or a privilege that plain users lack).
-  if (writesGoTo.empty() && unnamedFiles && access("/proc/self/fd", X_OK) == 0) {
-    file->fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                    createMode);
-    file->unnamed = file->fd >= 0;
-  }
+  file->fd = CreatePendingFile(AT_FDCWD, file->target, createMode,
+                               writesGoTo.empty() && unnamedFiles, file->tempPath, file->slot);
   if (file->fd < 0) {
-    SignalsHeld held;
-    for (int attempt = 0; attempt < 100 && file->fd < 0; ++attempt) {
-      file->tempPath = TempName(file->target);
-      file->fd = open(file->tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
-      if (file->fd < 0 && errno != EEXIST) break;
-    }
-    if (file->fd < 0) {
-      lastError = std::strerror(errno);
-      delete file;
-      return nullptr;
-    }
-    file->slot = HoldPendingName(AT_FDCWD, file->tempPath);
+    lastError = std::strerror(errno);
+    delete file;
+    return nullptr;
   }
+  file->unnamed = file->tempPath.empty();
   if (!writesGoTo.empty()) {
     int redirected = open(writesGoTo.c_str(), O_WRONLY | O_CLOEXEC);
     if (redirected < 0 || dup2(redirected, file->fd) < 0) {
@@ -335,18 +358,11 @@ bool PosixPlatform::Write(PlatformFile* file, const void* bytes, size_t count) {
 bool PosixPlatform::Commit(PlatformFile* file, const char* /*destination*/) {
   bool ok = !file->writeFailed && !ShouldFail(PlatformCall::Commit);
   if (!ok && lastError.empty()) lastError = "the file could not be written";
-  if (ok && file->replacesFile) {
-    // The owner where allowed (root replacing another user's file), else the new one; before
-    // the mode, since a change of owner clears the set-user-ID bits.
-    const int owned = fchown(file->fd, file->old.st_uid, file->old.st_gid);
-    (void)owned;
-    ok = fchmod(file->fd, file->old.st_mode & 07777) == 0;
-  }
+  if (ok && file->replacesFile) ok = TakeOwnerAndMode(file->fd, file->old);
   if (ok) ok = fsync(file->fd) == 0;
   SignalsHeld held;
   if (ok && file->unnamed) {
-    ok = NameUnnamedFile(file->fd, AT_FDCWD, file->target, file->tempPath);
-    if (ok) file->slot = HoldPendingName(AT_FDCWD, file->tempPath);
+    ok = NameUnnamedFile(file->fd, AT_FDCWD, file->target, file->tempPath, file->slot);
   }
   if (ok) ok = close(file->fd) == 0;
   else close(file->fd);

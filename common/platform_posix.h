@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -108,8 +109,21 @@ void RemoveLeftTempFilesIn(int folder, const std::string& name);
 // destination, so that a later run can tidy what a killed one left.
 std::string TempName(const std::string& target);
 
+// A new file to be moved onto `target` (a path, or a name in the folder of descriptor
+// `folder`; AT_FDCWD: as `target` says) once it is complete: unnamed where the file system
+// allows (O_TMPFILE, with /proc to name it later) and `unnamedAllowed`, so that a run killed
+// before the move leaves nothing; else under a hidden name from TempName, in `tempName`, held
+// for the signal handlers in `slot`. The descriptor, or -1 with errno set.
+int CreatePendingFile(int folder, const std::string& target, mode_t mode, bool unnamedAllowed,
+                      std::string& tempName, int& slot);
+
 // Gives the unnamed file `fd` (of O_TMPFILE) a new hidden name from TempName(target), in the
-// folder of descriptor `folder` (AT_FDCWD: as `target` says); false with errno set.
-bool NameUnnamedFile(int fd, int folder, const std::string& target, std::string& name);
+// folder of descriptor `folder` (AT_FDCWD: as `target` says), held for the signal handlers in
+// `slot`; false with errno set and `name` empty. Call with the ending signals held.
+bool NameUnnamedFile(int fd, int folder, const std::string& target, std::string& name, int& slot);
+
+// Gives the new file `fd` the owner (where allowed: root replacing another user's file) and the
+// mode of the file it replaces, `old`; false with errno set.
+bool TakeOwnerAndMode(int fd, const struct stat& old);
 
 }  // namespace fr

@@ -15,6 +15,7 @@ step() { printf '\n== %s\n' "$*"; }
 # The summary line ends the job however it ends: a step that stops it under set -e is named
 # in it, and the job's status is then not 0.
 saves=()
+modes=()
 saved=0
 loaded=0
 failed=()
@@ -22,7 +23,7 @@ remark_count=0
 listener_note=""
 summary_done=""
 print_summary() {
-  local summary="main job: $saved of ${#saves[@]} saves through frsave.dll (7 FR modes and a C header), $loaded of 7 loaded back through frload.dll with every index intact"
+  local summary="main job: $saved of ${#saves[@]} saves through frsave.dll (${#modes[@]} FR modes and a C header), $loaded of ${#modes[@]} loaded back through frload.dll with every index intact"
   if [ -n "$listener_note" ]; then summary+=", $listener_note"; else summary+=", $remark_count mascot remarks"; fi
   if [ -n "${out:-}" ] && [ -f "$out/preview.png" ]; then summary+="; preview ${out#"$root"/}/preview.png"; fi
   if [ ${#failed[@]} -gt 0 ]; then summary+="; FAILED: ${failed[*]}"; fi
@@ -142,6 +143,7 @@ saves=(
   "7 sample-16 7"
   "h sample-16 4,csource"
 )
+for row in "${saves[@]}"; do [ "${row%% *}" = h ] || modes+=("${row%% *}"); done
 written=()
 for row in "${saves[@]}"; do
   read -r mode picture choice <<<"$row"
@@ -157,7 +159,7 @@ done
 
 # ---- loads, previews, and the check that the indices came back ----------------------------
 previews=()
-for mode in 0 1 2 4 5 6 7; do
+for mode in "${modes[@]}"; do
   fr=$out/sample-mode$mode.fr
   [ -e "$fr" ] || continue
   step "load sample-mode$mode.fr"
@@ -169,8 +171,8 @@ for mode in 0 1 2 4 5 6 7; do
   # What came back, saved again in the same mode, gives the same tile data exactly when
   # every pixel came back with the index it was saved with.
   "$frconv" encode -q --mode "$mode" -o "$job/resaved.fr" "$bmp"
-  offset=16
-  [ "$mode" -ge 4 ] && offset=48
+  # The tile data follow the header and the palette; frconv info says where they begin.
+  offset=$(FRCONV_LANG=en "$frconv" info "$fr" | sed -n 's/^  tile data *at offset \([0-9]*\),.*/\1/p')
   if cmp -s -i "$offset" "$fr" "$job/resaved.fr"; then
     loaded=$((loaded + 1))
     echo "same palette indices as the sample at every pixel"

@@ -365,6 +365,7 @@ TEST(FrconvInfo, ExplainsADamagedFileAndExitsWithOne) {
             "index 0 transparent\n"
             "  palette       0FFF 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 "
             "0000 0000\n"
+            "  tile data     at offset 48, 128 bytes\n"
             "  length        176 bytes expected, 176 bytes actual\n");
 
   std::vector<uint8_t> bytes = ReadFileBytes(dir.Path("pic.fr"));

@@ -118,32 +118,6 @@ bool FactsOf(const std::string& path, Resolved& resolved, PathFacts& facts, std:
   return true;
 }
 
-// The new file in `folder`: unnamed where the file system allows (O_TMPFILE), so that a run
-// killed before it is moved leaves nothing; else under a hidden name held for the signal
-// handlers. A replacement is kept private until it has the old file's mode.
-int CreateNew(int folder, const std::string& leaf, bool replaces, std::string& tempName,
-              int& slot) {
-  const mode_t mode = replaces ? 0600 : 0666;
-#ifdef O_TMPFILE
-  if (access("/proc/self/fd", X_OK) == 0) {
-    const int fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-  }
-#endif
-  SignalsHeld held;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = TempName(leaf);
-    const int fd = openat(folder, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) {
-      slot = HoldPendingName(folder, tempName);
-      return fd;
-    }
-    if (errno != EEXIST) break;
-  }
-  tempName.clear();
-  return -1;
-}
-
 bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -231,16 +205,12 @@ bool Prepare(const Delivery& delivery, Prepared& out, std::string& error) {
   const int folder = out.resolved.folder.get();
   const bool replaces = now.kind == FileKind::Regular;
   RemoveLeftTempFilesIn(folder, out.resolved.leaf);
-  out.file.Reset(CreateNew(folder, out.resolved.leaf, replaces, out.tempName, out.slot));
+  // A replacement is kept private until it has the old file's mode.
+  out.file.Reset(CreatePendingFile(folder, out.resolved.leaf, replaces ? 0600 : 0666, true,
+                                   out.tempName, out.slot));
   bool ok = out.file.get() >= 0;
   if (ok) ok = WriteAll(out.file.get(), *delivery.bytes);
-  if (ok && replaces) {
-    // The owner where allowed (root replacing another user's file), else the new one; before
-    // the mode, since a change of owner clears the set-user-ID bits.
-    const int owned = fchown(out.file.get(), out.resolved.info.st_uid, out.resolved.info.st_gid);
-    (void)owned;
-    ok = fchmod(out.file.get(), out.resolved.info.st_mode & 07777) == 0;
-  }
+  if (ok && replaces) ok = TakeOwnerAndMode(out.file.get(), out.resolved.info);
   if (ok) ok = fsync(out.file.get()) == 0;
   if (!ok) error = "cannot write " + path + ": " + std::strerror(errno);
   return ok;
@@ -253,9 +223,8 @@ bool Finish(Prepared& prepared, std::string& error) {
   SignalsHeld held;
   bool ok = true;
   if (prepared.tempName.empty()) {
-    ok = NameUnnamedFile(prepared.file.get(), folder, prepared.resolved.leaf, prepared.tempName);
-    if (ok) prepared.slot = HoldPendingName(folder, prepared.tempName);
-    else prepared.tempName.clear();
+    ok = NameUnnamedFile(prepared.file.get(), folder, prepared.resolved.leaf, prepared.tempName,
+                         prepared.slot);
   }
   if (ok) ok = close(prepared.file.get()) == 0;
   prepared.file.Reset(-1);

@@ -392,9 +392,11 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
   if (choice.verbose) {
     for (unsigned p = result.paletteFirst; p < result.paletteEnd; ++p) {
       std::string list;
-      for (unsigned e = 0; e < screen::EntriesPerPalette(target); ++e)
-        list += " " + (rules.mono ? "shade " + std::to_string(result.shadeTable[result.shadeIndex[p][e] & 7])
-                                  : WordText(result.words[p][e]));
+      for (unsigned e = 0; e < screen::EntriesPerPalette(target); ++e) {
+        list += rules.mono ? " shade " : " ";
+        list += rules.mono ? std::to_string(result.shadeTable[result.shadeIndex[p][e] & 7])
+                           : WordText(result.words[p][e]);
+      }
       Fail(name, "palette " + std::to_string(p) + ":" + list);
     }
     if (rules.mono) {

@@ -133,6 +133,9 @@ std::string FormatFrReport(const FrReport& report, const std::string& name) {
     }
     text += "\n";
   }
+  const size_t dataOffset = FrDataOffset(static_cast<FrMode>(report.mode()));
+  text += Format("  tile data     at offset %u, %u bytes\n", unsigned(dataOffset),
+                 unsigned(report.expectedLength - dataOffset));
   text += Format("  length        %u bytes expected, %llu bytes actual", report.expectedLength,
                  static_cast<unsigned long long>(report.actualLength));
   text += report.verdict == FrVerdict::Valid ? "\n" : " (" + LengthVerdict(report) + ")\n";

@@ -306,6 +306,7 @@ const TextPair JAPANESE_TEXTS[] = {
     {"  shades        {} (grey levels {})", "  濃淡          {1}（グレーの階調 {2}）"},
     {"  palette       {} (cut short)", "  パレット      {1}（途中で切れています）"},
     {"  palette       {}", "  パレット      {1}"},
+    {"  tile data     at offset {}, {} bytes", "  タイルデータ  オフセット {1} から {2} バイト"},
     {"  length        {} bytes expected, {} bytes actual ({*})",
      "  長さ          予定 {1} バイト、実際 {2} バイト（{3}）"},
     {"  length        {} bytes expected, {} bytes actual",
