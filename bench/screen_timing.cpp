@@ -1,7 +1,7 @@
 // screen_timing: the pictures of the screen benchmarks. `make FILE` writes a 2040 x 2040 level
 // (255 x 255 cells drawn from 300 patterns of 16 colours, flipped at random: what a game's
 // background is like), as a palette PNG that both `frconv encode` and `frconv screen` take;
-// bench/screen_end_to_end.sh times the two on it. `pack` times the making of a screen from a
+// bench/end_to_end.sh times the two on it. `pack` times the making of a screen from a
 // 256 x 256 picture of 64 colours (32 x 32 cells, each of 4 to 8 colours of one of 8 groups) in
 // the 4-bit target, palette packing included, and prints the fastest of 20 runs.
 #include <chrono>

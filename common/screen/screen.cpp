@@ -924,4 +924,24 @@ RenderResult RenderScreen(const RenderInput& in) {
   return out;
 }
 
+RenderInput RenderInputOf(const ScreenResult& result, const ScreenOptions& options, size_t picture,
+                          ScreenFiles& files) {
+  files = {TileBytes(result), MapBytes(result, picture), PaletteBytes(result)};
+  RenderInput in;
+  in.target = result.target;
+  in.tiles = files.tiles.data();
+  in.tileBytes = files.tiles.size();
+  in.map = files.map.data();
+  in.mapBytes = files.map.size();
+  in.palettes = files.palettes.data();
+  in.paletteBytes = files.palettes.size();
+  in.tileBase = options.tileBase;
+  in.paletteBase = options.paletteBase;
+  in.screens = options.screens;
+  in.cellsAcross = result.cellsAcross[picture];
+  in.cellsDown = result.cellsDown[picture];
+  in.showTransparent = RulesOf(result.target).bitsPerPixel == 2 || result.backdropTransparent;
+  return in;
+}
+
 }  // namespace fr::screen

@@ -138,4 +138,16 @@ struct RenderResult {
 // of palette paletteBase; and the same as palette indices.
 RenderResult RenderScreen(const RenderInput& input);
 
+// The files of one picture of a screen made, held for a render of them.
+struct ScreenFiles {
+  std::vector<uint8_t> tiles;
+  std::vector<uint8_t> map;
+  std::vector<uint8_t> palettes;
+};
+// What renders picture `picture` of `result` as `options` made it: from `files` (filled here,
+// kept alive while the input is used), the picture's size in cells, transparent pixels shown
+// as such where the target has them.
+RenderInput RenderInputOf(const ScreenResult& result, const ScreenOptions& options, size_t picture,
+                          ScreenFiles& files);
+
 }  // namespace fr::screen

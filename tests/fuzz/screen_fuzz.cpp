@@ -74,23 +74,8 @@ void Make(fr::fuzz::FuzzInput& in) {
     Check(!result.refusal.empty(), "a refusal without a reason");
     return;
   }
-  const std::vector<uint8_t> tiles = TileBytes(result), palettes = PaletteBytes(result),
-                             map = MapBytes(result, 0);
-  RenderInput render;
-  render.target = options.target;
-  render.tiles = tiles.data();
-  render.tileBytes = tiles.size();
-  render.map = map.data();
-  render.mapBytes = map.size();
-  render.palettes = palettes.data();
-  render.paletteBytes = palettes.size();
-  render.tileBase = options.tileBase;
-  render.paletteBase = options.paletteBase;
-  render.screens = options.screens;
-  render.cellsAcross = picture.width / 8;
-  render.cellsDown = picture.height / 8;
-  render.showTransparent = RulesOf(options.target).bitsPerPixel == 2 || result.backdropTransparent;
-  const RenderResult out = RenderScreen(render);
+  ScreenFiles files;
+  const RenderResult out = RenderScreen(RenderInputOf(result, options, 0, files));
   Check(out.ok, "its own files do not render");
   for (size_t i = 0; i < picture.pixels.size(); ++i) {
     const uint16_t p = picture.pixels[i];
@@ -111,7 +96,8 @@ void Make(fr::fuzz::FuzzInput& in) {
                                : fr::FrColourWord(uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)));
   const ScreenResult again = MakeScreen({given}, options);
   Check(again.status == ScreenStatus::Made, "its palette picture is refused");
-  Check(TileBytes(again) == tiles && PaletteBytes(again) == palettes && MapBytes(again, 0) == map,
+  Check(TileBytes(again) == files.tiles && PaletteBytes(again) == files.palettes &&
+            MapBytes(again, 0) == files.map,
         "its palette picture gives other bytes");
 }
 

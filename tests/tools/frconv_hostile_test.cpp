@@ -41,9 +41,6 @@ constexpr bool MEMORY_MEASURABLE = true;
 namespace fr::tooltest {
 namespace {
 
-using test::ReadFileBytes;
-using test::TempDir;
-using test::WriteFileBytes;
 
 constexpr long PEAK_MEMORY_LIMIT_KB = 64 * 1024;
 constexpr double HANG_SECONDS = 30;

@@ -16,7 +16,6 @@
 namespace fr::tooltest {
 namespace {
 
-using test::TempDir;
 
 void SendText(int fd, const std::string& text) {
   send(fd, text.data(), text.size(), MSG_NOSIGNAL);

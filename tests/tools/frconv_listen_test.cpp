@@ -15,7 +15,6 @@
 namespace fr::tooltest {
 namespace {
 
-using test::TempDir;
 
 // Shift-JIS bytes written out, so that the test does not share the build's conversion.
 const std::string SENDER_SJIS =

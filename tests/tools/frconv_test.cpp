@@ -15,10 +15,6 @@
 namespace fr::tooltest {
 namespace {
 
-using test::FileExists;
-using test::ReadFileBytes;
-using test::TempDir;
-using test::WriteFileBytes;
 using tools::PalettePicture;
 
 // A table row's name as a test name.

@@ -11,6 +11,12 @@
 
 namespace fr::tooltest {
 
+// The files of a test, as every tools test names them.
+using test::FileExists;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
 struct RunResult {
   int status = -1;  // the exit status, or -1 when the program did not exit normally
   std::string out;

@@ -218,25 +218,10 @@ using fr::test::Hex;
 
 // What the console shows of the result, with transparency kept, for each picture.
 std::vector<RenderResult> Render(const ScreenResult& result, const ScreenOptions& options) {
-  const Bytes tiles = TileBytes(result), palettes = PaletteBytes(result);
   std::vector<RenderResult> renders;
   for (size_t p = 0; p < result.maps.size(); ++p) {
-    const Bytes map = MapBytes(result, p);
-    RenderInput in;
-    in.target = result.target;
-    in.tiles = tiles.data();
-    in.tileBytes = tiles.size();
-    in.map = map.data();
-    in.mapBytes = map.size();
-    in.palettes = palettes.data();
-    in.paletteBytes = palettes.size();
-    in.tileBase = options.tileBase;
-    in.paletteBase = options.paletteBase;
-    in.screens = options.screens;
-    in.cellsAcross = result.cellsAcross[p];
-    in.cellsDown = result.cellsDown[p];
-    in.showTransparent = RulesOf(result.target).bitsPerPixel == 2 || result.backdropTransparent;
-    renders.push_back(RenderScreen(in));
+    ScreenFiles files;
+    renders.push_back(RenderScreen(RenderInputOf(result, options, p, files)));
   }
   return renders;
 }
