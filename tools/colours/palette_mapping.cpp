@@ -60,22 +60,34 @@ std::string PartlyTransparent(const SourcePicture& source, size_t pixel, uint8_t
          "Layer > Transparency > Threshold Alpha)";
 }
 
-bool CheckIndices(const SourcePicture& source, std::string& error) {
+// The palette entries that the pixels use, in one pass over them.
+struct UsedEntries {
+  bool used[256] = {};
+  explicit UsedEntries(const SourcePicture& source) {
+    for (uint8_t index : source.indices) used[index] = true;
+  }
+};
+
+bool CheckIndices(const SourcePicture& source, const UsedEntries& entries, std::string& error) {
+  size_t beyond = source.palette.size();
+  while (beyond < 256 && !entries.used[beyond]) ++beyond;
+  if (beyond == 256) return true;
+  // Some pixel uses an entry the file lacks: the first such pixel, for the refusal.
   for (size_t i = 0; i < source.indices.size(); ++i)
     if (source.indices[i] >= source.palette.size()) {
       error = "the pixel at " + At(PositionOf(source, i)) + " uses palette index " +
               std::to_string(source.indices[i]) + ", beyond the file's " +
               std::to_string(source.palette.size()) + " colours";
-      return false;
+      break;
     }
-  return true;
+  return false;
 }
 
 // A palette picture whose indices can stay: no used entry other than 0 is transparent and
 // none is partly transparent. Fills `mapped` and returns true; false to map by colour.
-bool KeepOwnIndices(const SourcePicture& source, MappedPicture& mapped, std::string& error) {
-  bool used[256] = {};
-  for (uint8_t index : source.indices) used[index] = true;
+bool KeepOwnIndices(const SourcePicture& source, const UsedEntries& entries,
+                    MappedPicture& mapped, std::string& error) {
+  const bool* used = entries.used;
   for (size_t entry = 0; entry < source.palette.size(); ++entry) {
     const uint8_t alpha = entry < source.paletteAlpha.size() ? source.paletteAlpha[entry] : 255;
     if (!used[entry] || alpha == 255) continue;
@@ -142,13 +154,16 @@ bool MapColours(const SourcePicture& source, const PaletteOrder* order, bool res
   mapped.picture.width = source.width;
   mapped.picture.height = source.height;
   const size_t pixels = size_t(source.width) * size_t(source.height);
-  if (source.hasPalette && !CheckIndices(source, error)) return false;
-  if (source.hasPalette && order == nullptr) {
-    if (KeepOwnIndices(source, mapped, error)) return true;
-    if (!error.empty()) return false;
-    mapped = MappedPicture{};
-    mapped.picture.width = source.width;
-    mapped.picture.height = source.height;
+  if (source.hasPalette) {
+    const UsedEntries entries(source);
+    if (!CheckIndices(source, entries, error)) return false;
+    if (order == nullptr) {
+      if (KeepOwnIndices(source, entries, mapped, error)) return true;
+      if (!error.empty()) return false;
+      mapped = MappedPicture{};
+      mapped.picture.width = source.width;
+      mapped.picture.height = source.height;
+    }
   }
 
   // First pass: partial alpha refused, and whether any pixel is transparent.

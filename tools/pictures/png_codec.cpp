@@ -144,6 +144,10 @@ void FillRow(const uint8_t* row, uint32_t y, const spng_ihdr& ihdr, const spng_t
   const int depth = ihdr.bit_depth;
   if (ihdr.color_type == SPNG_COLOR_TYPE_INDEXED) {
     uint8_t* out = picture.indices.data() + size_t(y) * width;
+    if (depth == 8) {
+      std::memcpy(out, row, width);
+      return;
+    }
     for (uint32_t x = 0; x < width; ++x) out[x] = uint8_t(SampleAt(row, x, depth));
     return;
   }
