@@ -18,6 +18,7 @@
 #include "picture.h"
 #include "png_codec.h"
 #include "screen.h"
+#include "texts.h"
 #include "c_names.h"
 #include "frconv_report.h"
 #include "run_files.h"
@@ -342,7 +343,10 @@ std::vector<uint8_t> CHeader(const std::string& identifier, const std::vector<Ou
 
 int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
   const Target target = choice.options.target;
-  const std::string name = inputs.size() == 1 ? inputs[0] : inputs[0] + " and the others";
+  // Several pictures go by the first one's name, in the user's words as the messages are.
+  const std::string name = inputs.size() == 1
+                               ? inputs[0]
+                               : Localized(inputs[0] + " and the others", UserLanguage());
   std::vector<ScreenPicture> pictures(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i)
     if (!ReadPicture(inputs[i], target, pictures[i])) return EXIT_FAILED;
