@@ -226,7 +226,8 @@ int RunListen(int argc, char** argv) {
 void PrintHelp() {
   const bool japanese = UserLanguage() == Language::Japanese;
   Print(stdout, std::string(japanese ? USAGE_JA : USAGE) + (japanese ? HELP_JA : HELP) +
-                    SCREEN_HELP + (japanese ? HELP_END_JA : HELP_END),
+                    (japanese ? SCREEN_HELP_JA : SCREEN_HELP) +
+                    (japanese ? HELP_END_JA : HELP_END),
         true);
 }
 
