@@ -3,6 +3,9 @@
 // as the import builds them, the refusals, and `info` on sound and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -680,15 +683,9 @@ TEST(FrconvOutputs, VerboseSaysWhatEachStepDidAndInfoQuietOnlySetsTheStatus) {
   }
 }
 
-// Every option in --help is in the manual page and every option of the manual page in --help.
-TEST(FrconvManual, TheManualPageAndHelpNameTheSameOptions) {
-  const std::vector<uint8_t> page = ReadFileBytes(ToolsTestDir() + "/../../tools/frconv/frconv.1");
-  ASSERT_FALSE(page.empty());
-  // In roff a minus sign is written \-, and \fB, \fI, \fR switch the font.
-  std::string manual(page.begin(), page.end());
-  for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
-  for (size_t at; (at = manual.find("\\f")) != std::string::npos;) manual.replace(at, 3, " ");
-  const std::string help = RunFrconv({"--help"}, ".").out;
+// Every option in --help is in the manual page and every option of the manual page in --help,
+// in English and in Japanese; and the Japanese help leaves no paragraph in English.
+TEST(FrconvManual, TheManualPagesAndHelpNameTheSameOptions) {
   const auto optionsOf = [](const std::string& text) {
     std::set<std::string> options;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -708,19 +705,53 @@ TEST(FrconvManual, TheManualPageAndHelpNameTheSameOptions) {
     }
     return options;
   };
-  const std::set<std::string> inManual = optionsOf(manual), inHelp = optionsOf(help);
-  for (const std::string& option : inHelp)
-    EXPECT_TRUE(inManual.count(option)) << option << " is in --help but not in frconv.1";
-  for (const std::string& option : inManual)
-    EXPECT_TRUE(inHelp.count(option)) << option << " is in frconv.1 but not in --help";
-  for (const char* option : {"--palette", "--palette-out", "--verbose", "-v", "--output-dir"})
-    EXPECT_TRUE(inHelp.count(option)) << option;
-  // The Japanese help names the same options.
-  setenv("FRCONV_LANG", "ja", 1);
-  const std::string japanese = RunFrconv({"--help"}, ".").out;
-  setenv("FRCONV_LANG", "en", 1);
+  struct Page {
+    const char* lang;
+    const char* page;
+  };
+  std::string helps[2];
+  for (int i = 0; const Page& language : {Page{"en", "frconv.1"}, Page{"ja", "frconv.ja.1"}}) {
+    SCOPED_TRACE(language.page);
+    const std::vector<uint8_t> page = ReadFileBytes(ToolsTestDir() + "/../../tools/frconv/" + language.page);
+    ASSERT_FALSE(page.empty());
+    // In roff a minus sign is written \-, and \fB, \fI, \fR switch the font.
+    std::string manual(page.begin(), page.end());
+    for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
+    for (size_t at; (at = manual.find("\\f")) != std::string::npos;) manual.replace(at, 3, " ");
+    setenv("FRCONV_LANG", language.lang, 1);
+    const std::string help = helps[i++] = RunFrconv({"--help"}, ".").out;
+    setenv("FRCONV_LANG", "en", 1);
+    const std::set<std::string> inManual = optionsOf(manual), inHelp = optionsOf(help);
+    for (const std::string& option : inHelp)
+      EXPECT_TRUE(inManual.count(option)) << option << " is in --help but not in " << language.page;
+    for (const std::string& option : inManual)
+      EXPECT_TRUE(inHelp.count(option)) << option << " is in " << language.page << " but not in --help";
+    for (const char* option : {"--palette", "--palette-out", "--verbose", "-v", "--output-dir",
+                               "--tileset", "--indexed"})
+      EXPECT_TRUE(inHelp.count(option)) << option;
+  }
+  const std::string& english = helps[0];
+  const std::string& japanese = helps[1];
   EXPECT_NE(japanese.find("使い方: frconv encode"), std::string::npos) << japanese;
-  EXPECT_EQ(optionsOf(japanese), inHelp);
+  EXPECT_EQ(optionsOf(japanese), optionsOf(english));
+  // A line of the English help with words in it (two or more beyond the options and names)
+  // is not in the Japanese one.
+  for (size_t at = 0, end; at < english.size(); at = end + 1) {
+    end = english.find('\n', at);
+    const std::string line = english.substr(at, end - at);
+    int words = 0;
+    for (size_t w = 0; w < line.size();) {
+      const size_t stop = std::min(line.find(' ', w), line.size());
+      const std::string word = line.substr(w, stop - w);
+      words += word.size() >= 2 && islower(static_cast<unsigned char>(word[0])) &&
+               word.find_first_not_of("abcdefghijklmnopqrstuvwxyz,.;:)") == std::string::npos &&
+               word.rfind("frconv", 0) != 0;
+      w = stop + 1;
+    }
+    if (words >= 2) {
+      EXPECT_EQ(japanese.find(line), std::string::npos) << "in English only: " << line;
+    }
+  }
 }
 
 // ---- the command line ------------------------------------------------------------------
