@@ -186,13 +186,15 @@ else
   echo "note: the tree has no tools/frconv/frconv.1 yet; the package has no man page"
 fi
 # The Japanese page is where man looks for it under a Japanese locale or with -L ja: it shows
-# in Japanese, lines broken between Japanese characters within 80 columns, without a word from
-# groff; -L en still shows the English one.
+# in Japanese, its text broken between Japanese characters within 80 columns (the command lines
+# of its examples stand as they are), without a word from groff; -L en still shows the English
+# one.
 man_root=$deb_root/usr/share/man
 ja_shown=$(LC_ALL=ja_JP.UTF-8 MANPATH=$man_root MANWIDTH=80 man -L ja frconv 2>"$scratch/man-ja.err")
 ja_wide=$(python3 -c '
-import sys, unicodedata
+import re, sys, unicodedata
 for line in sys.stdin.read().split("\n"):
+    if re.match(r" +frconv ", line): continue
     if sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line) > 80: print(line)
 ' <<<"$ja_shown")
 if grep -q '^名前' <<<"$ja_shown" && grep -q '^関連項目' <<<"$ja_shown" &&
