@@ -99,9 +99,10 @@ void ShowRemark(const SstpMessage& message, bool raw, FILE* out) {
   std::fflush(out);
 }
 
-// "frconv: listen: ..." on standard error.
+// "frconv: listen: ..." on standard error, as one line whatever the names in it hold.
 void SayListenFailure(const std::string& text) {
-  Print(stderr, "frconv: " + Said("listen: " + text) + "\n", true);
+  Print(stderr, "frconv: " + Worded("listen: " + text));
+  std::fputc('\n', stderr);
 }
 
 }  // namespace
