@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "fr_version.h"
 #include "bmp_codec.h"
@@ -705,14 +706,15 @@ TEST(FrconvManual, TheManualPagesAndHelpNameTheSameOptions) {
     }
     return options;
   };
-  struct Page {
-    const char* lang;
-    const char* page;
+  struct Manual {
+    const char* lang;  // as FRCONV_LANG takes it
+    const char* file;
   };
   std::string helps[2];
-  for (int i = 0; const Page& language : {Page{"en", "frconv.1"}, Page{"ja", "frconv.ja.1"}}) {
-    SCOPED_TRACE(language.page);
-    const std::vector<uint8_t> page = ReadFileBytes(ToolsTestDir() + "/../../tools/frconv/" + language.page);
+  for (int i = 0; const Manual& language : {Manual{"en", "frconv.1"}, Manual{"ja", "frconv.ja.1"}}) {
+    SCOPED_TRACE(language.file);
+    const std::vector<uint8_t> page =
+        ReadFileBytes(ToolsTestDir() + "/../../tools/frconv/" + language.file);
     ASSERT_FALSE(page.empty());
     // In roff a minus sign is written \-, and \fB, \fI, \fR switch the font.
     std::string manual(page.begin(), page.end());
@@ -723,9 +725,9 @@ TEST(FrconvManual, TheManualPagesAndHelpNameTheSameOptions) {
     setenv("FRCONV_LANG", "en", 1);
     const std::set<std::string> inManual = optionsOf(manual), inHelp = optionsOf(help);
     for (const std::string& option : inHelp)
-      EXPECT_TRUE(inManual.count(option)) << option << " is in --help but not in " << language.page;
+      EXPECT_TRUE(inManual.count(option)) << option << " is in --help but not in " << language.file;
     for (const std::string& option : inManual)
-      EXPECT_TRUE(inHelp.count(option)) << option << " is in " << language.page << " but not in --help";
+      EXPECT_TRUE(inHelp.count(option)) << option << " is in " << language.file << " but not in --help";
     for (const char* option : {"--palette", "--palette-out", "--verbose", "-v", "--output-dir",
                                "--tileset", "--indexed"})
       EXPECT_TRUE(inHelp.count(option)) << option;
@@ -736,9 +738,8 @@ TEST(FrconvManual, TheManualPagesAndHelpNameTheSameOptions) {
   EXPECT_EQ(optionsOf(japanese), optionsOf(english));
   // A line of the English help with words in it (two or more beyond the options and names)
   // is not in the Japanese one.
-  for (size_t at = 0, end; at < english.size(); at = end + 1) {
-    end = english.find('\n', at);
-    const std::string line = english.substr(at, end - at);
+  std::istringstream lines(english);
+  for (std::string line; std::getline(lines, line);) {
     int words = 0;
     for (size_t w = 0; w < line.size();) {
       const size_t stop = std::min(line.find(' ', w), line.size());

@@ -100,6 +100,7 @@ const TextPair JAPANESE_TEXTS[] = {
     // What Windows says where the system gives no words of its own.
     {"the path is too long", "パスが長すぎます"},
     {"error {#}", "エラー {1}"},
+    // What should never happen, with the developers' words for it.
     {"internal error: {}", "内部エラー: {1}"},
     {"internal error", "内部エラー"},
 
