@@ -2,8 +2,8 @@
 # Checks what scripts/release.sh made, taken out of the archive and the package as a user gets
 # them, not the build trees: the archive's file list and checksums, the licence and the
 # notices, the plug-ins' and frconv.exe's tables, sizes and Wine save and load cases, the
-# guides' form and what they say, the Debian package's frconv, man page, files, thumbnailer
-# and lintian's verdict, and a second release build of the same commit, byte for byte.
+# guides' form and what they say, the Debian package's frconv, man pages (English and Japanese), files,
+# thumbnailer and lintian's verdict, and a second release build of the same commit, byte for byte.
 # Usage: check-release.sh [--without-frconv-exe]   (after scripts/release.sh with the same switch)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
