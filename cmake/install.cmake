@@ -16,13 +16,15 @@ set(FR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/frconv)
 set(FR_MAINTAINER "FR プラグイン開発チーム <frplugins@example.org>" CACHE STRING
   "Name and mail address of the package's maintainer")
 
-# The man page and the changelog as Debian keeps them: compressed with gzip -9n (no name, no
-# time), so that the same sources give the same bytes.
+# The man pages (English, and Japanese under the same name in the ja tree) and the changelog
+# as Debian keeps them: compressed with gzip -9n (no name, no time), so that the same sources
+# give the same bytes.
 set(FR_PACKAGE_FILES ${CMAKE_BINARY_DIR}/package)
 configure_file(cmake/debian/changelog ${FR_PACKAGE_FILES}/changelog @ONLY)
 configure_file(cmake/debian/copyright.in ${FR_PACKAGE_FILES}/copyright @ONLY)
 set(FR_COMPRESSED)
 foreach(pair "tools/frconv/frconv.1=${FR_PACKAGE_FILES}/frconv.1.gz"
+    "tools/frconv/frconv.ja.1=${FR_PACKAGE_FILES}/ja/frconv.1.gz"
     "${FR_PACKAGE_FILES}/changelog=${FR_PACKAGE_FILES}/changelog.gz")
   string(REPLACE "=" ";" pair "${pair}")
   list(GET pair 0 source)
@@ -30,6 +32,8 @@ foreach(pair "tools/frconv/frconv.1=${FR_PACKAGE_FILES}/frconv.1.gz"
   if(NOT IS_ABSOLUTE ${source})
     set(source ${CMAKE_SOURCE_DIR}/${source})
   endif()
+  get_filename_component(folder ${compressed} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
   add_custom_command(OUTPUT ${compressed} COMMAND gzip -9n -c ${source} > ${compressed}
     DEPENDS ${source} VERBATIM)
   list(APPEND FR_COMPRESSED ${compressed})
@@ -47,6 +51,8 @@ if(TARGET frconv AND NOT FR_FUZZ)
       COMMAND_ERROR_IS_FATAL ANY)")
   endif()
   install(FILES ${FR_PACKAGE_FILES}/frconv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # Where man -L ja (or a Japanese locale) finds it.
+  install(FILES ${FR_PACKAGE_FILES}/ja/frconv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES tools/completion/frconv.bash
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME frconv)
   # File managers learn the FR type and show FR files through frconv decode.

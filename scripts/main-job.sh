@@ -194,7 +194,8 @@ if [ ${#previews[@]} -gt 0 ] && command -v convert >/dev/null; then
 fi
 
 stop_listener
-remark_count=$(grep -c '^\[remark from' "$remarks" || true)
+# Each remark begins with its heading in brackets, in the user's language; its lines are indented.
+remark_count=$(grep -c '^\[' "$remarks" || true)
 
 step "written to ${out#"$root"/}"
 (cd "$out" && for f in "${written[@]}"; do

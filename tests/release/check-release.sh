@@ -2,8 +2,8 @@
 # Checks what scripts/release.sh made, taken out of the archive and the package as a user gets
 # them, not the build trees: the archive's file list and checksums, the licence and the
 # notices, the plug-ins' and frconv.exe's tables, sizes and Wine save and load cases, the
-# guides' form and what they say, the Debian package's frconv, man page, files, thumbnailer
-# and lintian's verdict, and a second release build of the same commit, byte for byte.
+# guides' form and what they say, the Debian package's frconv, man pages (English and Japanese), files,
+# thumbnailer and lintian's verdict, and a second release build of the same commit, byte for byte.
 # Usage: check-release.sh [--without-frconv-exe]   (after scripts/release.sh with the same switch)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -165,7 +165,7 @@ expect_eq "frconv --version" "$("$frconv" --version | head -1 | cut -d' ' -f1-2)
 expect_eq "package suggests" "$(dpkg-deb -f "$deb" Suggests)" "bash-completion"
 for file in usr/share/frplugins/frsave.dll usr/share/frplugins/frload.dll usr/share/frplugins/format \
     usr/share/bash-completion/completions/frconv usr/share/doc/frconv/copyright \
-    usr/share/doc/frconv/changelog.gz usr/share/man/man1/frconv.1.gz \
+    usr/share/doc/frconv/changelog.gz usr/share/man/man1/frconv.1.gz usr/share/man/ja/man1/frconv.1.gz \
     usr/share/mime/packages/frconv.xml usr/share/thumbnailers/frconv.thumbnailer \
     usr/share/doc/frconv/guide.md usr/share/doc/frconv/ja/guide.md; do
   [ -f "$deb_root/$file" ] && ok "package holds /$file" || fail "package lacks /$file"
@@ -185,6 +185,30 @@ if [ -f tools/frconv/frconv.1 ]; then
 else
   echo "note: the tree has no tools/frconv/frconv.1 yet; the package has no man page"
 fi
+# The Japanese page is where man looks for it under a Japanese locale or with -L ja: it shows
+# in Japanese, its text broken between Japanese characters within 80 columns (the command lines
+# of its examples stand as they are), without a word from groff; -L en still shows the English
+# one.
+man_root=$deb_root/usr/share/man
+ja_shown=$(LC_ALL=ja_JP.UTF-8 MANPATH=$man_root MANWIDTH=80 man -L ja frconv 2>"$scratch/man-ja.err")
+ja_wide=$(python3 -c '
+import re, sys, unicodedata
+for line in sys.stdin.read().split("\n"):
+    if re.match(r" +frconv ", line): continue
+    if sum(2 if unicodedata.east_asian_width(c) in "WF" else 1 for c in line) > 80: print(line)
+' <<<"$ja_shown")
+if grep -q '^名前' <<<"$ja_shown" && grep -q '^関連項目' <<<"$ja_shown" &&
+   grep -q 'パックト形式' <<<"$ja_shown" && [ ! -s "$scratch/man-ja.err" ] && [ -z "$ja_wide" ]; then
+  ok "man -L ja frconv: the Japanese page, within 80 columns"
+else
+  fail "man -L ja frconv does not show the Japanese page as it should:"
+  head -5 "$scratch/man-ja.err"; head -5 <<<"$ja_wide"; head -5 <<<"$ja_shown"
+fi
+if LC_ALL=ja_JP.UTF-8 MANPATH=$man_root MANWIDTH=80 man -L en frconv 2>/dev/null | grep -q '^NAME'; then
+  ok "man -L en frconv: the English page"
+else
+  fail "man -L en frconv does not show the English page"
+fi
 
 # The copyright file in Debian's machine-readable format: the project under the MIT (Expat)
 # terms, and the run-time parts the DLLs carry.
@@ -200,12 +224,16 @@ changelog=$(zcat "$deb_root/usr/share/doc/frconv/changelog.gz")
 expect_eq "changelog: the latest entry" "$(head -1 <<<"$changelog" | cut -d' ' -f1-2)" "frconv ($version)"
 expect_eq "changelog: signed by the maintainer" \
   "$(grep -m1 '^ -- ' <<<"$changelog" | sed 's/^ -- \(.*>\)  .*/\1/')" "$(dpkg-deb -f "$deb" Maintainer)"
-# SEE ALSO names only what is there.
-see_also=$(MANWIDTH=200 man -l "$deb_root/usr/share/man/man1/frconv.1.gz" 2>/dev/null | sed -n '/^SEE ALSO/,$p')
-for path in $(grep -o '/usr/share/[^ :,]*[a-z/]' <<<"$see_also"); do
-  [ -e "$deb_root$path" ] || fail "the man page's SEE ALSO names $path, which the package lacks"
+# SEE ALSO names only what is there, in both pages.
+for pair in "man1:SEE ALSO" "ja/man1:関連項目"; do
+  see_also=$(LC_ALL=ja_JP.UTF-8 MANWIDTH=200 man -l "$deb_root/usr/share/man/${pair%%:*}/frconv.1.gz" 2>/dev/null |
+    sed -n "/^${pair#*:}/,\$p")
+  [ -n "$see_also" ] || fail "the ${pair%%:*} man page has no ${pair#*:} section"
+  for path in $(grep -o '/usr/share/[^ :,]*[a-z/]' <<<"$see_also"); do
+    [ -e "$deb_root$path" ] || fail "the ${pair%%:*} man page's ${pair#*:} names $path, which the package lacks"
+  done
+  grep -q frhost <<<"$see_also" && fail "the ${pair%%:*} man page's ${pair#*:} names frhost, which no package holds"
 done
-grep -q frhost <<<"$see_also" && fail "the man page's SEE ALSO names frhost, which no package holds"
 # lintian of Debian 12 finds no error and no warning.
 if command -v lintian >/dev/null; then
   if lintian --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1; then

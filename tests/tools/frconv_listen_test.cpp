@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "test_support.h"
@@ -79,6 +80,45 @@ TEST(FrconvListen, RawShowsTheScriptAsItCameAndRefusesWhatIsNotSstp) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, Utf8(u8"[remark from FR 保存プラグイン] \\s0ソ\\n\\e\n"));
   EXPECT_NE(run.err.find("bytes that are not an SSTP request"), std::string::npos) << run.err;
+}
+
+// In Japanese the listener's own words are Japanese: a remark's heading, the note on a request
+// that did not end, what it refuses; the remark itself is shown as it came.
+TEST(FrconvListen, ItsOwnWordsAreInTheUsersLanguage) {
+  TempDir dir;
+  setenv("FRCONV_LANG", "ja", 1);
+  BackgroundFrconv listener({"listen", "-n", "2", "--ready-file", dir.Path("ready")},
+                            dir.path());
+  const bool ready = WaitForFile(dir.Path("ready"));
+  const RunResult taken = RunFrconv({"listen"}, dir.path());
+  setenv("FRCONV_LANG", "en", 1);
+  ASSERT_TRUE(ready);
+  int fd = ConnectToListener();
+  ASSERT_NE(fd, -1);
+  const char junk[] = "GET / HTTP/1.0\r\n\r\n";
+  send(fd, junk, sizeof junk - 1, MSG_NOSIGNAL);
+  ReadUntilClosed(fd);
+  close(fd);
+  EXPECT_EQ(SendRemark(SENDER_SJIS, "\\s0" + HOZON_SJIS + "\\n"), "SSTP/1.0 200 OK\r\n\r\n");
+  // A request cut off before its empty line, by a client that then closes.
+  fd = ConnectToListener();
+  ASSERT_NE(fd, -1);
+  const char cut[] = "SEND SSTP/1.0\r\nSender: FR\r\nScript: OK\r\n";
+  send(fd, cut, sizeof cut - 1, MSG_NOSIGNAL);
+  shutdown(fd, SHUT_WR);
+  ReadUntilClosed(fd);
+  close(fd);
+  const RunResult run = listener.Finish(5000);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, Utf8(u8"[FR 保存プラグイン からのコメント]\n"
+                          u8"  sakura: 保存\n"
+                          u8"[FR からのコメント]\n"
+                          u8"  sakura: OK\n"
+                          u8"  （要求が空行で終わっていませんでした）\n"));
+  EXPECT_EQ(run.err, Utf8(u8"frconv: listen: SSTP の要求ではない 18 バイトが届きました\n"));
+  EXPECT_EQ(taken.status, 3);
+  EXPECT_EQ(taken.err, Utf8(u8"frconv: listen: ポート 11000 はすでに使われています"
+                            u8"（マスコットが動いていませんか?）\n"));
 }
 
 TEST(FrconvListen, APortThatIsTakenEndsWithThree) {

@@ -3,8 +3,12 @@
 // as the import builds them, the refusals, and `info` on sound and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "fr_version.h"
 #include "bmp_codec.h"
@@ -689,15 +693,9 @@ TEST(FrconvOutputs, VerboseSaysWhatEachStepDidAndInfoQuietOnlySetsTheStatus) {
   }
 }
 
-// Every option in --help is in the manual page and every option of the manual page in --help.
-TEST(FrconvManual, TheManualPageAndHelpNameTheSameOptions) {
-  const std::vector<uint8_t> page = ReadFileBytes(ToolsTestDir() + "/../../tools/frconv/frconv.1");
-  ASSERT_FALSE(page.empty());
-  // In roff a minus sign is written \-, and \fB, \fI, \fR switch the font.
-  std::string manual(page.begin(), page.end());
-  for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
-  for (size_t at; (at = manual.find("\\f")) != std::string::npos;) manual.replace(at, 3, " ");
-  const std::string help = RunFrconv({"--help"}, ".").out;
+// Every option in --help is in the manual page and every option of the manual page in --help,
+// in English and in Japanese; and the Japanese help leaves no paragraph in English.
+TEST(FrconvManual, TheManualPagesAndHelpNameTheSameOptions) {
   const auto optionsOf = [](const std::string& text) {
     std::set<std::string> options;
     for (size_t i = 0; i + 1 < text.size(); ++i) {
@@ -717,19 +715,53 @@ TEST(FrconvManual, TheManualPageAndHelpNameTheSameOptions) {
     }
     return options;
   };
-  const std::set<std::string> inManual = optionsOf(manual), inHelp = optionsOf(help);
-  for (const std::string& option : inHelp)
-    EXPECT_TRUE(inManual.count(option)) << option << " is in --help but not in frconv.1";
-  for (const std::string& option : inManual)
-    EXPECT_TRUE(inHelp.count(option)) << option << " is in frconv.1 but not in --help";
-  for (const char* option : {"--palette", "--palette-out", "--verbose", "-v", "--output-dir"})
-    EXPECT_TRUE(inHelp.count(option)) << option;
-  // The Japanese help names the same options.
-  setenv("FRCONV_LANG", "ja", 1);
-  const std::string japanese = RunFrconv({"--help"}, ".").out;
-  setenv("FRCONV_LANG", "en", 1);
+  struct Manual {
+    const char* lang;  // as FRCONV_LANG takes it
+    const char* file;
+  };
+  std::string helps[2];
+  for (int i = 0; const Manual& language : {Manual{"en", "frconv.1"}, Manual{"ja", "frconv.ja.1"}}) {
+    SCOPED_TRACE(language.file);
+    const std::vector<uint8_t> page =
+        ReadFileBytes(ToolsTestDir() + "/../../tools/frconv/" + language.file);
+    ASSERT_FALSE(page.empty());
+    // In roff a minus sign is written \-, and \fB, \fI, \fR switch the font.
+    std::string manual(page.begin(), page.end());
+    for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
+    for (size_t at; (at = manual.find("\\f")) != std::string::npos;) manual.replace(at, 3, " ");
+    setenv("FRCONV_LANG", language.lang, 1);
+    const std::string help = helps[i++] = RunFrconv({"--help"}, ".").out;
+    setenv("FRCONV_LANG", "en", 1);
+    const std::set<std::string> inManual = optionsOf(manual), inHelp = optionsOf(help);
+    for (const std::string& option : inHelp)
+      EXPECT_TRUE(inManual.count(option)) << option << " is in --help but not in " << language.file;
+    for (const std::string& option : inManual)
+      EXPECT_TRUE(inHelp.count(option)) << option << " is in " << language.file << " but not in --help";
+    for (const char* option : {"--palette", "--palette-out", "--verbose", "-v", "--output-dir",
+                               "--tileset", "--indexed"})
+      EXPECT_TRUE(inHelp.count(option)) << option;
+  }
+  const std::string& english = helps[0];
+  const std::string& japanese = helps[1];
   EXPECT_NE(japanese.find("使い方: frconv encode"), std::string::npos) << japanese;
-  EXPECT_EQ(optionsOf(japanese), inHelp);
+  EXPECT_EQ(optionsOf(japanese), optionsOf(english));
+  // A line of the English help with words in it (two or more beyond the options and names)
+  // is not in the Japanese one.
+  std::istringstream lines(english);
+  for (std::string line; std::getline(lines, line);) {
+    int words = 0;
+    for (size_t w = 0; w < line.size();) {
+      const size_t stop = std::min(line.find(' ', w), line.size());
+      const std::string word = line.substr(w, stop - w);
+      words += word.size() >= 2 && islower(static_cast<unsigned char>(word[0])) &&
+               word.find_first_not_of("abcdefghijklmnopqrstuvwxyz,.;:)") == std::string::npos &&
+               word.rfind("frconv", 0) != 0;
+      w = stop + 1;
+    }
+    if (words >= 2) {
+      EXPECT_EQ(japanese.find(line), std::string::npos) << "in English only: " << line;
+    }
+  }
 }
 
 // ---- the command line ------------------------------------------------------------------

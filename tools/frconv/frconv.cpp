@@ -213,8 +213,19 @@ constexpr Command COMMANDS[] = {{"encode", RunEncode}, {"decode", RunDecode},
 void PrintHelp() {
   const bool japanese = UserLanguage() == Language::Japanese;
   Print(stdout, std::string(japanese ? USAGE_JA : USAGE) + (japanese ? HELP_JA : HELP) +
-                    SCREEN_HELP + (japanese ? HELP_END_JA : HELP_END),
+                    (japanese ? SCREEN_HELP_JA : SCREEN_HELP) +
+                    (japanese ? HELP_END_JA : HELP_END),
         true);
+}
+
+// "frconv: MESSAGE" on standard error, in the user's language. When even that cannot be
+// composed (memory may still be short), the English words go out as they are.
+void SayFailure(const char* message) {
+  try {
+    Print(stderr, "frconv: " + Said(message) + "\n", true);
+  } catch (...) {
+    std::fprintf(stderr, "frconv: %s\n", message);
+  }
 }
 
 // `status`, unless what was printed on standard output could not all be written: then 1.
@@ -222,8 +233,8 @@ int Printed(int status) {
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
   if (flushed) return status;
-  std::fprintf(stderr, "frconv: cannot write standard output%s%s\n", errno != 0 ? ": " : "",
-               errno != 0 ? std::strerror(errno) : "");
+  const std::string reason = errno != 0 ? std::string(": ") + std::strerror(errno) : "";
+  SayFailure(("cannot write standard output" + reason).c_str());
   // A later run in the same process starts with a clean stream.
   std::clearerr(stdout);
   return status == 0 ? EXIT_FAILED : status;
@@ -247,8 +258,9 @@ int FrconvMain(int argc, char** argv) {
     return Printed(0);
   }
   if (command == "--version") {
-    std::printf("frconv " FR_VERSION " (the FR format of frsave.dll and frload.dll " FR_VERSION
-                ")\n");
+    const std::string version =
+        "frconv " FR_VERSION " (the FR format of frsave.dll and frload.dll " FR_VERSION ")";
+    Print(stdout, Said(version) + "\n", true);
     return Printed(0);
   }
   // The command's own options follow it; getopt starts from the command as argv[0].
@@ -261,13 +273,13 @@ int FrconvMain(int argc, char** argv) {
     if (run == nullptr) return UsageError("unknown command '" + command + "'");
     status = run->run(argc - 1, argv + 1);
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "frconv: out of memory\n");
+    SayFailure("out of memory");
     status = EXIT_FAILED;
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "frconv: internal error: %s\n", failure.what());
+    SayFailure((std::string("internal error: ") + failure.what()).c_str());
     status = EXIT_FAILED;
   } catch (...) {
-    std::fprintf(stderr, "frconv: internal error\n");
+    SayFailure("internal error");
     status = EXIT_FAILED;
   }
   return Printed(status);

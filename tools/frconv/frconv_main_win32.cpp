@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frconv.h"
+#include "frconv_report.h"
 #include "tool_files.h"
 
 // The C run-time's wide-character arguments, with wildcards expanded as the console programs
@@ -28,7 +29,8 @@ int main() {
   wchar_t** environment = nullptr;
   StartupInfo startup{0};
   if (__wgetmainargs(&count, &wide, &environment, 1, &startup) != 0 || wide == nullptr) {
-    std::fputs("frconv: cannot read the command line\n", stderr);
+    fr::tools::Print(stderr, "frconv: " + fr::tools::Said("cannot read the command line") + "\n",
+                     true);
     return 2;
   }
   std::vector<std::string> utf8;

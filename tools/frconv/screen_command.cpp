@@ -18,6 +18,7 @@
 #include "picture.h"
 #include "png_codec.h"
 #include "screen.h"
+#include "texts.h"
 #include "c_names.h"
 #include "frconv_commands.h"
 #include "frconv_report.h"
@@ -65,7 +66,55 @@ const char SCREEN_HELP[] =
     "      --indexed        a palette PNG whose index is palette x 16 + entry (x 4 + entry in\n"
     "                       the 2-bit targets), which screen takes back as it is\n"
     "  -o, --output FILE    the picture (default: MAP with .png); -q, -v as for encode\n"
-    "      --force          replace a picture that already exists\n";
+    "      --force          replace a picture that already exists\n"
+    "\n";
+
+const char SCREEN_HELP_JA[] =
+    "\n"
+    "screen: 画像（PNG か BMP。大きさは 8 x 8 のセル単位）をまとめて、1 つの\n"
+    "ワンダースワンの背景にします。BASE.fr（重複を除いたタイルの FR ファイル。\n"
+    "1 行 16 タイルで、最後の行は空のタイルで埋めます）、BASE.tiles（同じタイルを\n"
+    "ビデオメモリでの並びのまま）、BASE.pal（パレット）と、画像ごとに 16 ビットの\n"
+    "エントリのマップ（画像名.map。画像 1 つなら BASE.map）を書きます。ファイルは\n"
+    "すべて書くか、1 つも書きません。\n"
+    "  -t, --target T       mono、colour2（1 ピクセル 2 ビット）、planar、packed\n"
+    "                       （1 ピクセル 4 ビット）のいずれか。既定は planar\n"
+    "  -o, --output BASE    タイルセット、パレット、ヘッダの名前（既定は最初の\n"
+    "                       画像の名前）\n"
+    "  -d, --output-dir DIR ファイルを DIR に書く。なければ作ります\n"
+    "  -C, --c-source       BASE.h も書く: ファイルごとに NAME_size の定義、\n"
+    "                       extern 宣言、2 バイト境界に揃えた const 配列\n"
+    "      --far            C の配列を __far にする\n"
+    "      --no-flip        そのままの重複だけをまとめ、反転した重複はまとめない\n"
+    "      --no-dedupe      セルごとに別のタイルにする\n"
+    "      --tile-base N    最初のタイルの番号（0〜1023）\n"
+    "      --palette-base N 最初のパレットの番号（0〜15）\n"
+    "      --palettes N     使うパレットを最大 N 個にする\n"
+    "      --screens        マップを 2048 バイトの 32 x 32 の画面ごとに分ける\n"
+    "      --backdrop COLOUR  4 ビットのターゲット: 0 番のエントリの色（#RRGGBB）。\n"
+    "                       既定は透明色、透明がなければいちばん多くのセルが使う色\n"
+    "      --tileset FILE   タイルセット（BASE.tiles か BASE.fr）に追加する。その\n"
+    "                       タイルが先に並びます\n"
+    "      --why FILE.png   どのパレットにも収まらないセルがあるとき、それに印を\n"
+    "                       付けた画像\n"
+    "  -q, --quiet          -v, --verbose    encode と同じ\n"
+    "\n"
+    "render: タイル マップ パレット（screen が書いたもの）から、ワンダースワンが\n"
+    "スクリーン 1 だけを表示したときの画像を作ります。透明のパレットの 0 番には\n"
+    "背景色（最初のパレットの 0 番）が見えます。\n"
+    "  -t, --target T       --tile-base N    --palette-base N    --screens\n"
+    "                       screen と同じ\n"
+    "  -w, --width CELLS    マップの横幅のセル数（--screens のときは、指定が\n"
+    "                       なければ 32）\n"
+    "  -H, --height CELLS   表示するセルの行数（既定はマップにあるすべて）\n"
+    "      --transparent    透明のピクセルを背景色にせず、透明のままにする\n"
+    "      --indexed        インデックスが「パレット x 16 + エントリ」（2 ビットの\n"
+    "                       ターゲットでは x 4 + エントリ）のパレット形式の PNG に\n"
+    "                       する。screen はそれをそのまま読み戻します\n"
+    "  -o, --output FILE    画像（既定は MAP の拡張子を .png にしたもの）。\n"
+    "                       -q、-v は encode と同じ\n"
+    "      --force          すでにある画像を置き換える\n"
+    "\n";
 
 namespace {
 
@@ -334,7 +383,10 @@ std::vector<uint8_t> CHeader(const std::string& identifier, const std::vector<Ou
 
 int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
   const Target target = choice.options.target;
-  const std::string name = inputs.size() == 1 ? inputs[0] : inputs[0] + " and the others";
+  // Several pictures go by the first one's name, in the user's words as the messages are.
+  const std::string name = inputs.size() == 1
+                               ? inputs[0]
+                               : Localized(inputs[0] + " and the others", UserLanguage());
   std::vector<ScreenPicture> pictures(inputs.size());
   for (size_t i = 0; i < inputs.size(); ++i)
     if (!ReadPicture(inputs[i], target, pictures[i])) return EXIT_FAILED;

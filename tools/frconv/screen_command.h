@@ -7,7 +7,8 @@ namespace fr::tools {
 int RunScreen(int argc, char** argv);
 int RunRender(int argc, char** argv);
 
-// Their part of `frconv --help`.
+// Their part of `frconv --help`, in English and in Japanese.
 extern const char SCREEN_HELP[];
+extern const char SCREEN_HELP_JA[];
 
 }  // namespace fr::tools

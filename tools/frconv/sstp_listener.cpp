@@ -1,7 +1,9 @@
 #include "sstp_listener.h"
+#include "frconv_report.h"
 #include "platform_posix.h"
 #include "run_files.h"
 #include "shown_text.h"
+#include "texts.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -76,19 +78,31 @@ struct Connection {
 // none holds up the others for longer than that.
 constexpr size_t CONNECTION_LIMIT = 32;
 
+// The listener's words, in the user's language: the remark's heading and the notes about a
+// request. The remark itself is shown as it came.
+std::string Worded(const std::string& text) { return Localized(text, UserLanguage()); }
+
 void ShowRemark(const SstpMessage& message, bool raw, FILE* out) {
   const std::string sender = EscapeControls(ToUtf8(message.sender, message.charset), false);
+  const std::string heading = Worded("[remark from " + sender + "]");
   if (raw) {
-    std::fprintf(out, "[remark from %s] %s\n", sender.c_str(),
+    std::fprintf(out, "%s %s\n", heading.c_str(),
                  EscapeControls(ToUtf8(message.script, message.charset), false).c_str());
   } else {
     // The escape of a byte that is no text must survive the rendering as a backslash.
     const std::string script = ToUtf8(message.script, message.charset, true);
-    std::fprintf(out, "[remark from %s]\n%s", sender.c_str(),
+    std::fprintf(out, "%s\n%s", heading.c_str(),
                  EscapeControls(RenderSakuraScript(script), true).c_str());
   }
-  if (!message.complete) std::fprintf(out, "  (the request was not ended by its empty line)\n");
+  if (!message.complete)
+    std::fprintf(out, "%s\n", Worded("  (the request was not ended by its empty line)").c_str());
   std::fflush(out);
+}
+
+// "frconv: listen: ..." on standard error, as one line whatever the names in it hold.
+void SayListenFailure(const std::string& text) {
+  Print(stderr, "frconv: " + Worded("listen: " + text));
+  std::fputc('\n', stderr);
 }
 
 }  // namespace
@@ -219,7 +233,7 @@ int RunListener(const ListenOptions& options, FILE* out) {
   const FileDescriptor listening(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const int server = listening.get();
   if (server < 0) {
-    std::fprintf(stderr, "frconv: listen: cannot make a socket: %s\n", std::strerror(errno));
+    SayListenFailure(std::string("cannot make a socket: ") + std::strerror(errno));
     return 1;
   }
   const int yes = 1;
@@ -232,12 +246,12 @@ int RunListener(const ListenOptions& options, FILE* out) {
       listen(server, 8) != 0) {
     const int error = errno;
     if (error == EADDRINUSE) {
-      std::fprintf(stderr, "frconv: listen: port %d is already taken (is a mascot running?)\n",
-                   options.port);
+      SayListenFailure("port " + std::to_string(options.port) +
+                       " is already taken (is a mascot running?)");
       return LISTEN_PORT_TAKEN;
     }
-    std::fprintf(stderr, "frconv: listen: cannot listen on port %d: %s\n", options.port,
-                 std::strerror(error));
+    SayListenFailure("cannot listen on port " + std::to_string(options.port) + ": " +
+                     std::strerror(error));
     return 1;
   }
   if (!options.readyFile.empty()) {
@@ -247,7 +261,7 @@ int RunListener(const ListenOptions& options, FILE* out) {
     const std::string pid = std::to_string(getpid()) + "\n";
     if (!files.Plan("the ready file", options.readyFile, "", true, false, error, warning) ||
         !files.Write(options.readyFile, std::vector<uint8_t>(pid.begin(), pid.end()), error)) {
-      std::fprintf(stderr, "frconv: listen: %s\n", EscapeControls(error).c_str());
+      SayListenFailure(error);
       return 1;
     }
   }
@@ -265,9 +279,8 @@ int RunListener(const ListenOptions& options, FILE* out) {
       ShowRemark(message, options.raw, out);
       ++remarks;
     } else if (!connection.bytes.empty()) {
-      std::fprintf(stderr,
-                   "frconv: listen: a connection sent %zu bytes that are not an SSTP request\n",
-                   connection.bytes.size());
+      SayListenFailure("a connection sent " + std::to_string(connection.bytes.size()) +
+                       " bytes that are not an SSTP request");
     }
     SendAll(connection.fd, parsed ? REPLY_OK : REPLY_BAD);
     close(connection.fd);

@@ -1,10 +1,12 @@
 #include "sstp_listener.h"
 
+#include "frconv_report.h"
+
 namespace fr::tools {
 
 // The mascot stand-in listens with POSIX sockets; frconv.exe has none to offer.
 int RunListener(const ListenOptions&, FILE*) {
-  std::fprintf(stderr, "frconv: listen is not available on Windows\n");
+  Print(stderr, "frconv: " + Said("listen is not available on Windows") + "\n", true);
   return 1;
 }
 

@@ -77,14 +77,22 @@ std::string Compose(const char* japanese, const std::vector<std::string>& pieces
   return out;
 }
 
-// Whether the pattern's fixed texts all stand in `message`, in their order: most patterns
-// are ruled out by this alone.
+// Whether the pattern's fixed texts all stand in `message`, in their order, the first at its
+// start and the last at its end where the pattern begins or ends with one: most patterns are
+// ruled out by this alone, before a long message from outside (a sender's name, a file name)
+// is cut into pieces.
 bool MayMatch(const char* pattern, const std::string& message) {
   size_t from = 0;
   std::string literal;
   for (const char* at = pattern;; ++at) {
     if (*at == '\0' || IsWildcard(at)) {
       if (!literal.empty()) {
+        const bool first = at - literal.size() == pattern;
+        const bool last = *at == '\0';
+        if (first && message.compare(0, literal.size(), literal) != 0) return false;
+        if (last)
+          return message.size() >= from + literal.size() &&
+                 message.compare(message.size() - literal.size(), literal.size(), literal) == 0;
         const size_t found = message.find(literal, from);
         if (found == std::string::npos) return false;
         from = found + literal.size();
