@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "needed_bytes.h"
 #include "run_files.h"
@@ -53,10 +54,12 @@ std::string SystemText(DWORD code) {
     default:
       break;
   }
-  char text[256] = {};
-  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, code, 0, text, sizeof text, nullptr);
-  std::string message(text, length);
+  // In wide characters, so that the system's words (Japanese ones too) reach frconv's UTF-8
+  // whatever the ANSI code page.
+  wchar_t text[256] = {};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, DWORD(std::size(text)), nullptr);
+  std::string message = Narrow(std::wstring(text, length), CP_UTF8);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                               message.back() == '.' || message.back() == ' '))
     message.pop_back();
