@@ -1,5 +1,7 @@
 #include "encode.h"
 
+#include <algorithm>
+
 #include "csource.h"
 #include "platform_owners.h"
 
@@ -42,6 +44,15 @@ uint8_t OfferedKindsFor(uint8_t highestIndex) {
   return offered;
 }
 
+FrHead FrHeadOf(const RgbQuad (&colours)[FR_PALETTE_ENTRIES], uint8_t tilesAcross,
+                uint8_t tilesDown, FrMode mode, GreyChannel channel) {
+  FrHead head{tilesAcross, tilesDown, mode, {}, {}};
+  for (size_t i = 0; i < FR_SHADE_COUNT; ++i) head.greyLevels[i] = GreyLevelOf(colours[i], channel);
+  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
+    head.colourWords[i] = FrColourWord(colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue);
+  return head;
+}
+
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,
                          SaveOptions& options, Platform& platform, PathRules pathRules) {
   if (image->recordSize != DP_IMAGE_RECORD_SIZE) return EncodeStatus::BadRecordSize;
@@ -66,12 +77,10 @@ EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSour
   const uint32_t tilesAcross = padW / FR_TILE_SIZE;
   const uint32_t tilesDown = padH / FR_TILE_SIZE;
 
-  const RgbQuad* colours = ColourTableOf(*image);
-  FrHead head{static_cast<uint8_t>(tilesAcross), static_cast<uint8_t>(tilesDown), mode, {}, {}};
-  for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
-    head.greyLevels[i] = GreyLevelOf(colours[i], options.greyChannel);
-  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
-    head.colourWords[i] = FrColourWord(colours[i].rgbRed, colours[i].rgbGreen, colours[i].rgbBlue);
+  RgbQuad colours[FR_PALETTE_ENTRIES];
+  std::copy_n(ColourTableOf(*image), FR_PALETTE_ENTRIES, colours);
+  const FrHead head = FrHeadOf(colours, static_cast<uint8_t>(tilesAcross),
+                               static_cast<uint8_t>(tilesDown), mode, options.greyChannel);
   uint8_t frHeader[FR_HEADER_SIZE];
   WriteFrHeader(head, frHeader);
   uint8_t palette[FR_PALETTE_SIZE];

@@ -1,5 +1,6 @@
 #include "palette_out.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -7,18 +8,26 @@
 
 namespace fr::tools {
 
-GamePalette GamePaletteOf(const PalettePicture& picture, FrMode mode, GreyChannel channel) {
+namespace {
+
+// The palette for game code of what an FR file's header and palette say.
+GamePalette GamePaletteOfHead(const FrHead& head) {
   GamePalette palette;
-  palette.mode = mode;
-  // Entries the picture lacks are black, as in the host's 256-entry colour table.
-  const auto entry = [&](size_t i) {
-    return i < picture.palette.size() ? picture.palette[i] : RgbQuad{0, 0, 0, 0};
-  };
-  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i)
-    palette.words[i] = FrColourWord(entry(i).rgbRed, entry(i).rgbGreen, entry(i).rgbBlue);
+  palette.mode = head.mode;
+  std::copy_n(head.colourWords, FR_PALETTE_ENTRIES, palette.words);
   for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
-    palette.shades[i] = FrShadeOfGreyLevel(GreyLevelOf(entry(i), channel));
+    palette.shades[i] = FrShadeOfGreyLevel(head.greyLevels[i]);
   return palette;
+}
+
+}  // namespace
+
+GamePalette GamePaletteOf(const PalettePicture& picture, FrMode mode, GreyChannel channel) {
+  // Entries the picture lacks are black, as in the host's 256-entry colour table.
+  RgbQuad colours[FR_PALETTE_ENTRIES] = {};
+  for (size_t i = 0; i < FR_PALETTE_ENTRIES && i < picture.palette.size(); ++i)
+    colours[i] = picture.palette[i];
+  return GamePaletteOfHead(FrHeadOf(colours, 0, 0, mode, channel));
 }
 
 bool GamePaletteOfFr(const uint8_t* bytes, size_t size, GamePalette& palette,
@@ -34,19 +43,14 @@ bool GamePaletteOfFr(const uint8_t* bytes, size_t size, GamePalette& palette,
                 : "not an FR file (mode " + std::to_string(header[FR_OFFSET_MODE]) + ")";
     return false;
   }
-  palette = GamePalette{};
-  palette.mode = head.mode;
-  if (!TraitsOf(palette.mode).hasColourPalette) {
-    for (size_t i = 0; i < FR_SHADE_COUNT; ++i)
-      palette.shades[i] = FrShadeOfGreyLevel(head.greyLevels[i]);
-    return true;
+  if (TraitsOf(head.mode).hasColourPalette) {
+    if (size < FR_HEADER_SIZE + FR_PALETTE_SIZE) {
+      error = "the FR file is cut short in its palette";
+      return false;
+    }
+    ParseFrPalette(bytes + FR_HEADER_SIZE, head);
   }
-  if (size < FR_HEADER_SIZE + FR_PALETTE_SIZE) {
-    error = "the FR file is cut short in its palette";
-    return false;
-  }
-  ParseFrPalette(bytes + FR_HEADER_SIZE, head);
-  for (size_t i = 0; i < FR_PALETTE_ENTRIES; ++i) palette.words[i] = head.colourWords[i];
+  palette = GamePaletteOfHead(head);
   return true;
 }
 
