@@ -311,6 +311,10 @@ const TextPair JAPANESE_TEXTS[] = {
      "{1}: FR ファイルではありません。「FR」で始まっていません"},
 
     // ---- screens
+    {"{} -> {}: {} cells, {} tiles added to {}, {*}, backdrop transparent",
+     "{1} -> {2}: {3} セル、{5} タイルに {4} タイルを追加、{6}、背景色 透明"},
+    {"{} -> {}: {} cells, {} tiles, {*}, backdrop transparent",
+     "{1} -> {2}: {3} セル、{4} タイル、{5}、背景色 透明"},
     {"{} -> {}: {} cells, {} tiles added to {}, {*}, backdrop {}",
      "{1} -> {2}: {3} セル、{5} タイルに {4} タイルを追加、{6}、背景色 {7}"},
     {"{} -> {}: {} cells, {} tiles added to {}, {*}",
@@ -347,6 +351,27 @@ const TextPair JAPANESE_TEXTS[] = {
     {"  shade {}: {} cell, cell {} (pixels {})", "  濃淡 {1}: {2} セル、セル {3}（ピクセル {4}）"},
     {"  shade {}: {} cells, the first cell {} (pixels {})",
      "  濃淡 {1}: {2} セル、最初はセル {3}（ピクセル {4}）"},
+    {"partly transparent colour at pixel {} (alpha {#}); the WonderSwan shows a pixel or not",
+     "ピクセル {1} の色が半透明です（アルファ値 {2}）。WonderSwan のピクセルは映るか映らないかの"
+     "どちらかです"},
+    {"partly transparent colour (alpha {#}); the WonderSwan shows a pixel or not at pixel {}",
+     "ピクセル {2} の色が半透明です（アルファ値 {1}）。WonderSwan のピクセルは映るか映らないかの"
+     "どちらかです"},
+    {"palette index {#} beyond the colour table",
+     "パレットのインデックス {1} がカラーテーブルの外にあります"},
+    {"the pictures use more than {#} colours; 16 palettes hold at most {#} (15 each and the "
+     "backdrop)",
+     "画像の色が {1} 色を超えています。16 個のパレットに入るのは {2} 色（15 色ずつと背景色）まで"
+     "です"},
+    {"the pictures use more than {#} colours; 16 palettes hold at most {#}",
+     "画像の色が {1} 色を超えています。16 個のパレットに入るのは {2} 色までです"},
+    {"{#} tiles from tile {#}; the {} target holds {#}, so {#} from there",
+     "タイルが {1} 個あります（タイル {2} から）。{3} のターゲットに入るのは {4} 個までなので、"
+     "そこからは {5} 個です"},
+    {"{#} tiles; the {} target holds {#}", "タイルが {1} 個あります。{2} のターゲットに入るのは {3} 個までです"},
+    {"colour {} at pixel {} is not grey; the mono target takes grey pictures",
+     "ピクセル {2} の色 {1} はグレーではありません。mono のターゲットにはグレーの画像だけを"
+     "使えます"},
     {"colour {} is not grey; the mono target takes grey pictures at pixel {}",
      "ピクセル {2} の色 {1} はグレーではありません。mono のターゲットにはグレーの画像だけを"
      "使えます"},
