@@ -368,7 +368,8 @@ const TextPair JAPANESE_TEXTS[] = {
     {"{#} tiles from tile {#}; the {} target holds {#}, so {#} from there",
      "タイルが {1} 個あります（タイル {2} から）。{3} のターゲットに入るのは {4} 個までなので、"
      "そこからは {5} 個です"},
-    {"{#} tiles; the {} target holds {#}", "タイルが {1} 個あります。{2} のターゲットに入るのは {3} 個までです"},
+    {"{#} tiles; the {} target holds {#}",
+     "タイルが {1} 個あります。{2} のターゲットに入るのは {3} 個までです"},
     {"colour {} at pixel {} is not grey; the mono target takes grey pictures",
      "ピクセル {2} の色 {1} はグレーではありません。mono のターゲットにはグレーの画像だけを"
      "使えます"},

@@ -561,6 +561,8 @@ check('the interface follows the browser language and switches', async (page, br
   const other = await japanese.newPage();
   await other.goto(`http://127.0.0.1:${PORT}/`);
   await other.waitForFunction(() => document.body.dataset.started === 'yes');
+  // (The modes and the targets are there once frconv has said which it takes.)
+  await other.waitForFunction(() => document.querySelector('input[name="target"]'));
   // Every text of the page, and the mode names, in each language: none missing.
   const texts = () =>
     other.evaluate(() => [
@@ -1321,6 +1323,8 @@ const SCREEN_PICTURES = {
   // More colours than 16 palettes hold.
   'colours300.png': makePng(160, 16, (x, y) => [(x * 3) & 255, y * 16, (x * 7) & 255]),
   'pad13x10.bmp': readFileSync(join(PICTURES, 'pad13x10.bmp')),
+  // Large enough that making its screen takes a while; a screen in every target.
+  'race-screen.png': makeScreenPicture(96, 96, [greys(4, 0), greys(4, 4)]),
 };
 const SCREEN_FILES = { map: 'map', tileset: 'fr', tiles: 'tiles', palettes: 'pal', header: 'h' };
 const SCREEN_BUTTONS = {
@@ -1568,9 +1572,7 @@ check(
 check(
   'a screen download asked for as the choices change is of the screen the page then shows',
   async (page) => {
-    // Large enough that making the screen takes a while, and a screen in every target.
     const name = 'race-screen.png';
-    SCREEN_PICTURES[name] = makeScreenPicture(96, 96, [greys(4, 0), greys(4, 4)]);
     const targets = await page.$$eval('input[name="target"]', (inputs) =>
       inputs.map((input) => input.value),
     );
