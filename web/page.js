@@ -42,6 +42,9 @@ worker.onmessage = (event) => {
   if (answer.startup) {
     if (answer.startup === 'ready') {
       workerState = 'ready';
+      state.offers = answer.offers;
+      makeModes();
+      makeTargets();
       renderStatus();
     } else converterFailed(answer.error);
     return;
@@ -64,7 +67,11 @@ const state = {
   language: 'en',
   file: null, // { name, kind: 'picture' or 'fr', bytes: a promise of them }
   shown: null, // the answer on show, with everything the downloads take from it
+  // What frconv takes, as it says when it starts: its FR modes ({ code, grey }) and screen
+  // targets, and the target it takes by default.
+  offers: { modes: [], targets: [], target: '' },
   modesTaken: 0, // bit m: frconv converts the picture on show in mode m
+  modesOf: null, // the file whose modes those are
   zoomChosen: false, // the zoom has been set for the file shown
   sampleFormat: null, // the bytes of the sample "format" template
   // The template in use: the bytes it was opened with, how they read, and the text typed in
@@ -145,12 +152,7 @@ function setLanguage(language, remember = true) {
     }
   document.documentElement.lang = language;
   document.title = text('title');
-  for (const element of document.querySelectorAll('[data-text]'))
-    element.textContent = text(element.dataset.text);
-  for (const element of document.querySelectorAll('[data-label]'))
-    element.setAttribute('aria-label', text(element.dataset.label));
-  for (const element of document.querySelectorAll('[data-mode-name]'))
-    element.textContent = text('modeNames')[element.dataset.modeName];
+  putTexts(document);
   $('lang-ja').setAttribute('aria-pressed', String(language === 'ja'));
   $('lang-en').setAttribute('aria-pressed', String(language === 'en'));
   render();
@@ -158,9 +160,22 @@ function setLanguage(language, remember = true) {
   if (changed && remember && state.file && workerState !== 'failed') redo();
 }
 
+// The page's words in the elements under `root` that take them.
+function putTexts(root) {
+  for (const element of root.querySelectorAll('[data-text]'))
+    element.textContent = text(element.dataset.text);
+  for (const element of root.querySelectorAll('[data-label]'))
+    element.setAttribute('aria-label', text(element.dataset.label));
+  for (const element of root.querySelectorAll('[data-mode-name]'))
+    element.textContent = modeName(element.dataset.modeName);
+  for (const element of root.querySelectorAll('[data-target-name]'))
+    element.textContent = targetName(element.dataset.targetName);
+}
+
 // The locale frconv runs under, for its messages.
+const ENGLISH = ['en_US.UTF-8', 'en'];
 function locale() {
-  return state.language === 'ja' ? ['ja_JP.UTF-8', 'ja'] : ['en_US.UTF-8', 'en'];
+  return state.language === 'ja' ? ['ja_JP.UTF-8', 'ja'] : ENGLISH;
 }
 
 // ---- the status line -----------------------------------------------------------------
@@ -255,32 +270,69 @@ function chosen(name) {
   return input ? input.value : '';
 }
 
-const FR_MODES = [0, 1, 2, 4, 5, 6, 7];
-const TRANSPARENT_MODES = [2, 6, 7];
+// A mode's or a target's name in the page's words; frconv's own name where the page has none.
+function modeName(code) {
+  return text('modeNames')[code] ?? String(code);
+}
+function targetName(name) {
+  return text('targetNames')[name] ?? name;
+}
 
-// The mode list, made once: later answers only enable, disable and check its radios, so the
-// focus stays where the user left it.
-function makeModes() {
-  const box = $('modes');
-  for (const value of ['auto', ...FR_MODES.map(String)]) {
+function modeOffered(code) {
+  return state.offers.modes.find((mode) => String(mode.code) === String(code));
+}
+
+// A choice changed: the picture on show is converted again with the choices as they are now.
+function choiceChanged() {
+  updateChoices();
+  if (state.file && state.file.kind === 'picture')
+    startJob((current) => convertPicture(current, false));
+}
+
+// A list of radios, made once from what frconv offers: later answers only enable, disable and
+// check them, so that the focus stays where the user left it.
+function makeRadios(box, name, values, checked, nameIt) {
+  for (const value of values) {
     const input = Object.assign(document.createElement('input'), {
       type: 'radio',
-      name: 'mode',
+      name,
       value,
-      checked: value === 'auto',
+      checked: value === checked,
     });
-    input.addEventListener('change', () => {
-      updateChannels();
-      if (state.file && state.file.kind === 'picture')
-        startJob((current) => convertPicture(current, false));
-    });
-    const name = document.createElement('span');
-    if (value === 'auto') name.dataset.text = 'auto';
-    else name.dataset.modeName = value;
+    input.addEventListener('change', choiceChanged);
+    const label = document.createElement('span');
+    nameIt(label, value);
     const row = document.createElement('label');
-    row.append(input, ' ', name);
+    row.append(input, ' ', label);
     box.append(row);
   }
+  putTexts(box);
+}
+
+// The modes that frconv's -m takes, and auto.
+function makeModes() {
+  const codes = state.offers.modes.map((mode) => String(mode.code));
+  makeRadios($('modes'), 'mode', ['auto', ...codes], 'auto', (label, value) => {
+    if (value === 'auto') label.dataset.text = 'auto';
+    else label.dataset.modeName = value;
+  });
+}
+
+// The targets that frconv's screen -t takes, its own default chosen.
+function makeTargets() {
+  makeRadios($('targets'), 'target', state.offers.targets, state.offers.target, (label, value) => {
+    label.dataset.targetName = value;
+  });
+}
+
+// The choices, the downloads and the notes of the output chosen are shown, the others hidden.
+function updateChoices() {
+  const output = chosen('output') || 'fr';
+  for (const element of document.querySelectorAll('[data-output]'))
+    element.hidden = element.dataset.output !== output;
+  // Mirrored repeats are merged only where repeats are.
+  $('flips').disabled = !$('dedupe').checked;
+  updateChannels();
 }
 
 function updateModes() {
@@ -295,19 +347,27 @@ function updateModes() {
 
 // The grey levels' channel applies only where a grey mode can be chosen or chosen by frconv.
 function updateChannels() {
-  const mode = chosen('mode');
-  const greyOffered = (state.modesTaken & 0b111) !== 0;
-  $('channels').disabled = !greyOffered || (mode !== 'auto' && mode !== '' && Number(mode) >= 4);
+  const mode = modeOffered(chosen('mode'));
+  const greyOffered = state.offers.modes.some(
+    (offer) => offer.grey && (state.modesTaken & (1 << offer.code)) !== 0,
+  );
+  $('channels').disabled = !greyOffered || (mode !== undefined && !mode.grey);
+}
+
+// The picture with the current choices, into the output chosen.
+function convertPicture(current, fresh) {
+  return chosen('output') === 'screen' ? makeScreen(current) : encodePicture(current, fresh);
 }
 
 // Converts the picture with the current choices into all that can be downloaded: the FR file
 // (which the preview shows), the C header and the palette. Every mode is tried too: the modes
 // offered are those that frconv takes for this picture, as it takes only what the save
-// dialog would offer.
-async function convertPicture(current, fresh) {
+// dialog would offer. A picture whose modes have not been tried yet starts at auto.
+async function encodePicture(current, fresh) {
   const file = state.file;
   const bytes = await file.bytes;
   if (!current()) return;
+  fresh = fresh || state.modesOf !== file;
   const input = file.name;
   const base = baseName(input);
   const mode = fresh ? 'auto' : chosen('mode') || 'auto';
@@ -320,7 +380,8 @@ async function convertPicture(current, fresh) {
   };
   const channel = chosen('channel') || 'R';
   const options = ['-m', mode, '-c', channel, '-o', names.fr];
-  const steps = FR_MODES.map((code) => ({
+  const codes = state.offers.modes.map((offer) => offer.code);
+  const steps = codes.map((code) => ({
     run: ['encode', '-q', '-m', String(code), '-c', channel, '-o', '.mode-trial.fr', '--', input],
   }));
   steps.push(
@@ -340,10 +401,10 @@ async function convertPicture(current, fresh) {
     read: Object.values(names),
   });
   if (!current()) return;
-  const trials = answer.results.splice(0, FR_MODES.length);
+  const trials = answer.results.splice(0, codes.length);
   let modesTaken = 0;
   trials.forEach((trial, i) => {
-    if (trial.run.status === 0) modesTaken |= 1 << FR_MODES[i];
+    if (trial.run.status === 0) modesTaken |= 1 << codes[i];
   });
   const [facts, encoded, preview, paletteHRun, paletteBinRun, cSource] = answer.results;
   const ok = (run) => run && run.run && run.run.status === 0;
@@ -351,13 +412,15 @@ async function convertPicture(current, fresh) {
   state.template.used = answer.template && answer.template.bytes ? answer.template.bytes : null;
   state.template.unwritable = answer.template && answer.template.unwritable;
   state.modesTaken = modesTaken;
+  state.modesOf = file;
   state.shown = {
     kind: 'picture',
+    output: 'fr',
     name: input,
     facts: facts.picture,
     mode,
     preview: shownPreview,
-    encoded: encoded.run,
+    said: encoded.run,
     cSource: cSource.skipped ? null : cSource.run,
     unwritable: state.template.unwritable || null,
     names,
@@ -378,6 +441,106 @@ async function convertPicture(current, fresh) {
     if (autoChoice && !autoChoice.disabled) autoChoice.checked = true;
     updateChannels();
   }
+  render();
+  document.body.dataset.ready = String(generation);
+}
+
+// The numbers of frconv screen's summary as it says it in English, the page saying them in its
+// own words: "pic.png -> ...: 72 cells, 10 tiles, 2 palettes, backdrop #0000FF".
+const SCREEN_SUMMARY = new RegExp(
+  ': (\\d+) cells, (\\d+) tiles, (\\d+) palettes?( as the indices give them)?' +
+    '(?:, backdrop (transparent|#[0-9A-F]{6}))?$',
+);
+
+function screenCounts(run) {
+  const lines = run.printed.filter((p) => p.stream === 'out');
+  const found = lines.length ? SCREEN_SUMMARY.exec(lines[lines.length - 1].line) : null;
+  if (!found) return null;
+  return {
+    cells: Number(found[1]),
+    tiles: Number(found[2]),
+    palettes: Number(found[3]),
+    given: Boolean(found[4]),
+    backdrop: found[5] || null,
+  };
+}
+
+// The picture as a WonderSwan background, as frconv screen makes it with the current choices:
+// the map, the tiles (an FR file and the raw bytes), the palettes and a C header of them all.
+// The preview is those files drawn back by frconv render: what the console shows of the map.
+async function makeScreen(current) {
+  const file = state.file;
+  const bytes = await file.bytes;
+  if (!current()) return;
+  const input = file.name;
+  const base = baseName(input);
+  // frconv's own names for what it writes beside the picture.
+  const names = {
+    map: `${base}.map`,
+    tileset: `${base}.fr`,
+    tiles: `${base}.tiles`,
+    palettes: `${base}.pal`,
+    screenHeader: `${base}.h`,
+  };
+  const target = chosen('target') || state.offers.target;
+  // The numbers as typed: frconv says when one is out of its range.
+  const numbering = [];
+  for (const [option, id] of [
+    ['--tile-base', 'tile-base'],
+    ['--palette-base', 'palette-base'],
+  ]) {
+    const value = $(id).value.trim();
+    if (value !== '') numbering.push(option, value);
+  }
+  const choices = ['-t', target, ...numbering];
+  if (!$('dedupe').checked) choices.push('--no-dedupe');
+  else if (!$('flips').checked) choices.push('--no-flip');
+  const english = state.language === 'en';
+  const answer = await ask({
+    files: { [input]: bytes },
+    locale: locale(),
+    steps: [
+      { picture: input },
+      { run: ['screen', ...choices, '-C', '--', input] },
+      // The numbers in frconv's English, when the page speaks another language.
+      english ? {} : { run: ['screen', ...choices, '-d', '.counts', '--', input], locale: ENGLISH },
+      {
+        run: ['render', '-q', '-t', target, ...numbering, '-w', { cellsAcross: input }].concat(
+          ['-o', '.screen.png', '--', names.tiles, names.map, names.palettes],
+        ),
+      },
+      { image: '.screen.png' },
+    ],
+    read: Object.values(names),
+  });
+  if (!current()) return;
+  const [facts, made, counted, rendered, image] = answer.results;
+  const ok = made.run.status === 0;
+  const drawn = ok && rendered.run.status === 0;
+  const outputs = {};
+  for (const [output, path] of Object.entries(names))
+    outputs[output] = ok ? answer.outputs[path] : null;
+  state.shown = {
+    kind: 'picture',
+    output: 'screen',
+    name: input,
+    facts: facts.picture,
+    target,
+    preview: drawn ? image.preview : null,
+    // What frconv said, and why the preview is missing when render could not draw the map.
+    said: {
+      status: made.run.status,
+      printed: made.run.printed.concat(ok && !drawn ? rendered.run.printed : []),
+    },
+    cSource: null,
+    counts: ok ? screenCounts(english ? made.run : counted.run) : null,
+    names,
+    outputs,
+    statusKey: ok ? 'screenMade' : 'pictureRefused',
+    statusValues: { name: input, target: targetName(target) },
+  };
+  state.failure = null;
+  state.milliseconds = { all: answer.milliseconds, screen: made.milliseconds };
   render();
   document.body.dataset.ready = String(generation);
 }
@@ -442,6 +605,19 @@ function showPrinted(id, printed, status) {
   });
 }
 
+// The download buttons of a picture, and the output of the answer each saves.
+const DOWNLOADS = [
+  ['save-fr', 'fr'],
+  ['save-header', 'header'],
+  ['save-palette', 'palette'],
+  ['save-palette-bin', 'paletteBin'],
+  ['save-map', 'map'],
+  ['save-tileset', 'tileset'],
+  ['save-tiles', 'tiles'],
+  ['save-palettes', 'palettes'],
+  ['save-screen-header', 'screenHeader'],
+];
+
 // Everything on show, from the state: after an answer, and in the other language.
 function render() {
   renderStatus();
@@ -472,21 +648,38 @@ function renderPicture(shown) {
   $('choices').hidden = !facts;
   if (facts) {
     $('picture-size').textContent = `${facts.width} × ${facts.height}`;
-    // The size as the FR file holds it: the picture loaded back.
+    // The size as the FR file holds it (the picture loaded back), or as the screen shows it.
     const loaded = shown.preview;
     $('picture-padded').textContent = loaded ? `${loaded.width} × ${loaded.height}` : '—';
-    $('picture-highest').textContent = text('upTo') + facts.highestIndex;
+    // (None for a picture of more colours than an FR palette holds.)
+    $('picture-highest').textContent =
+      facts.highestIndex >= 0 ? text('upTo') + facts.highestIndex : '—';
   }
-  showPrinted('messages', shown.encoded.printed, shown.encoded.status);
+  showPrinted('messages', shown.said.printed, shown.said.status);
   if (shown.cSource) showPrinted('format-messages', shown.cSource.printed, shown.cSource.status);
   else showPrinted('format-messages', [], 0);
-  for (const [id, output] of [
-    ['save-fr', 'fr'],
-    ['save-header', 'header'],
-    ['save-palette', 'palette'],
-    ['save-palette-bin', 'paletteBin'],
-  ])
-    $(id).disabled = !shown.outputs[output];
+  // Each output's downloads take only the files of an answer of that output.
+  for (const [id, output] of DOWNLOADS) $(id).disabled = !shown.outputs[output];
+  renderScreenCounts(shown.counts);
+}
+
+// What the screen is made of, as frconv counted it; none shown for an FR file or a refusal.
+function renderScreenCounts(counts) {
+  $('screen-facts').hidden = !counts;
+  if (!counts) return;
+  $('screen-cells').textContent = String(counts.cells);
+  $('screen-tiles').textContent = String(counts.tiles);
+  $('screen-palettes').textContent = counts.given
+    ? text('palettesGiven', { count: counts.palettes })
+    : String(counts.palettes);
+  const backdrop = $('screen-backdrop');
+  if (!counts.backdrop) backdrop.textContent = text('backdropNone');
+  else if (counts.backdrop === 'transparent') backdrop.textContent = text('backdropTransparent');
+  else {
+    const swatch = Object.assign(document.createElement('span'), { className: 'swatch' });
+    swatch.style.background = counts.backdrop;
+    backdrop.replaceChildren(swatch, ' ', counts.backdrop);
+  }
 }
 
 function renderFr(shown) {
@@ -545,7 +738,11 @@ function drawPreview() {
   }
   const zoom = Number($('zoom').value) || 1;
   const canvas = $('picture');
-  canvas.setAttribute('aria-label', text('canvas', { zoom }));
+  // A screen is drawn from its map, and pads nothing.
+  const fromMap = shown.output === 'screen';
+  canvas.setAttribute('aria-label', text(fromMap ? 'screenCanvas' : 'canvas', { zoom }));
+  $('padding-note').hidden = fromMap;
+  $('screen-note').hidden = !fromMap;
   if (state.drawn !== preview) {
     canvas.width = width;
     canvas.height = height;
@@ -597,13 +794,13 @@ function drawPreview() {
   showTransparentNote(shown, facts);
 }
 
-// A transparent mode makes entry 0 transparent: said when the picture had no transparency of
-// its own, so that some of its pixels turn clear.
+// A transparent mode makes entry 0 transparent (the file loads with a transparent index):
+// said when the picture had no transparency of its own, so that some of its pixels turn clear.
 function showTransparentNote(shown, facts) {
   const note = $('transparent-note');
   const preview = shown.preview;
   let clear = 0;
-  if (facts && !facts.transparent && TRANSPARENT_MODES.includes(preview.mode))
+  if (facts && !facts.transparent && preview.transparentIndex >= 0)
     for (let y = 0; y < facts.height; ++y)
       for (let x = 0; x < facts.width; ++x)
         if (preview.pixels[(y * preview.width + x) * 4 + 3] === 0) ++clear;
@@ -666,7 +863,6 @@ function templateChanged() {
 // ---- wiring --------------------------------------------------------------------------
 
 function wire() {
-  makeModes();
   for (let factor = 1; factor <= 16; ++factor)
     $('zoom').append(new Option(`${factor} ×`, String(factor), factor === 4, factor === 4));
   $('zoom').addEventListener('change', drawPreview);
@@ -692,11 +888,10 @@ function wire() {
     const name = safeName(files[0].name);
     openFile(files[0], files.length > 1 ? { count: files.length, name } : null);
   });
-  for (const input of document.querySelectorAll('input[name="channel"]'))
-    input.addEventListener('change', () => {
-      if (state.file && state.file.kind === 'picture')
-        startJob((current) => convertPicture(current, false));
-    });
+  for (const input of document.querySelectorAll('input[name="channel"], input[name="output"]'))
+    input.addEventListener('change', choiceChanged);
+  for (const id of ['dedupe', 'flips', 'tile-base', 'palette-base'])
+    $(id).addEventListener('change', choiceChanged);
   $('format').addEventListener('input', () => {
     state.template.text = $('format').value;
     state.template.edited = true;
@@ -722,12 +917,11 @@ function wire() {
     $('format-file').value = '';
     if (file) useTemplate(new Uint8Array(await file.arrayBuffer()));
   });
-  $('save-fr').addEventListener('click', () => save('fr', 'application/octet-stream'));
-  $('save-header').addEventListener('click', () => save('header', 'text/x-c'));
-  $('save-palette').addEventListener('click', () => save('palette', 'text/x-c'));
-  $('save-palette-bin').addEventListener('click', () =>
-    save('paletteBin', 'application/octet-stream'),
-  );
+  const C_SOURCE = ['header', 'palette', 'screenHeader'];
+  for (const [id, output] of DOWNLOADS)
+    $(id).addEventListener('click', () =>
+      save(output, C_SOURCE.includes(output) ? 'text/x-c' : 'application/octet-stream'),
+    );
   $('save-png').addEventListener('click', () => save('png', 'image/png'));
   $('lang-ja').addEventListener('click', () => setLanguage('ja'));
   $('lang-en').addEventListener('click', () => setLanguage('en'));
@@ -735,6 +929,8 @@ function wire() {
 
 async function start() {
   wire();
+  // (A browser may bring back the choices of the page's last visit.)
+  updateChoices();
   const preferred = (navigator.languages || [navigator.language || 'en'])[0] || 'en';
   const stored = storedLanguage();
   const language =

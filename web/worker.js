@@ -17,10 +17,14 @@ try {
 } catch (error) {
   ready = Promise.reject(error);
 }
-// The page learns at once whether the converter is there; the reason goes with a failure for
-// whoever looks further (the page says it in its own words).
+// The page learns at once whether the converter is there, and what it offers; the reason
+// goes with a failure for whoever looks further (the page says it in its own words).
 ready.then(
-  () => self.postMessage({ startup: 'ready' }),
+  () =>
+    self.postMessage({
+      startup: 'ready',
+      offers: JSON.parse(module.ccall('fr_web_offers', 'string', [], [])),
+    }),
   (error) =>
     self.postMessage({ startup: 'failed', error: String((error && error.message) || error) }),
 );
@@ -61,6 +65,13 @@ function run(args) {
   return { status, printed };
 }
 
+// A picture's facts, read once a request.
+let factsRead = new Map();
+function factsOf(path) {
+  if (!factsRead.has(path)) factsRead.set(path, pictureFacts(path));
+  return factsRead.get(path);
+}
+
 function pictureFacts(path) {
   const pointer = module.ccall('fr_web_picture', 'number', ['string'], [path]);
   if (pointer === 0) return null;
@@ -68,8 +79,9 @@ function pictureFacts(path) {
   return { width: words[0], height: words[1], highestIndex: words[2], transparent: words[3] !== 0 };
 }
 
-function preview(path) {
-  const pointer = module.ccall('fr_web_preview', 'number', ['string'], [path]);
+// An FR file as frload.dll loads it (`call` fr_web_preview), or a picture (fr_web_image).
+function preview(path, call = 'fr_web_preview') {
+  const pointer = module.ccall(call, 'number', ['string'], [path]);
   if (pointer === 0) return null;
   const words = module.HEAP32.subarray(pointer >> 2, (pointer >> 2) + 5);
   const [width, height, transparentIndex, mode, rgba] = words;
@@ -132,16 +144,27 @@ function encodeTemplate({ text, encoding, crLf }) {
 
 // ---- requests ---------------------------------------------------------------------------
 
+// A command line's arguments, each a string, or { cellsAcross: path }: the width in 8-pixel
+// cells of the picture at `path`, read when the step runs (after the steps before it).
+function argumentsOf(args) {
+  return args.map((arg) => {
+    if (typeof arg === 'string') return arg;
+    const facts = factsOf(arg.cellsAcross);
+    return facts ? String(Math.floor(facts.width / 8)) : '0';
+  });
+}
+
 // A request: `files` (path -> bytes) to write, `template` (bytes, or the text to write in an
 // encoding) for the file "format", `locale` for frconv's messages, `steps` to run in order
-// (a step marked `template` only when there is a template to use) and `read`, the paths to
-// answer with.
+// (a step marked `template` only when there is a template to use, a step with a `locale` of
+// its own in that one) and `read`, the paths to answer with.
 self.onmessage = async (event) => {
   const { id, files, template, locale, steps, read } = event.data;
   const started = performance.now();
   try {
     await ready;
     freshFolders();
+    factsRead = new Map();
     if (locale) module.ccall('fr_web_locale', null, ['string', 'string'], locale);
     for (const [path, bytes] of Object.entries(files || {})) module.FS.writeFile(path, bytes);
     let templateAnswer = null;
@@ -151,16 +174,20 @@ self.onmessage = async (event) => {
     }
     const results = steps.map((step) => {
       const begun = performance.now();
+      if (step.locale) module.ccall('fr_web_locale', null, ['string', 'string'], step.locale);
       const result =
         step.template && !(templateAnswer && templateAnswer.bytes)
           ? { skipped: true }
           : step.run
-            ? { run: run(step.run) }
+            ? { run: run(argumentsOf(step.run)) }
             : step.picture
-              ? { picture: pictureFacts(step.picture) }
+              ? { picture: factsOf(step.picture) }
               : step.preview
                 ? { preview: preview(step.preview) }
-                : {};
+                : step.image
+                  ? { preview: preview(step.image, 'fr_web_image') }
+                  : {};
+      if (step.locale && locale) module.ccall('fr_web_locale', null, ['string', 'string'], locale);
       result.milliseconds = performance.now() - begun;
       return result;
     });

@@ -1,7 +1,7 @@
-// The page in a real headless chromium, served by python3 -m http.server, against the native
+// The page in a real headless chromium, served from this process on a free port, against the native
 // frconv: the same files, the same information, the same words. Run by scripts/test.sh after
 // the native and the web builds; exits non-zero on the first failed check.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import {
   mkdtempSync,
   readFileSync,
@@ -13,7 +13,9 @@ import {
   rmSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, dirname, basename, resolve } from 'node:path';
+import { deflateSync, crc32 } from 'node:zlib';
+import { createServer } from 'node:http';
+import { join, dirname, basename, resolve, extname, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import { chromium } from 'playwright-core';
@@ -23,11 +25,11 @@ const SITE = join(ROOT, 'build/web/site');
 const FRCONV = join(ROOT, 'build/native/frconv');
 const PICTURES = join(ROOT, 'tests/tools/pictures');
 const SCREENSHOT = process.env.FR_WEB_SCREENSHOT || join(ROOT, 'build/web/web.png');
-const PORT = 8741;
-// The page's Japanese texts, read from texts.js as the page has them.
-const TEXTS_JA = new Function(
-  `${readFileSync(join(ROOT, 'web/texts.js'), 'utf8')}; return TEXTS.ja;`,
-)();
+// The port of the site's server, a free one that main() takes.
+let PORT = 0;
+// The page's texts, read from texts.js as the page has them.
+const TEXTS = new Function(`${readFileSync(join(ROOT, 'web/texts.js'), 'utf8')}; return TEXTS;`)();
+const TEXTS_JA = TEXTS.ja;
 const scratch = mkdtempSync(join(tmpdir(), 'fr-web-'));
 
 let checks = [];
@@ -214,27 +216,43 @@ async function idle(page) {
 }
 
 // A static server of `folder` on `port`, answering once this resolves.
-async function serve(folder, port) {
-  const server = spawn(
-    'python3',
-    ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', folder],
-    { stdio: 'ignore' },
-  );
-  for (let attempt = 0; ; ++attempt) {
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.txt': 'text/plain; charset=utf-8',
+  '.png': 'image/png',
+};
+
+// Serves the files of `folder` on a free port of 127.0.0.1 (server.address().port), so that
+// no other run's server on a fixed port can answer in its place.
+async function serve(folder) {
+  const root = resolve(folder);
+  const server = createServer((request, response) => {
+    let path = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    if (path.endsWith('/')) path += 'index.html';
+    const file = resolve(join(root, path));
     try {
-      await fetch(`http://127.0.0.1:${port}/`);
-      return server;
-    } catch (error) {
-      if (attempt > 100) throw error;
-      await new Promise((r) => setTimeout(r, 100));
+      if (!file.startsWith(root + sep)) throw new Error('outside the site');
+      const body = readFileSync(file);
+      response.writeHead(200, {
+        'Content-Type': CONTENT_TYPES[extname(file)] || 'application/octet-stream',
+      });
+      response.end(body);
+    } catch {
+      response.writeHead(404);
+      response.end();
     }
-  }
+  });
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening));
+  return server;
 }
 
 async function stopServer(server) {
-  const ended = new Promise((r) => server.once('exit', r));
-  server.kill();
-  await ended;
+  const closed = new Promise((r) => server.close(r));
+  server.closeAllConnections();
+  await closed;
 }
 
 async function freshPage(browser, port = PORT, options = {}) {
@@ -370,6 +388,13 @@ check(
 );
 
 check('the modes offered for a picture are those frconv converts it in', async (page) => {
+  // The modes of -m, as frconv lists them when it is given another: the page's radios.
+  const usage = native(['encode', '-m', 'x', '--', 'x.png'], {});
+  const modes = /\(([\d, ]+) or auto\)/.exec(usage.err)[1].split(', ');
+  assert.deepEqual(
+    await page.$$eval('input[name="mode"]', (inputs) => inputs.map((input) => input.value)),
+    ['auto', ...modes],
+  );
   for (const name of [
     'mono8.bmp',
     'diag8.png',
@@ -385,7 +410,7 @@ check('the modes offered for a picture are those frconv converts it in', async (
     'convsprite-trns.png',
   ]) {
     const path = join(PICTURES, name);
-    const taken = ['0', '1', '2', '4', '5', '6', '7'].filter(
+    const taken = modes.filter(
       (mode) => native(['encode', '-q', '-m', mode, '--', name], { [name]: path }).status === 0,
     );
     await openInPage(page, name, readFileSync(path));
@@ -554,11 +579,14 @@ check('the interface follows the browser language and switches', async (page, br
   const other = await japanese.newPage();
   await other.goto(`http://127.0.0.1:${PORT}/`);
   await other.waitForFunction(() => document.body.dataset.started === 'yes');
+  // (The modes and the targets are there once frconv has said which it takes.)
+  await other.waitForFunction(() => document.querySelector('input[name="target"]'));
   // Every text of the page, and the mode names, in each language: none missing.
   const texts = () =>
     other.evaluate(() => [
       ...[...document.querySelectorAll('[data-text]')].map((e) => e.textContent),
       ...Object.values(TEXTS[state.language].modeNames),
+      ...Object.values(TEXTS[state.language].targetNames),
     ]);
   assert.equal(await other.textContent('h1'), 'FR 変換 — WonderWitch の FR 画像');
   assert.equal(await other.getAttribute('html', 'lang'), 'ja');
@@ -788,8 +816,10 @@ check(
       await answered(keys, () =>
         chooser.setFiles({ name: 'sample-16.png', mimeType: 'image/png', buffer: bytes }),
       );
-      // Into the mode list: the radio auto chose; the arrow keys move along it and the focus
-      // stays on the radio through each conversion.
+      // Past the output (an FR file) into the mode list: the radio auto chose; the arrow keys
+      // move along it and the focus stays on the radio through each conversion.
+      await keys.keyboard.press('Tab');
+      assert.equal(await focused(), 'output=fr');
       await keys.keyboard.press('Tab');
       assert.equal(await focused(), 'mode=4');
       for (const mode of ['5', '6']) {
@@ -829,6 +859,39 @@ check(
         keys.keyboard.press('Space'),
       ]);
       assert.ok(!formatChooser.isMultiple());
+      // A screen, its target and its merging chosen with the keys, and its map saved.
+      const name = 'colours15.png';
+      await keys.focus('#open');
+      const [screenChooser] = await Promise.all([
+        keys.waitForEvent('filechooser'),
+        keys.keyboard.press('Enter'),
+      ]);
+      await answered(keys, () =>
+        screenChooser.setFiles({ name, mimeType: 'image/png', buffer: SCREEN_PICTURES[name] }),
+      );
+      await keys.keyboard.press('Tab');
+      assert.equal(await focused(), 'output=fr');
+      for (const [key, to] of [
+        ['ArrowDown', 'output=screen'],
+        ['Tab', 'target=planar'],
+        ['ArrowDown', 'target=packed'],
+        ['Tab', 'dedupe'],
+        ['Tab', 'flips'],
+        ['Space', 'flips'],
+      ]) {
+        if (key === 'Tab') await keys.keyboard.press(key);
+        else await answered(keys, () => keys.keyboard.press(key));
+        assert.equal(await focused(), to);
+      }
+      await tabTo(() => document.activeElement.id === 'save-map');
+      const [map] = await Promise.all([
+        keys.waitForEvent('download'),
+        keys.keyboard.press('Enter'),
+      ]);
+      assert.deepEqual(
+        readFileSync(await map.path()),
+        nativeScreen(name, { target: 'packed', flips: false }).files.map,
+      );
       // The languages switch from the keyboard.
       await keys.focus('#lang-ja');
       await keys.keyboard.press('Enter');
@@ -843,32 +906,60 @@ check(
   'no layout shift: the download buttons stay where they are through conversions',
   async (page) => {
     const sample = readFileSync(join(ROOT, 'samples/sample-16.png'));
-    await openInPage(page, 'sample-16.png', sample);
-    const where = () =>
-      page.evaluate(() =>
-        ['status', 'save-fr', 'save-header', 'save-palette', 'save-palette-bin'].map((id) => {
-          const r = document.getElementById(id).getBoundingClientRect();
-          return [
-            id,
-            Math.round(r.left + scrollX),
-            Math.round(r.top + scrollY),
-            Math.round(r.width),
-          ];
-        }),
+    const where = (ids) =>
+      page.evaluate(
+        (all) =>
+          ['status', ...all].map((id) => {
+            const r = document.getElementById(id).getBoundingClientRect();
+            return [
+              id,
+              Math.round(r.left + scrollX),
+              Math.round(r.top + scrollY),
+              Math.round(r.width),
+            ];
+          }),
+        ids,
       );
-    const before = await where();
-    for (const mode of ['5', '6', '7', '4']) {
-      // During the conversion, in the same moment as the choice and a little later, and after.
-      const during = await page.evaluate((v) => {
-        document.querySelector(`input[name="mode"][value="${v}"]`).click();
-        const r = document.getElementById('save-fr').getBoundingClientRect();
-        return Math.round(r.top + scrollY);
-      }, mode);
-      assert.equal(during, before[1][2], `mode ${mode}: while converting`);
-      assert.deepEqual(await where(), before, `mode ${mode}: a moment later`);
-      await idle(page);
-      assert.deepEqual(await where(), before, `mode ${mode}: after`);
+    // output, picture, the radios chosen one after another (refusals among them), the buttons
+    const outputs = [
+      [
+        'screen',
+        'colours15.png',
+        SCREEN_PICTURES['colours15.png'],
+        'target',
+        ['packed', 'mono', 'colour2', 'planar'],
+        Object.values(SCREEN_BUTTONS).map((button) => button.slice(1)),
+      ],
+      [
+        'fr',
+        'sample-16.png',
+        sample,
+        'mode',
+        ['5', '6', '7', '4'],
+        ['save-fr', 'save-header', 'save-palette', 'save-palette-bin'],
+      ],
+    ];
+    for (const [output, name, bytes, radio, values, ids] of outputs) {
+      await openInPage(page, name, bytes);
+      await choose(page, `input[name="output"][value="${output}"]`);
+      const before = await where(ids);
+      for (const value of values) {
+        // During the conversion, in the same moment as the choice and a little later, and after.
+        const during = await page.evaluate(
+          ([selector, id]) => {
+            document.querySelector(selector).click();
+            const r = document.getElementById(id).getBoundingClientRect();
+            return Math.round(r.top + scrollY);
+          },
+          [`input[name="${radio}"][value="${value}"]`, ids[0]],
+        );
+        assert.equal(during, before[1][2], `${radio} ${value}: while converting`);
+        assert.deepEqual(await where(ids), before, `${radio} ${value}: a moment later`);
+        await idle(page);
+        assert.deepEqual(await where(ids), before, `${radio} ${value}: after`);
+      }
     }
+    const before = await where(outputs[1][5]);
     // A template edited in the box and the header saved at once with the mouse: leaving the
     // box starts a conversion, and the click still saves the header of the edited template.
     await page.evaluate(() => {
@@ -888,7 +979,7 @@ check(
     const want = nativeFor('sample-16.png', sample, '4', template);
     assert.deepEqual(readFileSync(await download.path()), want.header);
     await idle(page);
-    assert.deepEqual(await where(), before, 'after the template');
+    assert.deepEqual(await where(outputs[1][5]), before, 'after the template');
     await page.evaluate(() => document.getElementById('format-reset').click());
     await idle(page);
   },
@@ -1054,23 +1145,30 @@ check('an FR file without tiles, several files dropped: the page says so', async
   assert.ok(!(await page.isVisible('#drop-note')));
 });
 
-check('the controls have names: the canvas, the groups, the status line', async (page) => {
+check('the controls have names: the canvas, the groups, the choices, the status', async (page) => {
   await openInPage(page, 'colour16.png', readFileSync(join(PICTURES, 'colour16.png')));
   const names = await page.evaluate(() => ({
     canvas: document.getElementById('picture').getAttribute('aria-label'),
     role: document.getElementById('picture').getAttribute('role'),
     languages: document.querySelector('.languages').getAttribute('aria-label'),
-    downloads: document.querySelector('#picture-panel .downloads').getAttribute('aria-label'),
+    downloads: [...document.querySelectorAll('#picture-panel .downloads')].map((group) =>
+      group.getAttribute('aria-label'),
+    ),
     live: document.getElementById('status').getAttribute('role'),
     template: document.getElementById('format').getAttribute('aria-label'),
     legends: [...document.querySelectorAll('fieldset')].map(
       (f) => f.querySelector('legend').textContent,
     ),
     unnamed: [...document.querySelectorAll('button')].filter((b) => !b.textContent.trim()).length,
+    unlabelled: [...document.querySelectorAll('#choices input')]
+      .filter((input) => ![...input.labels].some((label) => label.textContent.trim()))
+      .map((input) => input.id || input.name),
   }));
   assert.ok(names.canvas && names.canvas.includes(await page.inputValue('#zoom')), names.canvas);
   assert.equal(names.role, 'img');
-  assert.ok(names.languages && names.downloads && names.template);
+  assert.ok(names.languages && names.downloads.every(Boolean) && names.template);
+  assert.equal(names.downloads.length, 2);
+  assert.deepEqual(names.unlabelled, []);
   assert.equal(names.live, 'status');
   assert.ok(names.legends.every(Boolean));
   assert.equal(names.unnamed, 0);
@@ -1083,14 +1181,16 @@ check('at 390 pixels wide nothing overflows, and the first zoom fits', async (pa
       () => document.documentElement.scrollWidth - document.documentElement.clientWidth,
     );
   try {
-    for (const [name, bytes] of [
+    for (const [name, bytes, output = 'fr'] of [
       ['sample-16.png', readFileSync(join(ROOT, 'samples/sample-16.png'))],
       ['index17.png', readFileSync(join(PICTURES, 'index17.png'))],
       ['a-long-name-of-a-picture-without-breaks-0123456789.bmp', makeBmp8(64, 8)],
       ['wide.bmp', makeBmp8(2040, 8)],
       ['colour-4.fr', frFromTable['colour-4']],
+      ['sprites.png', SCREEN_PICTURES['sprites.png'], 'screen'],
     ]) {
       await openInPage(page, name, bytes);
+      if (output !== 'fr') await choose(page, `input[name="output"][value="${output}"]`);
       await page.evaluate(() => {
         document.getElementById('format-box').open = true;
       });
@@ -1107,6 +1207,7 @@ check('at 390 pixels wide nothing overflows, and the first zoom fits', async (pa
       }
     }
   } finally {
+    await backToFr(page);
     await page.setViewportSize({ width: 1280, height: 720 });
   }
 });
@@ -1169,6 +1270,384 @@ check(
   },
 );
 
+// ---- the screen output -----------------------------------------------------------------
+
+// An RGBA PNG whose pixel x, y is rgbaAt(x, y): [r, g, b], or [r, g, b, a].
+function makePng(width, height, rgbaAt) {
+  const rows = Buffer.alloc((width * 4 + 1) * height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const [r, g, b, a = 255] = rgbaAt(x, y);
+      rows.set([r, g, b, a], y * (width * 4 + 1) + 1 + x * 4);
+    }
+  const chunk = (type, data) => {
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    out.write(type, 4, 'latin1');
+    data.copy(out, 8);
+    out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+    return out;
+  };
+  const head = Buffer.alloc(13);
+  head.writeUInt32BE(width, 0);
+  head.writeUInt32BE(height, 4);
+  head.set([8, 6], 8);
+  return Buffer.concat([
+    Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]),
+    chunk('IHDR', head),
+    chunk('IDAT', deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+// A picture of whole cells for frconv screen: five patterns of tiles, mirrored across, down or
+// both from cell to cell, each cell in the colours of one of `groups`, the first colour of
+// each clear when `clear`. Tiles repeat as they are and mirrored, and cells of different
+// groups need different palettes.
+function makeScreenPicture(across, down, groups, clear = false) {
+  return makePng(across * 8, down * 8, (x, y) => {
+    const cell = Math.floor(y / 8) * across + Math.floor(x / 8);
+    const pattern = cell % 5;
+    const group = groups[Math.floor(cell / 3) % groups.length];
+    const flip = Math.floor(cell / 2) % 4;
+    const u = flip & 1 ? 7 - (x % 8) : x % 8;
+    const v = flip & 2 ? 7 - (y % 8) : y % 8;
+    const entry = (u * (pattern + 1) + v * v * (pattern + 2) + ((u * v) >> 2)) % group.length;
+    return clear && entry === 0 ? [0, 0, 0, 0] : group[entry];
+  });
+}
+const greys = (count, from) =>
+  Array.from({ length: count }, (_, i) => Array(3).fill(((from + i) * 34) & 255));
+const hues = (count, seed) =>
+  Array.from({ length: count }, (_, i) => [
+    (i * 40 + seed * 90) & 255,
+    (i * 17 + seed * 50) & 255,
+    (255 - i * 13 - seed * 30) & 255,
+  ]);
+
+const SCREEN_PICTURES = {
+  'greys.png': makeScreenPicture(12, 6, [greys(4, 0), greys(4, 4)]),
+  'colours4.png': makeScreenPicture(12, 6, [hues(4, 0), hues(4, 1), hues(4, 2)]),
+  'colours15.png': makeScreenPicture(12, 6, [hues(15, 0), hues(15, 1)]),
+  'sprites.png': makeScreenPicture(12, 6, [hues(15, 0), hues(15, 1)], true),
+  'colour16.png': readFileSync(join(PICTURES, 'colour16.png')),
+  // 600 tiles of four greys, each cell its own: more than the mono target holds.
+  'tiles600.png': makePng(240, 160, (x, y) => {
+    const cell = Math.floor(y / 8) * 30 + Math.floor(x / 8);
+    const bit = (x % 8) + 8 * (y % 8);
+    const grey = bit < 10 ? ((cell >> bit) & 1) * 80 : (bit * 7 + cell) % 3 === 0 ? 160 : 0;
+    return [grey, grey, grey];
+  }),
+  // More colours than 16 palettes hold.
+  'colours300.png': makePng(160, 16, (x, y) => [(x * 3) & 255, y * 16, (x * 7) & 255]),
+  'pad13x10.bmp': readFileSync(join(PICTURES, 'pad13x10.bmp')),
+  // Large enough that making its screen takes a while; a screen in every target.
+  'race-screen.png': makeScreenPicture(96, 96, [greys(4, 0), greys(4, 4)]),
+};
+const SCREEN_FILES = { map: 'map', tileset: 'fr', tiles: 'tiles', palettes: 'pal', header: 'h' };
+const SCREEN_BUTTONS = {
+  map: '#save-map',
+  tileset: '#save-tileset',
+  tiles: '#save-tiles',
+  palettes: '#save-palettes',
+  header: '#save-screen-header',
+};
+
+// The page's screen choices ({ target, dedupe, flips, tileBase, paletteBase }, each but the
+// target as the page starts when left out) as frconv screen's options.
+function screenOptions(choice) {
+  const numbers = [];
+  if (choice.tileBase) numbers.push('--tile-base', choice.tileBase);
+  if (choice.paletteBase) numbers.push('--palette-base', choice.paletteBase);
+  const merging =
+    choice.dedupe === false ? ['--no-dedupe'] : choice.flips === false ? ['--no-flip'] : [];
+  return { screen: ['-t', choice.target, ...numbers, ...merging], render: numbers };
+}
+
+// What the native frconv makes of picture `name` with `choice`: what screen said (under
+// `env`), its files, and the PNG that render draws of them.
+const nativeScreens = new Map();
+function nativeScreen(name, choice, env = undefined) {
+  const key = JSON.stringify([name, choice, env]);
+  if (nativeScreens.has(key)) return nativeScreens.get(key);
+  const base = name.slice(0, name.lastIndexOf('.'));
+  const options = screenOptions(choice);
+  const paths = Object.fromEntries(
+    Object.entries(SCREEN_FILES).map(([file, extension]) => [file, `${base}.${extension}`]),
+  );
+  const run = native(
+    ['screen', ...options.screen, '-C', '--', name],
+    { [name]: SCREEN_PICTURES[name] },
+    Object.values(paths),
+    env,
+  );
+  const files = {};
+  for (const [file, path] of Object.entries(paths)) files[file] = run.outputs[path];
+  let png = null;
+  if (run.status === 0) {
+    const cellsAcross = SCREEN_PICTURES[name].readUInt32BE(16) / 8;
+    const render = native(
+      ['render', '-q', '-t', choice.target, ...options.render, '-w', String(cellsAcross)]
+        .concat(['-o', 'shown.png', '--', paths.tiles, paths.map, paths.palettes]),
+      { [paths.tiles]: files.tiles, [paths.map]: files.map, [paths.palettes]: files.palettes },
+      ['shown.png'],
+    );
+    assert.equal(render.status, 0, render.err);
+    png = render.outputs['shown.png'];
+  }
+  const made = { run, files, png };
+  nativeScreens.set(key, made);
+  return made;
+}
+
+// The counts the page shows of a screen, from the native frconv's files: the cells are the
+// map's entries, the tiles the raw tiles, the palettes those the map's entries name; the
+// backdrop, and whether the picture's indices gave the palettes, as frconv's summary says.
+function expectedCounts(made, target, language) {
+  const words = TEXTS[language];
+  const map = made.files.map;
+  const palettes = new Set();
+  for (let at = 0; at < map.length; at += 2) palettes.add((map.readUInt16LE(at) >> 9) & 15);
+  const summary = made.run.out.trimEnd();
+  const given = summary.includes('as the indices give them');
+  const backdrop = / backdrop (\S+)$/.exec(summary);
+  return {
+    cells: String(map.length / 2),
+    tiles: String(made.files.tiles.length / (['mono', 'colour2'].includes(target) ? 16 : 32)),
+    palettes: given
+      ? words.palettesGiven.replace('{count}', palettes.size)
+      : String(palettes.size),
+    backdrop: !backdrop
+      ? words.backdropNone
+      : backdrop[1] === 'transparent'
+        ? words.backdropTransparent
+        : backdrop[1],
+  };
+}
+
+const shownCounts = (page) =>
+  page.evaluate(() =>
+    Object.fromEntries(
+      ['cells', 'tiles', 'palettes', 'backdrop'].map((id) => [
+        id,
+        document.getElementById(`screen-${id}`).textContent.trim(),
+      ]),
+    ),
+  );
+
+async function setChecked(page, selector, on) {
+  if ((await page.isChecked(selector)) !== on)
+    await answered(page, () => page.setChecked(selector, on));
+}
+
+// The screen output with `choice`, through the page's controls.
+async function chooseScreen(page, choice) {
+  await choose(page, 'input[name="output"][value="screen"]');
+  await choose(page, `input[name="target"][value="${choice.target}"]`);
+  await setChecked(page, '#dedupe', choice.dedupe !== false);
+  if (choice.dedupe !== false) await setChecked(page, '#flips', choice.flips !== false);
+  for (const [id, value] of [
+    ['#tile-base', choice.tileBase || '0'],
+    ['#palette-base', choice.paletteBase || '0'],
+  ])
+    if ((await page.inputValue(id)) !== value)
+      await answered(page, async () => {
+        await page.fill(id, value);
+        await page.press(id, 'Tab');
+      });
+}
+
+// A PNG's pixels as the browser decodes it, in RGBA.
+function pixelsOfPng(page, png) {
+  return page.evaluate(async (bytes) => {
+    const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: 'image/png' }));
+    const context = new OffscreenCanvas(image.width, image.height).getContext('2d');
+    context.drawImage(image, 0, 0);
+    const { data } = context.getImageData(0, 0, image.width, image.height);
+    return { width: image.width, height: image.height, pixels: Array.from(data) };
+  }, Array.from(png));
+}
+
+async function expectCanvasIs(page, label, png) {
+  const want = await pixelsOfPng(page, png);
+  const shown = await page.evaluate(() => {
+    const canvas = document.getElementById('picture');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    return { width: canvas.width, height: canvas.height, pixels: Array.from(data.data) };
+  });
+  assert.deepEqual([shown.width, shown.height], [want.width, want.height], label);
+  const first = want.pixels.findIndex((value, i) => shown.pixels[i] !== value);
+  assert.equal(first, -1, `${label}: pixel ${first >> 2} differs`);
+}
+
+const backToFr = (page) => choose(page, 'input[name="output"][value="fr"]');
+
+check(
+  'the screen output: its files, its preview and its counts are those of the native frconv',
+  async (page) => {
+    // picture, the page's choices; every target, each option changed once
+    const cases = [
+      ['sprites.png', { target: 'planar' }],
+      ['colours15.png', { target: 'packed', flips: false }],
+      ['colours4.png', { target: 'colour2', tileBase: '5', paletteBase: '2' }],
+      ['greys.png', { target: 'mono', dedupe: false }],
+      ['colour16.png', { target: 'planar' }],
+    ];
+    try {
+      for (const [name, choice] of cases) {
+        const label = `${name} ${JSON.stringify(choice)}`;
+        const want = nativeScreen(name, choice);
+        assert.equal(want.run.status, 0, `${label}: ${want.run.err}`);
+        // An option of the table changes what frconv makes of the picture.
+        const plain = nativeScreen(name, { target: choice.target });
+        if (Object.keys(choice).length > 1)
+          assert.notDeepEqual(want.files.header, plain.files.header, `${label} is no default`);
+        await openInPage(page, name, SCREEN_PICTURES[name]);
+        await chooseScreen(page, choice);
+        for (const [file, button] of Object.entries(SCREEN_BUTTONS))
+          assert.deepEqual(await downloadFrom(page, button), want.files[file], `${label}: ${file}`);
+        await expectCanvasIs(page, label, want.png);
+        assert.deepEqual(await shownCounts(page), expectedCounts(want, choice.target, 'en'), label);
+        assert.equal(await messages(page), said(want.run), label);
+        assert.equal(await page.getAttribute('#status', 'data-key'), 'screenMade', label);
+        // The FR file's downloads are not the screen's.
+        assert.ok(await page.isHidden('#save-fr'), label);
+      }
+    } finally {
+      await backToFr(page);
+    }
+  },
+);
+
+check(
+  'the screen output in English and in Japanese: what frconv says, its refusals as errors',
+  async (page, browser) => {
+    // picture, the page's choices
+    const cases = [
+      ['sprites.png', { target: 'packed' }],
+      ['colours4.png', { target: 'colour2' }],
+      ['colours15.png', { target: 'colour2' }],
+      ['colours4.png', { target: 'mono' }],
+      ['pad13x10.bmp', { target: 'planar' }],
+      ['tiles600.png', { target: 'mono' }],
+      ['colours300.png', { target: 'planar' }],
+      ['colours15.png', { target: 'planar', tileBase: '1020' }],
+      ['colours15.png', { target: 'planar', tileBase: '2000' }],
+    ];
+    const { context, page: other } = await freshPage(browser, PORT, { locale: 'ja-JP' });
+    try {
+      for (const [language, shown, env] of [
+        ['en', page, undefined],
+        ['ja', other, JAPANESE],
+      ]) {
+        const untranslated = join(scratch, `untranslated-${language}.txt`);
+        for (const [name, choice] of cases) {
+          const label = `${name} ${JSON.stringify(choice)} in ${language}`;
+          const want = nativeScreen(
+            name,
+            choice,
+            env && { ...env, FRCONV_UNTRANSLATED_LOG: untranslated },
+          );
+          await openInPage(shown, name, SCREEN_PICTURES[name]);
+          await chooseScreen(shown, choice);
+          assert.equal(await messages(shown), said(want.run), label);
+          const made = want.run.status === 0;
+          assert.equal(
+            await shown.getAttribute('#messages-box', 'data-kind'),
+            made ? 'info' : 'error',
+            label,
+          );
+          assert.equal(
+            await shown.getAttribute('#status', 'data-key'),
+            made ? 'screenMade' : 'pictureRefused',
+            label,
+          );
+          for (const button of Object.values(SCREEN_BUTTONS))
+            assert.equal(await shown.isDisabled(button), !made, `${label}: ${button}`);
+          assert.equal(await shown.isVisible('#screen-facts'), made, label);
+          assert.equal(await shown.isVisible('#picture'), made, label);
+          // The page's numbers come from frconv's English, whatever the page's language.
+          if (made)
+            assert.deepEqual(
+              await shownCounts(shown),
+              expectedCounts(nativeScreen(name, choice), choice.target, language),
+              label,
+            );
+        }
+        // Every word of frconv in the page's language.
+        assert.ok(
+          !existsSync(untranslated),
+          `in English: ${existsSync(untranslated) && readFileSync(untranslated, 'utf8')}`,
+        );
+      }
+    } finally {
+      await backToFr(page);
+      await context.close();
+    }
+  },
+);
+
+check(
+  'a screen download asked for as the choices change is of the screen the page then shows',
+  async (page) => {
+    const name = 'race-screen.png';
+    const targets = await page.$$eval('input[name="target"]', (inputs) =>
+      inputs.map((input) => input.value),
+    );
+    await openInPage(page, name, SCREEN_PICTURES[name]);
+    try {
+      await chooseScreen(page, { target: 'planar' });
+      let seed = 11;
+      const random = (n) => {
+        seed = (seed * 48271) % 2147483647;
+        return Math.floor((seed / 2147483647) * n);
+      };
+      const files = Object.keys(SCREEN_BUTTONS);
+      for (let round = 0; round < 16; ++round) {
+        // Every file in turn: the header names the target, so that no two screens have the same
+        // one; the other files of two screens may be the same.
+        const file = files[round % files.length];
+        const button = SCREEN_BUTTONS[file];
+        const current = await page.evaluate(() => chosen('target'));
+        const target = targets.filter((t) => t !== current)[random(targets.length - 1)];
+        // Another target, or mirrored tiles merged or not; chosen as the button is pressed
+        // (between the press and the click) or right before it.
+        const control = round % 4 < 2 ? `input[name="target"][value="${target}"]` : '#flips';
+        const waiting = page.waitForEvent('download', { timeout: 5000 }).catch(() => null);
+        if (round % 2 === 0)
+          await page.evaluate(
+            ([selector, id]) =>
+              document
+                .getElementById(id)
+                .addEventListener('pointerdown', () => document.querySelector(selector).click(), {
+                  once: true,
+                }),
+            [control, button.slice(1)],
+          );
+        else await page.click(control);
+        await page.click(button);
+        let download = await waiting;
+        // Chromium drops a download now and then (see downloadFrom); clicked again, the
+        // button saves what the page shows by then.
+        if (!download)
+          [download] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+        await idle(page);
+        const choice = await page.evaluate(() => ({
+          target: chosen('target'),
+          flips: document.getElementById('flips').checked,
+        }));
+        const want = nativeScreen(name, choice);
+        const label = `round ${round}: ${JSON.stringify(choice)}, ${file}`;
+        assert.equal(download.suggestedFilename(), `race-screen.${SCREEN_FILES[file]}`, label);
+        assert.deepEqual(readFileSync(await download.path()), want.files[file], label);
+      }
+    } finally {
+      await setChecked(page, '#flips', true);
+      await backToFr(page);
+    }
+  },
+);
+
 // ---- language, start-up ---------------------------------------------------------------
 
 check(
@@ -1218,8 +1697,8 @@ check('a page whose converter is missing says so in its own words', async (page,
     mkdirSync(site);
     for (const name of readdirSync(SITE))
       if (name !== missing) copyFileSync(join(SITE, name), join(site, name));
-    const server = await serve(site, PORT + 1);
-    const { context, page: broken } = await freshPage(browser, PORT + 1, {
+    const server = await serve(site);
+    const { context, page: broken } = await freshPage(browser, server.address().port, {
       serviceWorkers: 'block',
     });
     try {
@@ -1245,8 +1724,9 @@ check('a page whose converter is missing says so in its own words', async (page,
 });
 
 check('after a first visit the page starts and converts with no server', async (page, browser) => {
-  const server = await serve(SITE, PORT + 2);
-  const { context, page: first } = await freshPage(browser, PORT + 2);
+  const server = await serve(SITE);
+  const port = server.address().port;
+  const { context, page: first } = await freshPage(browser, port);
   let stopped = false;
   try {
     await first.evaluate(async () => {
@@ -1260,7 +1740,7 @@ check('after a first visit the page starts and converts with no server', async (
     await stopServer(server);
     stopped = true;
     const offline = await context.newPage();
-    await offline.goto(`http://127.0.0.1:${PORT + 2}/`);
+    await offline.goto(`http://127.0.0.1:${port}/`);
     await offline.waitForFunction(() => document.body.dataset.started === 'yes');
     const picture = readFileSync(join(PICTURES, 'colour16.png'));
     await openInPage(offline, 'colour16.png', picture);
@@ -1289,11 +1769,8 @@ check('a screenshot of the page with the sample picture loaded', async (page) =>
 async function main() {
   for (const path of [SITE + '/frconv.wasm', FRCONV])
     if (!existsSync(path)) throw new Error(`missing ${path}`);
-  const server = spawn(
-    'python3',
-    ['-m', 'http.server', String(PORT), '--bind', '127.0.0.1', '--directory', SITE],
-    { stdio: 'ignore' },
-  );
+  const server = await serve(SITE);
+  PORT = server.address().port;
   // playwright starts the browser with a fresh profile folder of its own (--user-data-dir).
   const args = [
     '--disable-gpu',
@@ -1342,7 +1819,7 @@ async function main() {
     }
   } finally {
     await browser.close();
-    server.kill();
+    await stopServer(server);
     rmSync(scratch, { recursive: true, force: true });
   }
   process.exit(failed);
