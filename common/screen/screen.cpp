@@ -224,10 +224,20 @@ bool Maker::CheckSizes() {
     const ScreenPicture& picture = pictures_[p];
     if (picture.width <= 0 || picture.height <= 0 || picture.width % 8 != 0 ||
         picture.height % 8 != 0) {
+      // What to do: the size in whole cells around it, or within it where there is one.
+      const auto size = [](int64_t w, int64_t h) {
+        return std::to_string(w) + " x " + std::to_string(h);
+      };
+      const int64_t w = std::max(picture.width, 0), h = std::max(picture.height, 0);
+      const int64_t padW = (w + 7) / 8 * 8, padH = (h + 7) / 8 * 8;
+      std::string advice =
+          ": draw it " + size(std::max<int64_t>(padW, 8), std::max<int64_t>(padH, 8));
+      if (w >= 8 && h >= 8) advice += " (or crop it to " + size(w / 8 * 8, h / 8 * 8) + ")";
+      const std::string which =
+          pictures_.size() > 1 ? "picture " + std::to_string(p + 1) + " is " : "the picture is ";
       Refuse(ScreenStatus::NotWholeCells,
-             (pictures_.size() > 1 ? "picture " + std::to_string(p + 1) + " is " : "the picture is ") +
-                 std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                 " pixels; a screen is made of whole 8 x 8 cells");
+             which + size(picture.width, picture.height) +
+                 " pixels; a screen is made of whole 8 x 8 cells" + advice);
       return false;
     }
     const size_t pixels = size_t(picture.width) * size_t(picture.height);

@@ -189,8 +189,12 @@ TEST(Texts, MessagesAreSaidInJapaneseWithTheirPiecesInPlace) {
        "背景色は透明"},
       {"a.png -> a.fr, a.tiles, a.pal, a.map: 4 cells, 2 tiles, 2 palettes, backdrop #FF0000",
        "a.png -> a.fr, a.tiles, a.pal, a.map: 4 セル、2 タイル、2 パレット、背景色 #FF0000"},
-      {"picture 2 is 12 x 8 pixels; a screen is made of whole 8 x 8 cells",
-       "画像 2 が 12 x 8 ピクセルです。画面は 8 x 8 のセル単位でできています"},
+      {"picture 2 is 12 x 8 pixels; a screen is made of whole 8 x 8 cells: draw it 16 x 8 (or "
+       "crop it to 8 x 8)",
+       "画像 2 が 12 x 8 ピクセルです。画面は 8 x 8 のセル単位でできています。16 x 8 に広げるか、"
+       "8 x 8 に切り詰めてください"},
+      {"the picture is 4 x 30 pixels; a screen is made of whole 8 x 8 cells: draw it 8 x 32",
+       "画像が 4 x 30 ピクセルです。画面は 8 x 8 のセル単位でできています。8 x 32 に広げてください"},
       {"no picture given", "画像が指定されていません"},
       {"partly transparent colour at pixel 3,1 (alpha 128); the WonderSwan shows a pixel or not",
        "ピクセル 3,1 の色が半透明です（アルファ値 128）。"

@@ -337,7 +337,7 @@ TEST(ScreenTest, RefusalsSayWhy) {
     odd.height = 8;
     odd.pixels.assign(80, 0);
     cases.push_back({"not whole cells", Target::Planar, {odd}, For(Target::Planar),
-                     ScreenStatus::NotWholeCells, "10 x 8 pixels; a screen is made of whole 8 x 8 cells", 0});
+                     ScreenStatus::NotWholeCells, "10 x 8 pixels; a screen is made of whole 8 x 8 cells: draw it 16 x 8 (or crop it to 8 x 8)", 0});
   }
   cases.push_back({"nine shades", Target::Mono,
                    {Draw(Beside({std::vector<std::string>(8, "aabbccdd"),

@@ -459,10 +459,18 @@ const TextPair JAPANESE_TEXTS[] = {
     {"transparent", "透明"},
     // Several pictures go by the first one's name.
     {"{} and the others", "{1} ほか"},
-    {"the picture is {} x {} pixels; a screen is made of whole 8 x 8 cells",
-     "画像が {1} x {2} ピクセルです。画面は 8 x 8 のセル単位でできています"},
-    {"picture {} is {} x {} pixels; a screen is made of whole 8 x 8 cells",
-     "画像 {1} が {2} x {3} ピクセルです。画面は 8 x 8 のセル単位でできています"},
+    {"the picture is {} pixels; a screen is made of whole 8 x 8 cells: draw it {} (or crop it "
+     "to {})",
+     "画像が {1} ピクセルです。画面は 8 x 8 のセル単位でできています。{2} に広げるか、{3} に"
+     "切り詰めてください"},
+    {"the picture is {} pixels; a screen is made of whole 8 x 8 cells: draw it {}",
+     "画像が {1} ピクセルです。画面は 8 x 8 のセル単位でできています。{2} に広げてください"},
+    {"picture {} is {} pixels; a screen is made of whole 8 x 8 cells: draw it {} (or crop it "
+     "to {})",
+     "画像 {1} が {2} ピクセルです。画面は 8 x 8 のセル単位でできています。{3} に広げるか、{4} に"
+     "切り詰めてください"},
+    {"picture {} is {} pixels; a screen is made of whole 8 x 8 cells: draw it {}",
+     "画像 {1} が {2} ピクセルです。画面は 8 x 8 のセル単位でできています。{3} に広げてください"},
     {"no picture given", "画像が指定されていません"},
     {"partly transparent colour at pixel {} (alpha {}); the WonderSwan shows a pixel or not",
      "ピクセル {1} の色が半透明です（アルファ値 {2}）。ワンダースワンのピクセルは見えるか"
