@@ -445,23 +445,33 @@ async function encodePicture(current, fresh) {
   document.body.dataset.ready = String(generation);
 }
 
-// The numbers of frconv screen's summary as it says it in English, the page saying them in its
-// own words: "pic.png -> ...: 72 cells, 10 tiles, 2 palettes, backdrop #0000FF".
-const SCREEN_SUMMARY = new RegExp(
-  ': (\\d+) cells, (\\d+) tiles, (\\d+) palettes?( as the indices give them)?' +
-    '(?:, backdrop (transparent|#[0-9A-F]{6}))?$',
-);
+// The numbers of frconv screen's summary, in either language frconv speaks, the page saying
+// them in its own words: "pic.png -> ...: 72 cells, 10 tiles, 2 palettes, backdrop #0000FF",
+// "pic.png -> ...: 72 セル、10 タイル、2 パレット、背景色 #0000FF". Each gives the cells, the
+// tiles, whether the indices gave the palettes, their count, and the backdrop.
+const SCREEN_SUMMARIES = {
+  en: [
+    /: (\d+) cells, (\d+) tiles, (\d+) palettes?( as the indices give them)?(?:, backdrop (transparent|#[0-9A-F]{6}))?$/,
+    (m) => [m[1], m[2], m[4], m[3], m[5]],
+  ],
+  ja: [
+    /: (\d+) セル、(\d+) タイル、(インデックスが示すとおりの )?(\d+) パレット(?:、背景色(は透明| #[0-9A-F]{6}))?$/,
+    (m) => [m[1], m[2], m[3], m[4], m[5] && (m[5] === 'は透明' ? 'transparent' : m[5].trim())],
+  ],
+};
 
-function screenCounts(run) {
+function screenCounts(run, language) {
   const lines = run.printed.filter((p) => p.stream === 'out');
-  const found = lines.length ? SCREEN_SUMMARY.exec(lines[lines.length - 1].line) : null;
+  const [pattern, pieces] = SCREEN_SUMMARIES[language];
+  const found = lines.length ? pattern.exec(lines[lines.length - 1].line) : null;
   if (!found) return null;
+  const [cells, tiles, given, palettes, backdrop] = pieces(found);
   return {
-    cells: Number(found[1]),
-    tiles: Number(found[2]),
-    palettes: Number(found[3]),
-    given: Boolean(found[4]),
-    backdrop: found[5] || null,
+    cells: Number(cells),
+    tiles: Number(tiles),
+    palettes: Number(palettes),
+    given: Boolean(given),
+    backdrop: backdrop || null,
   };
 }
 
@@ -495,15 +505,12 @@ async function makeScreen(current) {
   const choices = ['-t', target, ...numbering];
   if (!$('dedupe').checked) choices.push('--no-dedupe');
   else if (!$('flips').checked) choices.push('--no-flip');
-  const english = state.language === 'en';
   const answer = await ask({
     files: { [input]: bytes },
     locale: locale(),
     steps: [
       { picture: input },
       { run: ['screen', ...choices, '-C', '--', input] },
-      // The numbers in frconv's English, when the page speaks another language.
-      english ? {} : { run: ['screen', ...choices, '-d', '.counts', '--', input], locale: ENGLISH },
       {
         run: ['render', '-q', '-t', target, ...numbering, '-w', { cellsAcross: input }].concat(
           ['-o', '.screen.png', '--', names.tiles, names.map, names.palettes],
@@ -514,7 +521,7 @@ async function makeScreen(current) {
     read: Object.values(names),
   });
   if (!current()) return;
-  const [facts, made, counted, rendered, image] = answer.results;
+  const [facts, made, rendered, image] = answer.results;
   const ok = made.run.status === 0;
   const drawn = ok && rendered.run.status === 0;
   const outputs = {};
@@ -533,7 +540,7 @@ async function makeScreen(current) {
       printed: made.run.printed.concat(ok && !drawn ? rendered.run.printed : []),
     },
     cSource: null,
-    counts: ok ? screenCounts(english ? made.run : counted.run) : null,
+    counts: ok ? screenCounts(made.run, state.language) : null,
     names,
     outputs,
     statusKey: ok ? 'screenMade' : 'pictureRefused',

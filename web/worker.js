@@ -156,8 +156,8 @@ function argumentsOf(args) {
 
 // A request: `files` (path -> bytes) to write, `template` (bytes, or the text to write in an
 // encoding) for the file "format", `locale` for frconv's messages, `steps` to run in order
-// (a step marked `template` only when there is a template to use, a step with a `locale` of
-// its own in that one) and `read`, the paths to answer with.
+// (a step marked `template` only when there is a template to use) and `read`, the paths to
+// answer with.
 self.onmessage = async (event) => {
   const { id, files, template, locale, steps, read } = event.data;
   const started = performance.now();
@@ -174,7 +174,6 @@ self.onmessage = async (event) => {
     }
     const results = steps.map((step) => {
       const begun = performance.now();
-      if (step.locale) module.ccall('fr_web_locale', null, ['string', 'string'], step.locale);
       const result =
         step.template && !(templateAnswer && templateAnswer.bytes)
           ? { skipped: true }
@@ -187,7 +186,6 @@ self.onmessage = async (event) => {
                 : step.image
                   ? { preview: preview(step.image, 'fr_web_image') }
                   : {};
-      if (step.locale && locale) module.ccall('fr_web_locale', null, ['string', 'string'], locale);
       result.milliseconds = performance.now() - begun;
       return result;
     });

@@ -1566,7 +1566,7 @@ check(
             assert.equal(await shown.isDisabled(button), !made, `${label}: ${button}`);
           assert.equal(await shown.isVisible('#screen-facts'), made, label);
           assert.equal(await shown.isVisible('#picture'), made, label);
-          // The page's numbers come from frconv's English, whatever the page's language.
+          // The page's numbers are those of frconv's summary, in either language.
           if (made)
             assert.deepEqual(
               await shownCounts(shown),
