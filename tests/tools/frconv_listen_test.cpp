@@ -39,6 +39,18 @@ std::string SendRemark(const std::string& sender, const std::string& script) {
   return reply;
 }
 
+// Sends `bytes` as they are, the end of the writes said when `endWrites`, and returns the
+// reply read until the listener closes.
+std::string SendBytes(const std::string& bytes, bool endWrites = false) {
+  const int fd = ConnectToListener();
+  if (fd < 0) return "(no connection)";
+  send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  if (endWrites) shutdown(fd, SHUT_WR);
+  const std::string reply = ReadUntilClosed(fd);
+  close(fd);
+  return reply;
+}
+
 TEST(FrconvListen, AnswersEachRemarkAndShowsItInUtf8) {
   TempDir dir;
   BackgroundFrconv listener({"listen", "--count", "2", "--ready-file", dir.Path("ready")},
@@ -66,14 +78,7 @@ TEST(FrconvListen, RawShowsTheScriptAsItCameAndRefusesWhatIsNotSstp) {
                             dir.path());
   ASSERT_TRUE(WaitForFile(dir.Path("ready")));
   // Not a request: answered 400, and not counted.
-  const int fd = ConnectToListener();
-  ASSERT_NE(fd, -1);
-  const char junk[] = "GET / HTTP/1.0\r\n\r\n";
-  send(fd, junk, sizeof junk - 1, MSG_NOSIGNAL);
-  char reply[64] = {};
-  recv(fd, reply, sizeof reply - 1, 0);
-  close(fd);
-  EXPECT_STREQ(reply, "SSTP/1.0 400 Bad Request\r\n\r\n");
+  EXPECT_EQ(SendBytes("GET / HTTP/1.0\r\n\r\n"), "SSTP/1.0 400 Bad Request\r\n\r\n");
 
   EXPECT_EQ(SendRemark(SENDER_SJIS, "\\s0" + SO_SJIS + "\\n"), "SSTP/1.0 200 OK\r\n\r\n");
   const RunResult run = listener.Finish(5000);
@@ -93,21 +98,10 @@ TEST(FrconvListen, ItsOwnWordsAreInTheUsersLanguage) {
   const RunResult taken = RunFrconv({"listen"}, dir.path());
   setenv("FRCONV_LANG", "en", 1);
   ASSERT_TRUE(ready);
-  int fd = ConnectToListener();
-  ASSERT_NE(fd, -1);
-  const char junk[] = "GET / HTTP/1.0\r\n\r\n";
-  send(fd, junk, sizeof junk - 1, MSG_NOSIGNAL);
-  ReadUntilClosed(fd);
-  close(fd);
+  SendBytes("GET / HTTP/1.0\r\n\r\n");
   EXPECT_EQ(SendRemark(SENDER_SJIS, "\\s0" + HOZON_SJIS + "\\n"), "SSTP/1.0 200 OK\r\n\r\n");
   // A request cut off before its empty line, by a client that then closes.
-  fd = ConnectToListener();
-  ASSERT_NE(fd, -1);
-  const char cut[] = "SEND SSTP/1.0\r\nSender: FR\r\nScript: OK\r\n";
-  send(fd, cut, sizeof cut - 1, MSG_NOSIGNAL);
-  shutdown(fd, SHUT_WR);
-  ReadUntilClosed(fd);
-  close(fd);
+  SendBytes("SEND SSTP/1.0\r\nSender: FR\r\nScript: OK\r\n", true);
   const RunResult run = listener.Finish(5000);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, Utf8(u8"[FR 保存プラグイン からのコメント]\n"
