@@ -1,5 +1,4 @@
 // frconv decode, info and palette: FR files to pictures, to a report, to game palettes.
-#include <getopt.h>
 
 #include <cctype>
 #include <cerrno>

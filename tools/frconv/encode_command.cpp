@@ -1,5 +1,4 @@
 // frconv encode: pictures to FR files or C headers, through the plug-in's own pipeline.
-#include <getopt.h>
 
 #include <cerrno>
 #include <cstdio>
