@@ -133,7 +133,8 @@ std::string TooManyColours(const SourcePicture& source, bool transparentEntry, u
   const bool transparentPixels = std::binary_search(keys.begin(), keys.end(), TRANSPARENT_KEY);
   return "the picture has " + ColoursText(keys.size() - transparentPixels, transparentPixels) +
          "; FR pictures hold at most " +
-         (transparentEntry ? "15 and the transparent entry" : "16") +
+         (transparentEntry ? std::to_string(FR_PALETTE_ENTRIES - 1) + " and the transparent entry"
+                           : std::to_string(FR_PALETTE_ENTRIES)) +
          ", and the first colour beyond them, " +
          ColourText(ColourOfKey(key)) + ", first appears at " + At(first) +
          " (reduce the colours first, in GIMP with Image > Mode > Indexed)";
