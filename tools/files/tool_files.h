@@ -43,6 +43,9 @@ class ToolPlatform : public Win32Platform {
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& wide, unsigned codePage);
 std::string ToAnsiCodePage(const std::string& utf8);
+// The reason of a failed Windows call (GetLastError's code), in UTF-8: the POSIX build's
+// words for the usual failures, the system's own (in its language) for the others.
+std::string SystemText(unsigned long code);
 #else
 // The converter's reads and memory on POSIX: plain calls, nothing counted or made to fail (the
 // tests' PosixPlatform does that). Writes never come here: the core writes into memory

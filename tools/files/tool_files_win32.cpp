@@ -33,10 +33,8 @@ std::string Narrow(const std::wstring& wide, unsigned codePage) {
 
 std::string ToAnsiCodePage(const std::string& utf8) { return Narrow(Widen(utf8), CP_ACP); }
 
-namespace {
-
 // The words the POSIX build uses for the usual failures, so that both say the same.
-std::string SystemText(DWORD code) {
+std::string SystemText(unsigned long code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -65,6 +63,8 @@ std::string SystemText(DWORD code) {
     message.pop_back();
   return message.empty() ? "error " + std::to_string(code) : message;
 }
+
+namespace {
 
 std::string NotAFile(const char* kind) { return std::string("not a regular file but ") + kind; }
 
