@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "picture_file.h"
 #include "png_codec.h"
 
 namespace {
@@ -52,16 +53,7 @@ int Make(const char* path) {
     picture.palette.push_back(fr::RgbQuad{static_cast<uint8_t>(i * 7 % 256),
                                           static_cast<uint8_t>(255 - i * 13),
                                           static_cast<uint8_t>(i * 17), 0});
-  std::vector<uint8_t> bytes;
-  std::string error;
-  if (!fr::tools::WritePng(picture, 8, bytes, error)) {
-    std::fprintf(stderr, "png_timing: %s\n", error.c_str());
-    return 1;
-  }
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return 1;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written ? 0 : 1;
+  return bench::WritePngFile(picture, path, "png_timing");
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+// The picture file at `path` in any form the readers take.
+bool ReadPictureFile(const char* path, SourcePicture& source) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  return ReadFile(path, bytes) && ReadSourcePicture(bytes.data(), bytes.size(), source, error);
+}
+
 // width, height, highest index (-1: the colours fit no FR palette), whether entry 0 stands for
 // the picture's transparent pixels
 int32_t pictureFacts[4];
@@ -78,14 +85,12 @@ EMSCRIPTEN_KEEPALIVE const char* fr_web_offers() {
 // encode maps them with no options, its highest palette index, as the save dialog shows them;
 // null when the picture cannot be read (frconv then says why).
 EMSCRIPTEN_KEEPALIVE const int32_t* fr_web_picture(const char* path) {
-  std::vector<uint8_t> bytes;
   SourcePicture source;
-  std::string error;
-  if (!ReadFile(path, bytes) || !ReadSourcePicture(bytes.data(), bytes.size(), source, error))
-    return nullptr;
+  if (!ReadPictureFile(path, source)) return nullptr;
   pictureFacts[0] = source.width;
   pictureFacts[1] = source.height;
   MappedPicture mapped;
+  std::string error;
   const bool fits = MapColours(source, nullptr, false, mapped, error);
   pictureFacts[2] = fits ? mapped.picture.HighestIndex() : -1;
   pictureFacts[3] = fits && mapped.transparent ? 1 : 0;
@@ -138,11 +143,8 @@ EMSCRIPTEN_KEEPALIVE const Preview* fr_web_preview(const char* path) {
 // The picture at `path` (a PNG or BMP, as frconv render writes them) in RGBA, or null when it
 // cannot be read.
 EMSCRIPTEN_KEEPALIVE const Preview* fr_web_image(const char* path) {
-  std::vector<uint8_t> bytes;
   SourcePicture source;
-  std::string error;
-  if (!ReadFile(path, bytes) || !ReadSourcePicture(bytes.data(), bytes.size(), source, error))
-    return nullptr;
+  if (!ReadPictureFile(path, source)) return nullptr;
   if (source.hasPalette) {
     previewPixels.assign(source.indices.size() * 4, 0);
     for (size_t i = 0; i < source.indices.size(); ++i) {
