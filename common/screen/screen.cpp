@@ -13,6 +13,12 @@ namespace {
 
 constexpr unsigned MAX_COLOURS = 256;
 
+// A colour's place in a table of every 12-bit colour, transparency after them.
+constexpr size_t TRANSPARENT_SLOT = 4096;
+constexpr size_t SlotOf(uint16_t colour) {
+  return colour == TRANSPARENT_PIXEL ? TRANSPARENT_SLOT : size_t(colour & 0xFFF);
+}
+
 struct ColourSet {
   uint64_t bits[4] = {};
   void Add(unsigned id) { bits[id >> 6] |= uint64_t{1} << (id & 63); }
@@ -341,15 +347,24 @@ bool Maker::TakeGiven() {
 bool Maker::GatherColours() {
   // Ids in the order of the colours (transparency last), so that the same colours make the
   // same palettes whatever the order of the cells.
-  std::vector<int16_t> idOf(4097, -1);  // colour -> id; 4096 for transparent
+  std::vector<int16_t> idOf(TRANSPARENT_SLOT + 1, -1);  // colour slot -> id
   for (const ScreenPicture& picture : pictures_) {
     if (picture.pixels.empty()) {
-      // Every colour of the table, used or not: no pass over the pixels.
-      for (uint16_t colour : picture.indexColours)
-        idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)] = 0;
+      // The colours of the entries that the pixels use: an entry no pixel uses is no colour of
+      // the picture, whatever it holds.
+      bool used[256] = {};
+      for (uint8_t index : picture.indices) used[index] = true;
+      for (size_t e = 0; e < 256; ++e) {
+        if (!used[e]) continue;
+        if (e >= picture.indexColours.size()) {
+          Refuse(ScreenStatus::NoPicture, "internal error: an index beyond the colours");
+          return false;
+        }
+        idOf[SlotOf(picture.indexColours[e])] = 0;
+      }
       continue;
     }
-    for (uint16_t colour : picture.pixels) idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)] = 0;
+    for (uint16_t colour : picture.pixels) idOf[SlotOf(colour)] = 0;
   }
   for (size_t slot = 0; slot < idOf.size(); ++slot) {
     if (idOf[slot] < 0) continue;
@@ -360,8 +375,8 @@ bool Maker::GatherColours() {
       return false;
     }
     idOf[slot] = int16_t(colourOf_.size());
-    colourOf_.push_back(slot == 4096 ? TRANSPARENT_PIXEL : uint16_t(slot));
-    if (slot == 4096) transparentId_ = idOf[slot];
+    colourOf_.push_back(slot == TRANSPARENT_SLOT ? TRANSPARENT_PIXEL : uint16_t(slot));
+    if (slot == TRANSPARENT_SLOT) transparentId_ = idOf[slot];
   }
   cellIds_.resize(cells_.size() * 64);
   cellSet_.resize(cells_.size());
@@ -369,14 +384,12 @@ bool Maker::GatherColours() {
   std::vector<uint32_t> cellsWith(colourOf_.size(), 0);  // id -> cells using it
   std::vector<uint8_t> idOfIndex(256, 0);
   uint32_t lastPicture = UINT32_MAX;
-  uint8_t highestIndex = 0;  // of the pictures by index, checked once all is read
   for (size_t c = 0; c < cells_.size(); ++c) {
     const ScreenPicture& picture = pictures_[cells_[c].picture];
     if (cells_[c].picture != lastPicture && picture.pixels.empty()) {
-      for (size_t e = 0; e < picture.indexColours.size() && e < 256; ++e) {
-        const uint16_t colour = picture.indexColours[e];
-        idOfIndex[e] = uint8_t(idOf[colour == TRANSPARENT_PIXEL ? 4096 : (colour & 0xFFF)]);
-      }
+      // Entries that no pixel uses have no id; nothing reads theirs.
+      for (size_t e = 0; e < picture.indexColours.size() && e < 256; ++e)
+        idOfIndex[e] = uint8_t(idOf[SlotOf(picture.indexColours[e])]);
     }
     lastPicture = cells_[c].picture;
     ColourSet set;
@@ -386,14 +399,11 @@ bool Maker::GatherColours() {
       const size_t at = first + size_t(y) * size_t(picture.width);
       if (picture.pixels.empty()) {
         const uint8_t* row = &picture.indices[at];
-        for (int x = 0; x < 8; ++x) {
-          ids[y * 8 + x] = idOfIndex[row[x]];
-          highestIndex = std::max(highestIndex, row[x]);
-        }
+        for (int x = 0; x < 8; ++x) ids[y * 8 + x] = idOfIndex[row[x]];
       } else {
         const uint16_t* row = &picture.pixels[at];
         for (int x = 0; x < 8; ++x)
-          ids[y * 8 + x] = uint8_t(idOf[row[x] == TRANSPARENT_PIXEL ? 4096 : (row[x] & 0xFFF)]);
+          ids[y * 8 + x] = uint8_t(idOf[SlotOf(row[x])]);
       }
     }
     for (int i = 0; i < 64; ++i) set.Add(ids[i]);
@@ -402,11 +412,6 @@ bool Maker::GatherColours() {
         ++cellsWith[size_t(k * 64 + std::countr_zero(bits))];
     cellSet_[c] = set;
   }
-  for (const ScreenPicture& picture : pictures_)
-    if (picture.pixels.empty() && highestIndex >= picture.indexColours.size()) {
-      Refuse(ScreenStatus::NoPicture, "internal error: an index beyond the colours");
-      return false;
-    }
 
   if (rules_.mono) {
     std::vector<uint16_t> shades;

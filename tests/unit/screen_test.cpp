@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -299,6 +300,57 @@ TEST(ScreenTest, BackdropIsSaid) {
   ASSERT_EQ(result.status, ScreenStatus::Made);
   EXPECT_EQ(result.backdrop, 0xF00);
   EXPECT_EQ(result.words[0][0], 0xF00);
+}
+
+// `picture` as a palette picture: a table of `unused` entries that no pixel takes, then one
+// entry for each colour it uses.
+ScreenPicture ByIndex(const ScreenPicture& picture, std::vector<uint16_t> unused) {
+  ScreenPicture out;
+  out.width = picture.width;
+  out.height = picture.height;
+  out.indexColours = unused;
+  for (uint16_t colour : picture.pixels) {
+    const auto at = std::find(out.indexColours.begin() + ptrdiff_t(unused.size()),
+                              out.indexColours.end(), colour);
+    out.indices.push_back(uint8_t(at - out.indexColours.begin()));
+    if (at == out.indexColours.end()) out.indexColours.push_back(colour);
+  }
+  return out;
+}
+
+// A palette picture makes what its colours make: the entries that no pixel uses count for
+// nothing, whatever they hold, and pictures of tables of different sizes go together.
+TEST(ScreenTest, APalettePictureMakesWhatItsColoursMake) {
+  std::vector<uint16_t> everyShade, manyColours;
+  for (uint16_t shade = 0; shade < 16; ++shade) everyShade.push_back(shade);
+  for (uint16_t word = 0; word < 250; ++word) manyColours.push_back(uint16_t(0x100 + word));
+  const ScreenPicture greys = Draw(Beside({Corner(false, false), Bands("AABBAABB")}), "A=003 B=00C");
+  const ScreenPicture colours =
+      Draw(Beside({Corner(true, false), Bands("AAAABBBB"), Bands("BB....BB")}), "A=00F B=F00");
+  const struct {
+    const char* name;
+    Target target;
+    std::vector<ScreenPicture> byColour;
+    std::vector<ScreenPicture> byIndex;
+  } cases[] = {
+      {"mono, a table of all 16 shades", Target::Mono, {greys}, {ByIndex(greys, everyShade)}},
+      {"4-bit, an unused transparent entry", Target::Planar, {Draw(Beside({Corner(false, true)}), "A=00F B=F00")},
+       {ByIndex(Draw(Beside({Corner(false, true)}), "A=00F B=F00"), {TRANSPARENT_PIXEL})}},
+      {"two tables of 250 unused colours", Target::Packed, {colours, colours},
+       {ByIndex(colours, manyColours), ByIndex(colours, manyColours)}},
+      {"tables of different sizes", Target::Colour2, {colours, greys},
+       {ByIndex(colours, manyColours), ByIndex(greys, {})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScreenResult want = MakeScreen(c.byColour, For(c.target));
+    ASSERT_EQ(want.status, ScreenStatus::Made) << want.refusal;
+    const ScreenResult got = MakeScreen(c.byIndex, For(c.target));
+    ASSERT_EQ(got.status, ScreenStatus::Made) << got.refusal;
+    EXPECT_EQ(Hex(TileBytes(got)), Hex(TileBytes(want)));
+    EXPECT_EQ(Hex(AllMaps(got)), Hex(AllMaps(want)));
+    EXPECT_EQ(Hex(PaletteBytes(got)), Hex(PaletteBytes(want)));
+  }
 }
 
 TEST(ScreenTest, ScreensAreCutInto32By32) {
