@@ -41,8 +41,10 @@ char pendingNames[PENDING_SLOTS][PENDING_NAME_ROOM];
 int pendingFolders[PENDING_SLOTS];
 std::atomic<int> pendingState[PENDING_SLOTS];
 static_assert(std::atomic<int>::is_always_lock_free);
-}  // namespace
 
+// Names a temporary file `name` in the folder of descriptor `folder` (AT_FDCWD: the current
+// folder) for RemovePendingTempFiles, until released; -1 when no slot is free. Call with the
+// ending signals held.
 int HoldPendingName(int folder, const std::string& name) {
   if (name.size() >= PENDING_NAME_ROOM) return -1;
   for (int k = 0; k < PENDING_SLOTS; ++k) {
@@ -55,6 +57,8 @@ int HoldPendingName(int folder, const std::string& name) {
   }
   return -1;
 }
+
+}  // namespace
 
 void ReleasePendingName(int slot) {
   if (slot >= 0) pendingState[slot].store(0);
@@ -156,8 +160,9 @@ void FreeCounted(void* block, int& live) {
   std::free(block);
 }
 
-}  // namespace
-
+// The hidden name of a write to `target` (a path, or a name in a folder):
+// ".<name>.frsave-<pid>-<time>-<serial>" in the same folder, which tells the writer and the
+// destination, so that a later run can tidy what a killed one left.
 std::string TempName(const std::string& target) {
   static std::atomic<unsigned> serial{0};
   timespec now{};
@@ -167,6 +172,8 @@ std::string TempName(const std::string& target) {
                 static_cast<unsigned long>(now.tv_nsec), serial.fetch_add(1));
   return FolderOf(target) + TempBase(target) + suffix;
 }
+
+}  // namespace
 
 int CreatePendingFile(int folder, const std::string& target, mode_t mode, bool unnamedAllowed,
                       std::string& tempName, int& slot) {

@@ -72,10 +72,7 @@ class SignalsHeld {
   sigset_t before_;
 };
 
-// Names a temporary file `name` in the folder of descriptor `folder` (AT_FDCWD: the current
-// folder) for RemovePendingTempFiles, until released; -1 when no slot is free. Call with the
-// ending signals held.
-int HoldPendingName(int folder, const std::string& name);
+// Gives up a slot of CreatePendingFile or NameUnnamedFile once its name is gone or moved.
 void ReleasePendingName(int slot);
 
 // Owns a file descriptor: closed when it goes, or when another takes its place.
@@ -104,22 +101,19 @@ void RemoveLeftTempFiles(const std::string& destination);
 // The same for the file `name` in the folder of descriptor `folder`.
 void RemoveLeftTempFilesIn(int folder, const std::string& name);
 
-// The hidden name of a write to `target` (a path, or a name in a folder):
-// ".<name>.frsave-<pid>-<time>-<serial>" in the same folder, which tells the writer and the
-// destination, so that a later run can tidy what a killed one left.
-std::string TempName(const std::string& target);
-
 // A new file to be moved onto `target` (a path, or a name in the folder of descriptor
 // `folder`; AT_FDCWD: as `target` says) once it is complete: unnamed where the file system
 // allows (O_TMPFILE, with /proc to name it later) and `unnamedAllowed`, so that a run killed
-// before the move leaves nothing; else under a hidden name from TempName, in `tempName`, held
-// for the signal handlers in `slot`. The descriptor, or -1 with errno set.
+// before the move leaves nothing; else under a hidden name in `tempName`,
+// ".<name>.frsave-<pid>-<time>-<serial>" (which tells the writer and the destination, so that
+// a later run can tidy what a killed one left), held for the signal handlers in `slot` until
+// ReleasePendingName. The descriptor, or -1 with errno set.
 int CreatePendingFile(int folder, const std::string& target, mode_t mode, bool unnamedAllowed,
                       std::string& tempName, int& slot);
 
-// Gives the unnamed file `fd` (of O_TMPFILE) a new hidden name from TempName(target), in the
-// folder of descriptor `folder` (AT_FDCWD: as `target` says), held for the signal handlers in
-// `slot`; false with errno set and `name` empty. Call with the ending signals held.
+// Gives the unnamed file `fd` (of O_TMPFILE) a new hidden name for `target`, in the folder of
+// descriptor `folder` (AT_FDCWD: as `target` says), held for the signal handlers in `slot`;
+// false with errno set and `name` empty. Call with the ending signals held.
 bool NameUnnamedFile(int fd, int folder, const std::string& target, std::string& name, int& slot);
 
 // Gives the new file `fd` the owner (where allowed: root replacing another user's file) and the

@@ -115,14 +115,14 @@ int ScanHighestIndex(const DPImage& image);
 // The same along a path given by name (the portable one where the processor lacks it).
 int ScanHighestIndexBy(WalkPath path, const DPImage& image);
 
-// Runs the whole pipeline. `options` is the module's SaveOptions: the source writes it on
-// confirmation and the pipeline reads it afterwards. `pathRules` splits the destination when
-// a C header and its template are placed beside it: Shift-JIS for the plug-ins.
 // What the header and the palette of an FR file say of a picture whose colour table begins
 // with `colours`, in `mode`, its greys taken from `channel`.
 FrHead FrHeadOf(const RgbQuad (&colours)[FR_PALETTE_ENTRIES], uint8_t tilesAcross,
                 uint8_t tilesDown, FrMode mode, GreyChannel channel);
 
+// Runs the whole pipeline. `options` is the module's SaveOptions: the source writes it on
+// confirmation and the pipeline reads it afterwards. `pathRules` splits the destination when
+// a C header and its template are placed beside it: Shift-JIS for the plug-ins.
 EncodeStatus EncodeImage(const char* path, const DPImage* image, SaveOptionsSource& source,
                          SaveOptions& options, Platform& platform,
                          PathRules pathRules = PathRules::ShiftJis);

@@ -158,7 +158,7 @@ bool ReadPaletteFile(const std::string& name, const uint8_t* bytes, size_t size,
   bool ok = false;
   if (size >= 2 && bytes[0] == FR_SIGNATURE[0] && bytes[1] == FR_SIGNATURE[1])
     ok = ReadFrPalette(bytes, size, order, error);
-  else if (IsPng(bytes, size) || (size >= 4 && std::memcmp(bytes, PNG_SIGNATURE, 4) == 0))
+  else if (size >= 4 && std::memcmp(bytes, PNG_SIGNATURE, 4) == 0)  // a damaged PNG too
     ok = ReadPngPalette(bytes, size, order, error);
   else
     ok = ReadTextPalette(bytes, size, order, error);

@@ -7,7 +7,6 @@ namespace fr::tools {
 struct CoreFiles::File {
   const std::vector<uint8_t>* reading = nullptr;  // a held file opened with OpenRead
   size_t position = 0;
-  std::string destination;  // a file made by CreateBeside
   std::vector<uint8_t> written;
 };
 
@@ -66,9 +65,8 @@ void CoreFiles::CloseRead(PlatformFile* handle) {
   delete file;
 }
 
-PlatformFile* CoreFiles::CreateBeside(const char* destination) {
+PlatformFile* CoreFiles::CreateBeside(const char* /*destination: known at Commit*/) {
   File* file = new File;
-  file->destination = destination;
   open_.insert(file);
   return reinterpret_cast<PlatformFile*>(file);
 }

@@ -44,10 +44,6 @@ struct PathFacts {
 bool LookAtDestination(const std::string& path, PathFacts& facts, std::string& error);
 bool LookAtInput(const std::string& path, PathFacts& facts);
 
-// Writes `bytes` as the whole new content of `path`, planned with `planned`, in one
-// replacement: a new file in the planned folder, moved over the planned name only while that
-// holds nothing or a regular file. A destination that changed kind in between (a link, a pipe,
-// a folder now) or now leads elsewhere is refused and left as it is. False with the reason.
 // Whether `path`, looked at again just before it is written (`now`), still leads where it was
 // planned to: the same folder and name, holding nothing or a regular file that may be written
 // (another writer's new file is replaced as the planned one would be). False with the refusal.
@@ -61,8 +57,12 @@ struct Delivery {
   const PathFacts* planned;
   const std::vector<uint8_t>* bytes;
 };
-// Each of several files so, every one written in full beside its destination before any is
-// moved into its place: a failure to write one leaves every destination as it was.
+// Writes each delivery's `bytes` as the whole new content of its `path`, planned with
+// `planned`, in one replacement: a new file in the planned folder, moved over the planned name
+// only while that holds nothing or a regular file. A destination that changed kind in between
+// (a link, a pipe, a folder now) or now leads elsewhere is refused and left as it is. Every
+// file is written in full beside its destination before any is moved into its place: a failure
+// to write one leaves every destination as it was. False with the reason.
 bool ReplaceDestinations(const std::vector<Delivery>& deliveries, std::string& error);
 
 class RunFiles {

@@ -1,12 +1,9 @@
 // frconv decode, info and palette: FR files to pictures, to a report, to game palettes.
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <string>
 #include <vector>
 

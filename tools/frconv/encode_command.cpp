@@ -1,11 +1,8 @@
 // frconv encode: pictures to FR files or C headers, through the plug-in's own pipeline.
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "palette_out.h"
 #include "png_codec.h"
 #include "run_files.h"
+#include "template_expand.h"
 #include "c_names.h"
 #include "core_files.h"
 #include "shown_text.h"
@@ -143,9 +141,6 @@ struct EncodePlan {
   std::string codeName;  // the arrays' name in a C header
 };
 
-// The core reads no more of a template than this.
-constexpr size_t TEMPLATE_HEAD_BYTES = 65536;
-
 // Plans every output of one picture; false with the refusal, nothing planned.
 bool PlanEncode(const std::string& input, const EncodeChoice& choice, const Common& common,
                 RunFiles& files, EncodePlan& plan, std::string& error) {
@@ -175,7 +170,8 @@ bool PlanEncode(const std::string& input, const EncodeChoice& choice, const Comm
     if (PathExists(paths.templatePath)) {
       size_t got = 0;
       uint64_t length = 0;
-      plan.templateHead.resize(TEMPLATE_HEAD_BYTES);
+      // The core reads no more of a template than this.
+      plan.templateHead.resize(TEMPLATE_TEXT_LIMIT);
       if (!ReadFileHead(paths.templatePath, plan.templateHead.data(), plan.templateHead.size(),
                         got, length, error)) {
         error = std::string(paths.templatePath) + ": " + error;

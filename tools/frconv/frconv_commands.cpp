@@ -2,6 +2,7 @@
 // that what it writes is byte for byte what frsave.dll writes for the same choices.
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>

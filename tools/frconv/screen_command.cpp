@@ -6,7 +6,6 @@
 #include "screen_command.h"
 
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,6 @@
 #include "platform_posix.h"
 #include "run_files.h"
 #include "shown_text.h"
-#include "texts.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -78,13 +77,9 @@ struct Connection {
 // none holds up the others for longer than that.
 constexpr size_t CONNECTION_LIMIT = 32;
 
-// The listener's words, in the user's language: the remark's heading and the notes about a
-// request. The remark itself is shown as it came.
-std::string Worded(const std::string& text) { return Localized(text, UserLanguage()); }
-
 void ShowRemark(const SstpMessage& message, bool raw, FILE* out) {
   const std::string sender = EscapeControls(ToUtf8(message.sender, message.charset), false);
-  const std::string heading = Worded("[remark from " + sender + "]");
+  const std::string heading = Said("[remark from " + sender + "]");
   if (raw) {
     std::fprintf(out, "%s %s\n", heading.c_str(),
                  EscapeControls(ToUtf8(message.script, message.charset), false).c_str());
@@ -95,13 +90,13 @@ void ShowRemark(const SstpMessage& message, bool raw, FILE* out) {
                  EscapeControls(RenderSakuraScript(script), true).c_str());
   }
   if (!message.complete)
-    std::fprintf(out, "%s\n", Worded("  (the request was not ended by its empty line)").c_str());
+    std::fprintf(out, "%s\n", Said("  (the request was not ended by its empty line)").c_str());
   std::fflush(out);
 }
 
 // "frconv: listen: ..." on standard error, as one line whatever the names in it hold.
 void SayListenFailure(const std::string& text) {
-  Print(stderr, "frconv: " + Worded("listen: " + text));
+  Print(stderr, "frconv: " + Said("listen: " + text));
   std::fputc('\n', stderr);
 }
 

@@ -22,7 +22,7 @@ bool ParseChoice(const std::string& text, HostChoice& choice, std::string& error
     const std::string item = rest.substr(0, comma);
     rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
     if (first) {
-      if (item.size() != 1 || item[0] < '0' || item[0] > '7' || item[0] == '3') {
+      if (item.size() != 1 || item[0] < '0' || item[0] > '9' || !IsFrMode(unsigned(item[0] - '0'))) {
         error = "the choice must begin with an FR mode (" + FrModeCodes() + "), not '" + item + "'";
         return false;
       }
