@@ -128,8 +128,12 @@ TEST(FrconvScreen, EveryTargetRendersAsTheSourceAndItsPalettePictureGivesTheSame
     // Fewer tiles than cells: the mirrored cells came back as flips.
     EXPECT_LT(tiles.size() / c.tileBytes, size_t(c.picture.width / 8) * size_t(c.picture.height / 8));
     EXPECT_EQ((palettes.size() - (std::string(c.target) == "mono" ? 4 : 0)) % c.paletteBytes, 0u);
-    EXPECT_EQ(fr[0], 'F');
-    EXPECT_EQ(Bytes(fr.end() - ptrdiff_t(tiles.size() % (16 * c.tileBytes) == 0 ? tiles.size() : 0), fr.end()).size() % c.tileBytes, 0u);
+    // The FR file holds the same tiles after its head, padded with blank ones to rows of 16.
+    const size_t count = tiles.size() / c.tileBytes, across = count < 16 ? count : 16;
+    const size_t offset = c.tileBytes == 16 ? 16 : 48;
+    ASSERT_EQ(fr.size(), offset + (count + across - 1) / across * across * c.tileBytes);
+    EXPECT_EQ(Bytes(fr.begin() + ptrdiff_t(offset), fr.begin() + ptrdiff_t(offset + tiles.size())),
+              tiles);
 
     // What the console shows is the source.
     std::vector<std::string> render = {"render", "-t", c.target, "-w",
@@ -285,10 +289,16 @@ TEST(FrconvScreen, RefusalsNameTheCellsAndWriteNothing) {
   run = Frconv({"screen", "-t", "mono", "five.png"}, dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("is not grey"), std::string::npos) << run.err;
-  // Past the tile limit.
-  run = Frconv({"screen", "-t", "mono", "--tile-base", "511", "five.png", "--palettes", "16"}, dir);
+  // Past the tile limit: two tiles of greys from tile 511.
+  PalettePicture greys = five;
+  greys.palette = {Rgb(0x000000), Rgb(0xFFFFFF)};
+  for (uint8_t& index : greys.indices) index = index % 2;
+  WritePicture(dir.Path("greys.png"), greys);
+  run = Frconv({"screen", "-t", "mono", "--tile-base", "511", "greys.png"}, dir);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"five.png", "nine.png", "odd.png", "why.png"}));
+  EXPECT_NE(run.err.find("the mono target holds 512"), std::string::npos) << run.err;
+  EXPECT_EQ(dir.Entries(),
+            (std::vector<std::string>{"five.png", "greys.png", "nine.png", "odd.png", "why.png"}));
 }
 
 TEST(FrconvScreen, AnOutputThatCannotBeWrittenLeavesNoneBehind) {
@@ -332,19 +342,14 @@ TEST(FrconvScreen, RenderRefusesAMapThatNamesWhatIsNotThere) {
 
 TEST(FrconvScreen, UsageErrors) {
   TempDir dir;
-  const std::pair<std::vector<std::string>, const char*> rows[] = {
+  ExpectUsageErrors({
       {{"screen"}, "frconv: screen: no picture given\n"},
       {{"screen", "-t", "gameboy", "a.png"}, "frconv: screen: unknown target 'gameboy' (mono, colour2, planar or packed)\n"},
       {{"screen", "-t", "mono", "--backdrop", "#FF0000", "a.png"}, "frconv: screen: --backdrop is for the 4-bit targets (planar, packed)\n"},
       {{"screen", "--palette-base", "16", "a.png"}, "frconv: screen: --palette-base takes 0 to 15\n"},
       {{"screen", "--tile-base", "1024", "a.png"}, "frconv: screen: --tile-base takes 0 to 1023\n"},
       {{"render", "a", "b"}, "frconv: render: takes TILES MAP PALETTES\n"},
-  };
-  for (const auto& [arguments, message] : rows) {
-    const RunResult run = Frconv(arguments, dir);
-    EXPECT_EQ(run.status, 2) << message;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), message);
-  }
+  }, dir);
 }
 
 }  // namespace

@@ -52,34 +52,6 @@ RunResult Encode(const std::vector<std::string>& options, const std::string& out
   return RunFrconv(arguments, dir.path());
 }
 
-// A command line that frconv refuses as a usage error, and the first line it says so in.
-struct UsageErrorRow {
-  std::vector<std::string> arguments;
-  const char* message;
-};
-
-// Each row's command, run in `dir`, ends with status 2 and the row's message.
-template <size_t N>
-void ExpectUsageErrors(const UsageErrorRow (&rows)[N], const TempDir& dir) {
-  for (const UsageErrorRow& row : rows) {
-    const RunResult run = RunFrconv(row.arguments, dir.path());
-    EXPECT_EQ(run.status, 2) << row.message;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
-  }
-  // The same errors in Japanese: the catalogue has every message they say.
-  TempDir logs;
-  const std::string untranslated = logs.Path("untranslated");
-  setenv("FRCONV_LANG", "ja", 1);
-  setenv("FRCONV_UNTRANSLATED_LOG", untranslated.c_str(), 1);
-  for (const UsageErrorRow& row : rows) EXPECT_EQ(RunFrconv(row.arguments, dir.path()).status, 2);
-  setenv("FRCONV_LANG", "en", 1);
-  unsetenv("FRCONV_UNTRANSLATED_LOG");
-  if (FileExists(untranslated)) {
-    const std::vector<uint8_t> log = ReadFileBytes(untranslated);
-    ADD_FAILURE() << "said in English only:\n" << std::string(log.begin(), log.end());
-  }
-}
-
 class EncodeTable : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeTable, WritesTheExactBytesFromEveryPictureFile) {
@@ -534,8 +506,12 @@ TEST(FrconvPalette, ArraysAreNamedWithCNames) {
   EXPECT_EQ(run.err, "");
   const std::vector<uint8_t> named = ReadFileBytes(dir.Path("x.h"));
   EXPECT_EQ(std::string(named.begin(), named.end()).rfind("hero ", 0), 0u);
-  run = RunFrconv({"palette", "--name", "hero", "x.h"}, dir.path());
-  EXPECT_EQ(run.status, 1);
+  // The palette command names its array by --name too.
+  ASSERT_EQ(RunFrconv({"encode", "-q", "-m", "4", "-o", "sprite.fr", "my-sprite.v2.png"},
+                      dir.path()).status, 0);
+  run = RunFrconv({"palette", "--name", "hero", "sprite.fr"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("const unsigned short hero_palette[16]"), std::string::npos) << run.out;
   run = RunFrconv({"encode", "--name", "9lives", "my-sprite.v2.png"}, dir.path());
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err.rfind("frconv: encode: --name 9lives: a C name is letters, digits and _", 0),
@@ -644,7 +620,7 @@ TEST(FrconvOutputs, OutputFolderIsMadeAndConflictsAreUsageErrors) {
             0u)
       << run.err;
 
-  const UsageErrorRow rows[] = {
+  const std::vector<UsageErrorRow> rows = {
       {{"encode", "-o", "x.fr", "-d", "out", picture},
        "frconv: encode: --output and --output-dir exclude each other\n"},
       {{"decode", "-o", "x.png", "-d", "out", "a.fr"},
@@ -774,7 +750,7 @@ TEST(FrconvCommandLine, HelpVersionAndUsageErrors) {
   run = RunFrconv({"--version"}, dir.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("frconv " FR_VERSION_TEXT, 0), 0u) << run.out;
-  const UsageErrorRow rows[] = {
+  const std::vector<UsageErrorRow> rows = {
       {{}, "frconv: no command given\n"},
       {{"paint"}, "frconv: unknown command 'paint'\n"},
       {{"encode"}, "frconv: encode: no picture given\n"},

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "test_support.h"
 
 extern char** environ;
@@ -256,6 +258,25 @@ std::string ReadUntilClosed(int fd) {
   for (ssize_t got; (got = recv(fd, buffer, sizeof buffer, 0)) > 0;)
     reply.append(buffer, size_t(got));
   return reply;
+}
+
+void ExpectUsageErrors(const std::vector<UsageErrorRow>& rows, const TempDir& dir) {
+  for (const UsageErrorRow& row : rows) {
+    const RunResult run = RunFrconv(row.arguments, dir.path());
+    EXPECT_EQ(run.status, 2) << row.message;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), row.message);
+  }
+  TempDir logs;
+  const std::string untranslated = logs.Path("untranslated");
+  setenv("FRCONV_LANG", "ja", 1);
+  setenv("FRCONV_UNTRANSLATED_LOG", untranslated.c_str(), 1);
+  for (const UsageErrorRow& row : rows) EXPECT_EQ(RunFrconv(row.arguments, dir.path()).status, 2);
+  setenv("FRCONV_LANG", "en", 1);
+  unsetenv("FRCONV_UNTRANSLATED_LOG");
+  if (FileExists(untranslated)) {
+    const std::vector<uint8_t> log = ReadFileBytes(untranslated);
+    ADD_FAILURE() << "said in English only:\n" << std::string(log.begin(), log.end());
+  }
 }
 
 }  // namespace fr::tooltest

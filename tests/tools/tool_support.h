@@ -27,6 +27,16 @@ struct RunResult {
 RunResult RunFrconv(const std::vector<std::string>& arguments, const std::string& workingDir,
                     const std::vector<uint8_t>& input = {});
 
+// A command line that frconv refuses as a usage error, and the first line it says so in.
+struct UsageErrorRow {
+  std::vector<std::string> arguments;
+  const char* message;
+};
+
+// Each row's command, run in `dir`, ends with status 2 and the row's message; run again in
+// Japanese, every message it says is in the catalogue.
+void ExpectUsageErrors(const std::vector<UsageErrorRow>& rows, const TempDir& dir);
+
 // frconv running beside the test, such as `frconv listen`.
 class BackgroundFrconv {
  public:
