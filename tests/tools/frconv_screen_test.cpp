@@ -264,6 +264,13 @@ TEST(FrconvScreen, RefusalsNameTheCellsAndWriteNothing) {
             std::string::npos) << run.err;
   EXPECT_TRUE(FileExists(dir.Path("why.png")));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"five.png", "why.png"}));
+  // Of several pictures, a marked picture each, named as written.
+  run = Frconv({"screen", "-t", "colour2", "--why", "many.png", "five.png", "five.png"}, dir);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the cells are marked in many-1.png, many-2.png"), std::string::npos)
+      << run.err;
+  std::filesystem::remove(dir.Path("many-1.png"));
+  std::filesystem::remove(dir.Path("many-2.png"));
 
   // Nine greys in mono.
   PalettePicture nine = five;
@@ -286,7 +293,8 @@ TEST(FrconvScreen, RefusalsNameTheCellsAndWriteNothing) {
   run = Frconv({"screen", "odd.png"}, dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("12 x 8 pixels; a screen is made of whole 8 x 8 cells"), std::string::npos);
-  run = Frconv({"screen", "-t", "mono", "five.png"}, dir);
+  // Refused, it makes no folder of -d either.
+  run = Frconv({"screen", "-t", "mono", "-d", "made", "five.png"}, dir);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("is not grey"), std::string::npos) << run.err;
   // Past the tile limit: two tiles of greys from tile 511.
@@ -299,6 +307,11 @@ TEST(FrconvScreen, RefusalsNameTheCellsAndWriteNothing) {
   EXPECT_NE(run.err.find("the mono target holds 512"), std::string::npos) << run.err;
   EXPECT_EQ(dir.Entries(),
             (std::vector<std::string>{"five.png", "greys.png", "nine.png", "odd.png", "why.png"}));
+  // Made, its files go into the folder of -d, made with the folders above it.
+  run = Frconv({"screen", "-t", "mono", "-d", "made/sub", "greys.png"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* made : {"greys.fr", "greys.tiles", "greys.pal", "greys.map"})
+    EXPECT_TRUE(FileExists(dir.Path("made/sub/") + made)) << made;
 }
 
 TEST(FrconvScreen, AnOutputThatCannotBeWrittenLeavesNoneBehind) {
@@ -346,6 +359,7 @@ TEST(FrconvScreen, UsageErrors) {
       {{"screen"}, "frconv: screen: no picture given\n"},
       {{"screen", "-t", "gameboy", "a.png"}, "frconv: screen: unknown target 'gameboy' (mono, colour2, planar or packed)\n"},
       {{"screen", "-t", "mono", "--backdrop", "#FF0000", "a.png"}, "frconv: screen: --backdrop is for the 4-bit targets (planar, packed)\n"},
+      {{"screen", "--backdrop", "#+FFFFF", "a.png"}, "frconv: screen: --backdrop takes a colour as #RRGGBB\n"},
       {{"screen", "--palette-base", "16", "a.png"}, "frconv: screen: --palette-base takes 0 to 15\n"},
       {{"screen", "--tile-base", "1024", "a.png"}, "frconv: screen: --tile-base takes 0 to 1023\n"},
       {{"render", "a", "b"}, "frconv: render: takes TILES MAP PALETTES\n"},

@@ -63,11 +63,13 @@ struct Line {
   size_t size;
 };
 
-bool ParseHexColour(Line line, RgbQuad& colour) {
-  if (line.size != 7 || line.text[0] != '#') return false;
+}  // namespace
+
+bool ParseHexColour(const char* text, size_t size, RgbQuad& colour) {
+  if (size != 7 || text[0] != '#') return false;
   unsigned value = 0;
   for (size_t i = 1; i < 7; ++i) {
-    const char c = line.text[i];
+    const char c = text[i];
     const int digit = c >= '0' && c <= '9'   ? c - '0'
                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
@@ -78,6 +80,8 @@ bool ParseHexColour(Line line, RgbQuad& colour) {
   colour = RgbQuad{uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), 0};
   return true;
 }
+
+namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -133,7 +137,7 @@ bool ReadTextPalette(const uint8_t* bytes, size_t size, PaletteOrder& order, std
                  StartsWith(line, "Columns:")))
       continue;
     RgbQuad colour{};
-    if (!(gimp ? ParseGimpColour(line, colour) : ParseHexColour(line, colour))) {
+    if (!(gimp ? ParseGimpColour(line, colour) : ParseHexColour(line.text, line.size, colour))) {
       error = "line " + std::to_string(number) + " is not " +
               (gimp ? "a colour of a GIMP palette (red, green and blue 0 to 255)"
                     : "a colour #RRGGBB (a palette is a PNG or FR file, a GIMP palette, or a "

@@ -14,4 +14,7 @@ namespace fr::tools {
 bool ReadPaletteFile(const std::string& name, const uint8_t* bytes, size_t size,
                      PaletteOrder& order, std::string& error);
 
+// "#RRGGBB", all of the `size` bytes of `text`, as a colour; false for anything else.
+bool ParseHexColour(const char* text, size_t size, RgbQuad& colour);
+
 }  // namespace fr::tools

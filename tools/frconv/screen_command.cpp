@@ -21,6 +21,7 @@
 #include "c_names.h"
 #include "frconv_commands.h"
 #include "frconv_report.h"
+#include "palette_files.h"
 #include "run_files.h"
 #include "tool_files.h"
 #include "tool_paths.h"
@@ -159,15 +160,18 @@ struct Output {
 };
 
 // Checks every destination against the inputs and the other outputs, then writes each beside
-// its place and puts them all in place only when every one was written in full.
+// its place and puts them all in place only when every one was written in full. `outputDir`,
+// where the outputs go into a folder of -d, is made only then.
 bool WriteAll(const std::string& name, const std::vector<Output>& outputs,
-              const std::vector<std::string>& inputs, bool mayReplace) {
+              const std::vector<std::string>& inputs, bool mayReplace,
+              const std::string& outputDir = "") {
   RunFiles files;
   for (const std::string& input : inputs) files.AddInput("the input", input);
   std::vector<std::pair<std::string, const std::vector<uint8_t>*>> writes;
   for (const Output& output : outputs) {
     std::string error, warning;
-    if (!files.Plan("the output", output.path, name, mayReplace, false, error, warning)) {
+    if (!files.Plan("the output", output.path, name, mayReplace, !outputDir.empty(), error,
+                    warning)) {
       Fail(name, error);
       return false;
     }
@@ -175,7 +179,7 @@ bool WriteAll(const std::string& name, const std::vector<Output>& outputs,
     writes.push_back({output.path, &output.bytes});
   }
   std::string error;
-  if (!files.WriteAll(writes, error)) {
+  if (!MakeOutputDir(outputDir, error) || !files.WriteAll(writes, error)) {
     Fail(name, error);
     return false;
   }
@@ -315,7 +319,8 @@ bool ReadTileset(const std::string& path, Target target, std::vector<screen::Til
   return true;
 }
 
-// The picture that --why writes: the cells that fit marked by a red frame, the others dimmed.
+// The picture that --why writes: the cells that fit no palette marked by a red frame, the
+// others dimmed.
 std::vector<uint8_t> WhyPicture(const ScreenPicture& source, const std::vector<screen::Misfit>& misfits,
                                 size_t pictureIndex, Target target, std::string& error) {
   PalettePicture why;
@@ -405,8 +410,10 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
                                  std::to_string(i + 1) + ".png";
         whys.push_back({path, WhyPicture(pictures[i], result.misfits, i, target, error)});
       }
+      std::string written;
+      for (const Output& why : whys) written += (written.empty() ? "" : ", ") + why.path;
       if (error.empty() && WriteAll(name, whys, readFrom, true))
-        Fail(name, "the cells are marked in " + choice.why);
+        Fail(name, "the cells are marked in " + written);
     }
     return EXIT_FAILED;
   }
@@ -456,7 +463,7 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
       Fail(name, "shade table:" + list);
     }
   }
-  if (!WriteAll(name, files, readFrom, true)) return EXIT_FAILED;
+  if (!WriteAll(name, files, readFrom, true, choice.outputDir)) return EXIT_FAILED;
   if (!choice.quiet) {
     std::string written;
     for (const Output& f : files) written += (written.empty() ? "" : ", ") + f.path;
@@ -600,12 +607,10 @@ int RunScreen(int argc, char** argv) {
       Number("screen", "palettes", 0, 1, screen::PALETTES, o.paletteLimit),
       Flag("screens", 0, o.screens),
       {"backdrop", 0, true, [&o](const char* value) {
-         const std::string text = value;
-         char* end = nullptr;
-         const unsigned long rgb = std::strtoul(text.c_str() + (text[0] == '#'), &end, 16);
-         if (text.size() != 7 || text[0] != '#' || *end != '\0')
+         RgbQuad colour;
+         if (!ParseHexColour(value, std::strlen(value), colour))
            return std::string("screen: --backdrop takes a colour as #RRGGBB");
-         o.backdrop = FrColourWord(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+         o.backdrop = FrColourWord(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
          return std::string();
        }},
       Text("tileset", 0, choice.tileset),
@@ -621,13 +626,6 @@ int RunScreen(int argc, char** argv) {
     if (input == "-") return UsageError("screen: reads named pictures only");
   if (choice.options.backdrop >= 0 && screen::RulesOf(choice.options.target).bitsPerPixel != 4)
     return UsageError("screen: --backdrop is for the 4-bit targets (planar, packed)");
-  if (!choice.outputDir.empty()) {
-    std::string error;
-    if (!MakeFolders(choice.outputDir, error)) {
-      Fail(choice.outputDir, "cannot make the output folder: " + error);
-      return EXIT_FAILED;
-    }
-  }
   return ScreenOf(inputs, choice);
 }
 

@@ -583,7 +583,6 @@ const TextPair JAPANESE_TEXTS[] = {
     {"screen: reads named pictures only", "screen: 読めるのは名前のある画像ファイルだけです"},
     {"the picture shows more than 256 colours; give --indexed",
      "画像に 256 を超える色があります。--indexed を指定してください"},
-    {"cannot make the output folder: {*}", "出力フォルダを作れません: {1}"},
 
     // ---- the listener
     {"  (the request was not ended by its empty line)", "  （要求が空行で終わっていませんでした）"},
