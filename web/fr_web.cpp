@@ -26,21 +26,13 @@ namespace {
 using namespace fr;
 using namespace fr::tools;
 
-bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
-  uint8_t chunk[65536];
-  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-    bytes.insert(bytes.end(), chunk, chunk + got);
-  std::fclose(file);
-  return true;
-}
 
 // The picture file at `path` in any form the readers take.
 bool ReadPictureFile(const char* path, SourcePicture& source) {
   std::vector<uint8_t> bytes;
   std::string error;
-  return ReadFile(path, bytes) && ReadSourcePicture(bytes.data(), bytes.size(), source, error);
+  return ReadWholeFile(path, PICTURE_FILE_LIMIT, bytes, error) &&
+         ReadSourcePicture(bytes.data(), bytes.size(), source, error);
 }
 
 // width, height, highest index (-1: the colours fit no FR palette), whether entry 0 stands for
@@ -97,13 +89,10 @@ EMSCRIPTEN_KEEPALIVE const int32_t* fr_web_picture(const char* path) {
   return pictureFacts;
 }
 
-// The language of frconv's messages from the next command on: the locale variables a C
-// program reads, set as a shell would set them ("ja_JP.UTF-8", "en_US.UTF-8").
-EMSCRIPTEN_KEEPALIVE void fr_web_locale(const char* locale, const char* language) {
-  setenv("LANGUAGE", language, 1);
-  setenv("LC_ALL", locale, 1);
-  setenv("LC_MESSAGES", locale, 1);
-  setenv("LANG", locale, 1);
+// The language of frconv's messages from the next command on ("ja", "en"), as FRCONV_LANG
+// chooses it for the command line.
+EMSCRIPTEN_KEEPALIVE void fr_web_language(const char* language) {
+  setenv("FRCONV_LANG", language, 1);
 }
 
 // The FR file at `path` loaded as frload.dll loads it, in RGBA, the transparent index clear.
@@ -133,9 +122,12 @@ EMSCRIPTEN_KEEPALIVE const Preview* fr_web_preview(const char* path) {
     out[2] = colour.rgbBlue;
     out[3] = index == transparent ? 0 : 255;
   }
-  std::vector<uint8_t> head;
-  ReadFile(path, head);
-  const FrReport report = DescribeFr(head.data(), head.size(), head.size());
+  uint8_t head[FR_REPORT_HEAD_BYTES];
+  size_t got = 0;
+  uint64_t length = 0;
+  std::string unread;
+  ReadFileHead(path, head, sizeof head, got, length, unread);
+  const FrReport report = DescribeFr(head, got, length);
   preview = {picture.width, picture.height, transparent, report.mode(), previewPixels.data()};
   return &preview;
 }

@@ -172,11 +172,7 @@ function putTexts(root) {
     element.textContent = targetName(element.dataset.targetName);
 }
 
-// The locale frconv runs under, for its messages.
-const ENGLISH = ['en_US.UTF-8', 'en'];
-function locale() {
-  return state.language === 'ja' ? ['ja_JP.UTF-8', 'ja'] : ENGLISH;
-}
+// The language of frconv's messages: the page's own.
 
 // ---- the status line -----------------------------------------------------------------
 
@@ -396,7 +392,7 @@ async function encodePicture(current, fresh) {
   const answer = await ask({
     files: { [input]: bytes },
     template,
-    locale: locale(),
+    language: state.language,
     steps,
     read: Object.values(names),
   });
@@ -422,7 +418,6 @@ async function encodePicture(current, fresh) {
     preview: shownPreview,
     said: encoded.run,
     cSource: cSource.skipped ? null : cSource.run,
-    unwritable: state.template.unwritable || null,
     names,
     outputs: {
       fr: ok(encoded) ? answer.outputs[names.fr] : null,
@@ -507,7 +502,7 @@ async function makeScreen(current) {
   else if (!$('flips').checked) choices.push('--no-flip');
   const answer = await ask({
     files: { [input]: bytes },
-    locale: locale(),
+    language: state.language,
     steps: [
       { picture: input },
       { run: ['screen', ...choices, '-C', '--', input] },
@@ -547,7 +542,7 @@ async function makeScreen(current) {
     statusValues: { name: input, target: targetName(target) },
   };
   state.failure = null;
-  state.milliseconds = { all: answer.milliseconds, screen: made.milliseconds };
+  state.milliseconds = { all: answer.milliseconds };
   render();
   document.body.dataset.ready = String(generation);
 }
@@ -562,7 +557,7 @@ async function showFrFile(current) {
   const names = { png: `${baseName(input)}.png` };
   const answer = await ask({
     files: { [input]: bytes },
-    locale: locale(),
+    language: state.language,
     steps: [
       { run: ['info', '--', input] },
       { preview: input },

@@ -155,17 +155,17 @@ function argumentsOf(args) {
 }
 
 // A request: `files` (path -> bytes) to write, `template` (bytes, or the text to write in an
-// encoding) for the file "format", `locale` for frconv's messages, `steps` to run in order
+// encoding) for the file "format", `language` for frconv's messages, `steps` to run in order
 // (a step marked `template` only when there is a template to use) and `read`, the paths to
 // answer with.
 self.onmessage = async (event) => {
-  const { id, files, template, locale, steps, read } = event.data;
+  const { id, files, template, language, steps, read } = event.data;
   const started = performance.now();
   try {
     await ready;
     freshFolders();
     factsRead = new Map();
-    if (locale) module.ccall('fr_web_locale', null, ['string', 'string'], locale);
+    if (language) module.ccall('fr_web_language', null, ['string'], [language]);
     for (const [path, bytes] of Object.entries(files || {})) module.FS.writeFile(path, bytes);
     let templateAnswer = null;
     if (template) {
