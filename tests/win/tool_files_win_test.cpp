@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tool_files.h"
 
@@ -37,6 +40,30 @@ TEST(SystemText, TheUsualFailuresInThePosixWordsTheOthersInTheSystemsOwn) {
   }
   // A code the system has no words for.
   EXPECT_EQ(fr::tools::SystemText(0x2FFFFFFF), "error 805306367");
+}
+
+// A PNG file is read only through its IEND chunk, as on POSIX: padding after it never reaches
+// memory.
+TEST(ReadWholeFile, APngFileThroughItsIendChunk) {
+  const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                                    0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  std::vector<uint8_t> file(png.size() + 100000, 0xEE);
+  std::copy(png.begin(), png.end(), file.begin());
+  char folder[MAX_PATH], path[MAX_PATH];
+  ASSERT_NE(GetTempPathA(MAX_PATH, folder), 0u);
+  ASSERT_NE(GetTempFileNameA(folder, "png", 0, path), 0u);
+  FILE* out = std::fopen(path, "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(file.data(), 1, file.size(), out);
+  std::fclose(out);
+  std::vector<uint8_t> bytes;
+  std::string error;
+  EXPECT_TRUE(fr::tools::ReadWholeFile(path, fr::tools::PICTURE_FILE_LIMIT, bytes, error)) << error;
+  EXPECT_EQ(bytes, png);
+  // Over the limit: refused from its length, with the same words as on POSIX.
+  EXPECT_FALSE(fr::tools::ReadWholeFile(path, 1000, bytes, error));
+  EXPECT_EQ(error, "the file is too large (100020 bytes; at most 1000 bytes)");
+  DeleteFileA(path);
 }
 
 }  // namespace

@@ -26,4 +26,38 @@ size_t NeededBytes(const uint8_t* bytes, size_t size, size_t& walked) {
   return NEEDED_UNKNOWN;
 }
 
+InputRead ReadNeeded(const ReadBlock& readBlock, size_t expected, size_t limit,
+                     std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  bytes.reserve(expected);
+  uint8_t block[65536];
+  size_t walked = 0;
+  for (;;) {
+    size_t got = 0;
+    if (!readBlock(block, sizeof block, got)) return InputRead::Failed;
+    if (bytes.size() + got > limit) return InputRead::TooLarge;
+    bytes.insert(bytes.end(), block, block + got);
+    const size_t needed = NeededBytes(bytes.data(), bytes.size(), walked);
+    if (needed <= bytes.size()) {
+      bytes.resize(needed);
+      return InputRead::Read;
+    }
+    // A file that shrank as it was read is taken as it is now.
+    if (got < sizeof block) return InputRead::Read;
+  }
+}
+
+std::string FileTooLarge(uint64_t length, size_t limit) {
+  return "the file is too large (" + std::to_string(length) + " bytes; at most " +
+         std::to_string(limit) + " bytes)";
+}
+
+std::string FileGrewTooLarge(size_t limit) {
+  return "the file grew past " + std::to_string(limit) + " bytes as it was read";
+}
+
+std::string InputTooLarge(size_t limit) {
+  return "standard input holds more than " + std::to_string(limit) + " bytes";
+}
+
 }  // namespace fr::tools

@@ -61,35 +61,13 @@ bool ReadUpTo(int fd, uint8_t* buffer, size_t room, size_t& got) {
   return true;
 }
 
-// Reads `fd` to its end, or only as far as its reader can need (NeededBytes), in blocks, so
-// that memory grows with what is read and not with what the file claims. At most `limit`
-// bytes: beyond them, false with `error` empty. `expected` reserves room when known.
-bool ReadNeeded(int fd, size_t expected, size_t limit, std::vector<uint8_t>& bytes,
-                std::string& error) {
-  bytes.clear();
-  bytes.reserve(expected);
-  uint8_t block[65536];
-  size_t walked = 0;
-  for (;;) {
-    size_t got = 0;
-    if (!ReadUpTo(fd, block, sizeof block, got)) {
-      error = std::string("cannot read: ") + std::strerror(errno);
-      return false;
-    }
-    if (bytes.size() + got > limit) return false;
-    bytes.insert(bytes.end(), block, block + got);
-    const size_t needed = NeededBytes(bytes.data(), bytes.size(), walked);
-    if (needed <= bytes.size()) {
-      bytes.resize(needed);
-      return true;
-    }
-    // A file that shrank as it was read is taken as it is now.
-    if (got < sizeof block) return true;
-  }
-}
-
-std::string SizeText(uint64_t bytes) {
-  return std::to_string(bytes) + " bytes";
+// The blocks of `fd` for ReadNeeded; a failure leaves its reason in `reason`.
+ReadBlock BlocksOf(int fd, std::string& reason) {
+  return [fd, &reason](uint8_t* block, size_t room, size_t& got) {
+    if (ReadUpTo(fd, block, room, got)) return true;
+    reason = std::strerror(errno);
+    return false;
+  };
 }
 
 void RemoveTempFilesAndEnd(int signal) {
@@ -170,19 +148,25 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
   const FileDescriptor fd = OpenInput(path, info, error);
   if (fd.get() < 0) return false;
   if (uint64_t(info.st_size) > limit) {
-    error = "the file is too large (" + SizeText(uint64_t(info.st_size)) + "; at most " +
-            SizeText(limit) + ")";
+    error = FileTooLarge(uint64_t(info.st_size), limit);
     return false;
   }
-  return ReadNeeded(fd.get(), size_t(info.st_size), limit, bytes, error);
+  std::string reason;
+  switch (ReadNeeded(BlocksOf(fd.get(), reason), size_t(info.st_size), limit, bytes)) {
+    case InputRead::Read: return true;
+    case InputRead::Failed: error = "cannot read: " + reason; return false;
+    case InputRead::TooLarge: error = FileGrewTooLarge(limit); return false;
+  }
+  return false;
 }
 
 bool ReadStandardInput(size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
-  if (ReadNeeded(STDIN_FILENO, 0, limit, bytes, error)) return true;
-  if (error.empty())
-    error = "standard input holds more than " + std::to_string(limit) + " bytes";
-  else
-    error = "cannot read standard input: " + error.substr(error.find(": ") + 2);
+  std::string reason;
+  switch (ReadNeeded(BlocksOf(STDIN_FILENO, reason), 0, limit, bytes)) {
+    case InputRead::Read: return true;
+    case InputRead::Failed: error = "cannot read standard input: " + reason; return false;
+    case InputRead::TooLarge: error = InputTooLarge(limit); return false;
+  }
   return false;
 }
 

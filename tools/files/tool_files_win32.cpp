@@ -108,8 +108,6 @@ bool ReadUpTo(HANDLE file, uint8_t* buffer, size_t room, size_t& got) {
   return true;
 }
 
-std::string SizeText(uint64_t bytes) { return std::to_string(bytes) + " bytes"; }
-
 struct FileIdentity {
   DWORD volume;
   DWORD high;
@@ -274,45 +272,46 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::vector<uint8_t>& 
   if (file == INVALID_HANDLE_VALUE) return false;
   if (length > limit) {
     CloseHandle(file);
-    error = "the file is too large (" + SizeText(length) + "; at most " + SizeText(limit) + ")";
+    error = FileTooLarge(length, limit);
     return false;
   }
-  bytes.resize(size_t(length));
-  size_t got = 0;
-  const bool read = ReadUpTo(file, bytes.data(), bytes.size(), got);
-  const DWORD readError = GetLastError();
+  DWORD readError = 0;
+  const InputRead read = ReadNeeded(
+      [&](uint8_t* block, size_t room, size_t& got) {
+        if (ReadUpTo(file, block, room, got)) return true;
+        readError = GetLastError();
+        return false;
+      },
+      size_t(length), limit, bytes);
   CloseHandle(file);
-  if (!read) {
-    error = "cannot read: " + SystemText(readError);
-    return false;
+  switch (read) {
+    case InputRead::Read: return true;
+    case InputRead::Failed: error = "cannot read: " + SystemText(readError); return false;
+    case InputRead::TooLarge: error = FileGrewTooLarge(limit); return false;
   }
-  // A file that shrank as it was read is taken as it is now.
-  bytes.resize(got);
-  return true;
+  return false;
 }
 
 bool ReadStandardInput(size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
-  bytes.clear();
-  uint8_t block[65536];
-  size_t walked = 0;
-  for (;;) {
-    const size_t got = std::fread(block, 1, sizeof block, stdin);
-    if (got == 0 && std::ferror(stdin)) {
-      error = std::string("cannot read standard input: ") + std::strerror(errno);
+  int readError = 0;
+  const InputRead read = ReadNeeded(
+      [&](uint8_t* block, size_t room, size_t& got) {
+        got = std::fread(block, 1, room, stdin);
+        if (got == 0 && std::ferror(stdin)) {
+          readError = errno;
+          return false;
+        }
+        return true;
+      },
+      0, limit, bytes);
+  switch (read) {
+    case InputRead::Read: return true;
+    case InputRead::Failed:
+      error = std::string("cannot read standard input: ") + std::strerror(readError);
       return false;
-    }
-    if (bytes.size() + got > limit) {
-      error = "standard input holds more than " + std::to_string(limit) + " bytes";
-      return false;
-    }
-    bytes.insert(bytes.end(), block, block + got);
-    const size_t needed = NeededBytes(bytes.data(), bytes.size(), walked);
-    if (needed <= bytes.size()) {
-      bytes.resize(needed);
-      return true;
-    }
-    if (got == 0) return true;
+    case InputRead::TooLarge: error = InputTooLarge(limit); return false;
   }
+  return false;
 }
 
 bool ReadFileHead(const std::string& path, uint8_t* head, size_t room, size_t& got,

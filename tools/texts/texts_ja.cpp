@@ -71,6 +71,7 @@ const TextPair JAPANESE_TEXTS[] = {
     {"the file is too large ({} bytes; at most {} bytes)",
      "ファイルが大きすぎます（{1} バイト。最大 {2} バイト）"},
     {"standard input holds more than {} bytes", "標準入力が {1} バイトを超えています"},
+    {"the file grew past {} bytes as it was read", "読んでいる間にファイルが {1} バイトを超えました"},
     // The system's words for the usual failures.
     {"No such file or directory", "ファイルまたはフォルダがありません"},
     {"Permission denied", "アクセスが拒否されました"},
