@@ -20,6 +20,18 @@
 namespace fr::tools {
 namespace {
 
+// Writes `bytes` as the whole new content of `path` in one replacement, as the core writes a
+// file through the platform.
+bool WriteOutput(Platform& platform, const std::string& path, const std::vector<uint8_t>& bytes) {
+  PlatformFile* file = platform.CreateBeside(path.c_str());
+  if (file == nullptr) return false;
+  if (!platform.Write(file, bytes.data(), bytes.size())) {
+    platform.Discard(file);
+    return false;
+  }
+  return platform.Commit(file, path.c_str());
+}
+
 using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;

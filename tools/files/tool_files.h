@@ -13,8 +13,6 @@
 #include "sjis_path.h"
 #ifdef _WIN32
 #include "platform_win32.h"
-#else
-#include "platform_posix.h"
 #endif
 
 namespace fr::tools {
@@ -91,19 +89,6 @@ bool PathExists(const std::string& path);
 
 // Whether `path` may be read as an input: a regular file, checked without blocking.
 bool CheckInputFile(const std::string& path, std::string& error);
-
-// Writes `bytes` as the whole new content of `path` in one replacement (see CreateBeside).
-// Both sides share it: the platform's calls hold what differs.
-inline bool WriteOutput(Platform& platform, const std::string& path,
-                        const std::vector<uint8_t>& bytes) {
-  PlatformFile* file = platform.CreateBeside(path.c_str());
-  if (file == nullptr) return false;
-  if (!platform.Write(file, bytes.data(), bytes.size())) {
-    platform.Discard(file);
-    return false;
-  }
-  return platform.Commit(file, path.c_str());
-}
 
 // Every signal that ends a run from outside (ENDING_SIGNALS) removes the temporary file of a
 // write in progress, then ends the process as the signal would have; SIGXFSZ is ignored, so

@@ -458,6 +458,7 @@ bool LookAtInput(const std::string& path, PathFacts& facts) {
 bool ReplaceDestinations(const std::vector<Delivery>& deliveries, std::string& error) {
   ToolPlatform platform;
   std::vector<PlatformFile*> written;
+  std::vector<std::string> spelled;  // each destination as its check spelled it
   auto dropAll = [&] {
     for (PlatformFile* file : written) platform.Discard(file);
   };
@@ -482,12 +483,10 @@ bool ReplaceDestinations(const std::vector<Delivery>& deliveries, std::string& e
       return false;
     }
     written.push_back(file);
+    spelled.push_back(now.spelled);
   }
   for (size_t i = 0; i < written.size(); ++i) {
-    PathFacts now;
-    std::string ignored;
-    LookAtDestination(deliveries[i].path, now, ignored);
-    if (platform.Commit(written[i], now.spelled.c_str())) continue;
+    if (platform.Commit(written[i], spelled[i].c_str())) continue;
     error = "cannot write " + deliveries[i].path +
             (platform.lastError.empty() ? "" : ": " + platform.lastError);
     for (size_t j = i + 1; j < written.size(); ++j) platform.Discard(written[j]);
