@@ -220,6 +220,20 @@ TEST(FrconvScreen, TheCHeaderHoldsEveryFileAlignedAndFarWhenAsked) {
   EXPECT_EQ(std::string(near.begin(), near.end()).find("__far"), std::string::npos);
   EXPECT_NE(std::string(near.begin(), near.end()).find("extern const unsigned char near_map[near_map_size];"),
             std::string::npos);
+  // Names as encode makes them: from a file name that is no C name, with a warning; --name
+  // gives them.
+  run = Frconv({"screen", "-q", "-t", "colour2", "-C", "-o", "my-level", "level.png"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("\"my-level\" is no C name; the arrays are called my_level"),
+            std::string::npos) << run.err;
+  const Bytes renamed = ReadFileBytes(dir.Path("my-level.h"));
+  EXPECT_NE(std::string(renamed.begin(), renamed.end()).find("my_level_tiles["), std::string::npos);
+  run = Frconv({"screen", "-q", "-t", "colour2", "-C", "--name", "hero", "-o", "my-level",
+                "level.png"}, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const Bytes named = ReadFileBytes(dir.Path("my-level.h"));
+  EXPECT_NE(std::string(named.begin(), named.end()).find("hero_tiles["), std::string::npos);
 }
 
 TEST(FrconvScreen, PicturesShareOneTilesetAndATilesetIsExtended) {

@@ -35,9 +35,9 @@ _frconv() {
     decode) options='-f --format -o --output -d --output-dir -q --quiet -v --verbose --force'
             files='@(fr|FR)' ;;
     info) options='-q --quiet'; files='@(fr|FR)' ;;
-    palette) options='-o --output -q --quiet -v --verbose'; files='@(fr|FR)' ;;
+    palette) options='-o --output --name -q --quiet -v --verbose'; files='@(fr|FR)' ;;
     listen) options='-p --port -r --raw -n --count --ready-file'; files='' ;;
-    screen) options='-t --target -o --output -d --output-dir -C --c-source --far --no-flip
+    screen) options='-t --target -o --output -d --output-dir -C --c-source --far --name --no-flip
               --no-dedupe --tile-base --palette-base --palettes --screens --backdrop --tileset
               --why -q --quiet -v --verbose'
             files='@(png|PNG|bmp|BMP)' ;;

@@ -44,6 +44,7 @@ const char SCREEN_HELP[] =
     "  -C, --c-source       also BASE.h: a NAME_size define, an extern declaration and a\n"
     "                       const array aligned to 2 for each file\n"
     "      --far            the C arrays are __far\n"
+    "      --name NAME      the arrays' name in BASE.h (else from BASE, made a C name)\n"
     "      --no-flip        repeats only as they are, not mirrored\n"
     "      --no-dedupe      every cell a tile of its own\n"
     "      --tile-base N    the first tile's number (0-1023)\n"
@@ -85,6 +86,7 @@ const char SCREEN_HELP_JA[] =
     "  -C, --c-source       BASE.h も書く: ファイルごとに NAME_size の定義、\n"
     "                       extern 宣言、2 バイト境界に揃えた const 配列\n"
     "      --far            C の配列を __far にする\n"
+    "      --name NAME      BASE.h の配列の名前（既定は BASE を C の名前にしたもの）\n"
     "      --no-flip        そのままの重複だけをまとめ、反転した重複はまとめない\n"
     "      --no-dedupe      セルごとに別のタイルにする\n"
     "      --tile-base N    最初のタイルの番号（0〜1023）\n"
@@ -127,9 +129,6 @@ using screen::Target;
 std::string StemOf(const std::string& path, const std::string& dir) {
   return OutputPath(path, "", dir);
 }
-// A C identifier from a file's name.
-std::string IdentifierOf(const std::string& stem) { return CNameOf(BaseNameOf(stem)); }
-
 bool ParseTarget(const char* text, Target& target) {
   for (Target t : screen::ALL_TARGETS)
     if (std::strcmp(text, screen::RulesOf(t).name) == 0) {
@@ -143,14 +142,9 @@ bool ParseTarget(const char* text, Target& target) {
   return false;
 }
 
-std::string ColourText(uint32_t rgb) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFF);
-  return text;
-}
 std::string WordText(uint16_t word) {
-  return ColourText(uint32_t(FrColourComponent(word, 8)) << 16 |
-                    uint32_t(FrColourComponent(word, 4)) << 8 | FrColourComponent(word, 0));
+  return ColourText(RgbQuad{FrColourComponent(word, 0), FrColourComponent(word, 4),
+                            FrColourComponent(word, 8), 0});
 }
 
 // A file to write, made in memory first.
@@ -196,6 +190,7 @@ struct ScreenChoice {
   bool farArrays = false;
   std::string tileset;
   std::string why;
+  std::string name;  // --name: the arrays' name in the C header
   bool quiet = false;
   bool verbose = false;
 };
@@ -222,7 +217,7 @@ bool ToScreenPicture(SourcePicture& source, Target target, ScreenPicture& pictur
     }
     if (mono) {
       if (r != g || g != b) {
-        error = "colour " + ColourText(uint32_t(r) << 16 | uint32_t(g) << 8 | b) + where +
+        error = "colour " + ColourText(RgbQuad{b, g, r, 0}) + where +
                 " is not grey; the mono target takes grey pictures";
         return false;
       }
@@ -423,13 +418,9 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
   std::vector<Output> files = {{base + ".fr", screen::TilesetFr(result)},
                                {base + ".tiles", screen::TileBytes(result)},
                                {base + ".pal", screen::PaletteBytes(result)}};
-  const std::string id = IdentifierOf(base);
-  std::vector<std::string> names = {id + "_tileset", id + "_tiles", id + "_palettes"};
-  for (size_t i = 0; i < inputs.size(); ++i) {
+  for (size_t i = 0; i < inputs.size(); ++i)
     files.push_back({inputs.size() == 1 ? base + ".map" : StemOf(inputs[i], choice.outputDir) + ".map",
                      screen::MapBytes(result, i)});
-    names.push_back(inputs.size() == 1 ? id + "_map" : IdentifierOf(StemOf(inputs[i], "")) + "_map");
-  }
   const screen::TargetRules& rules = screen::RulesOf(target);
   std::string summary = std::to_string(result.cellsIn) + " cells, " +
                         std::to_string(result.tiles.size() - choice.options.existingTiles.size()) +
@@ -444,6 +435,12 @@ int ScreenOf(const std::vector<std::string>& inputs, ScreenChoice& choice) {
     summary += ", backdrop " + (result.backdropTransparent ? std::string("transparent")
                                                            : WordText(result.backdrop));
   if (choice.cSource) {
+    // The arrays' names as encode makes them from a file name, said when one had to change.
+    const std::string id = NameForCode(base, choice.name, name);
+    std::vector<std::string> names = {id + "_tileset", id + "_tiles", id + "_palettes"};
+    for (size_t i = 0; i < inputs.size(); ++i)
+      names.push_back((inputs.size() == 1 ? id : NameForCode(StemOf(inputs[i], ""), "", inputs[i])) +
+                      "_map");
     const std::string about = "WonderSwan screen (" + std::string(rules.name) + ") made by frconv: " + summary;
     files.push_back({base + ".h", CHeader(id, files, names, choice.farArrays, about)});
   }
@@ -600,6 +597,7 @@ int RunScreen(int argc, char** argv) {
       Text("output-dir", 'd', choice.outputDir),
       Flag("c-source", 'C', choice.cSource),
       Flag("far", 0, choice.farArrays),
+      {"name", 0, true, [&](const char* value) { return TakeCName("screen", value, choice.name); }},
       Flag("no-flip", 0, o.flips, false),
       Flag("no-dedupe", 0, o.dedupe, false),
       Number("screen", "tile-base", 0, 0, TILE_NUMBER_LAST, o.tileBase),
