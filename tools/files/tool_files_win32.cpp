@@ -173,14 +173,10 @@ WideFile* Wide(PlatformFile* file) { return reinterpret_cast<WideFile*>(file); }
 }  // namespace
 
 PlatformFile* ToolPlatform::OpenRead(const char* path) {
-  const HANDLE handle = CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  uint64_t length = 0;
+  std::string error;  // the core says what failed, from its status
+  const HANDLE handle = OpenInput(path, length, error);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  if (GetFileType(handle) != FILE_TYPE_DISK) {
-    CloseHandle(handle);
-    return nullptr;
-  }
   auto* file = new WideFile;
   file->handle = handle;
   return reinterpret_cast<PlatformFile*>(file);

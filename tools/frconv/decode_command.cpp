@@ -28,6 +28,23 @@
 namespace fr::tools {
 namespace {
 
+// The report of an FR file from its head and its length: of `held` when the file was read
+// already (standard input), else of the head of the file at `input`. False with the reason
+// when that cannot be read.
+bool DescribeInput(const std::string& input, const std::vector<uint8_t>* held, FrReport& report,
+                   std::string& error) {
+  if (held != nullptr) {
+    report = DescribeFr(held->data(), held->size(), held->size());
+    return true;
+  }
+  uint8_t head[FR_REPORT_HEAD_BYTES];
+  size_t got = 0;
+  uint64_t length = 0;
+  if (!ReadFileHead(input, head, sizeof head, got, length, error)) return false;
+  report = DescribeFr(head, got, length);
+  return true;
+}
+
 // ---- decode ----------------------------------------------------------------------------
 
 // `held`: the bytes of standard input, when the file came from there.
@@ -39,16 +56,10 @@ std::string DecodeFailure(DecodeStatus status, const std::string& input,
     case DecodeStatus::BadMode:
     case DecodeStatus::WrongLength: {
       // From the header and the length alone: a damaged file may be of any size.
-      if (held != nullptr) {
-        const size_t got = held->size() < FR_REPORT_HEAD_BYTES ? held->size() : FR_REPORT_HEAD_BYTES;
-        return SummariseFrReport(DescribeFr(held->data(), got, held->size()));
-      }
-      uint8_t head[FR_REPORT_HEAD_BYTES];
-      size_t got = 0;
-      uint64_t length = 0;
+      FrReport report;
       std::string error;
-      if (!ReadFileHead(input, head, sizeof head, got, length, error)) return error;
-      return SummariseFrReport(DescribeFr(head, got, length));
+      if (!DescribeInput(input, held, report, error)) return error;
+      return SummariseFrReport(report);
     }
     case DecodeStatus::NoMemory:
     case DecodeStatus::NoTileMemory: return "out of memory";
@@ -169,27 +180,14 @@ bool DecodeOne(const std::string& input, const std::string& kind, const Common& 
 
 bool InfoOne(const std::string& input, bool quiet) {
   const std::string name = ShownName(input);
-  std::vector<uint8_t> head;
-  uint64_t length = 0;
-  if (input == STANDARD_STREAM) {
-    std::string error;
-    if (!ReadStandardInput(PICTURE_FILE_LIMIT, head, error)) {
-      if (!quiet) Fail(name, error);
-      return false;
-    }
-    length = head.size();
-  } else {
-    head.resize(FR_REPORT_HEAD_BYTES);
-    size_t got = 0;
-    std::string error;
-    if (!ReadFileHead(input, head.data(), head.size(), got, length, error)) {
-      if (!quiet) Fail(name, error);
-      return false;
-    }
-    head.resize(got);
+  std::vector<uint8_t> held;
+  std::string error;
+  FrReport report;
+  if ((input == STANDARD_STREAM && !ReadStandardInput(PICTURE_FILE_LIMIT, held, error)) ||
+      !DescribeInput(input, input == STANDARD_STREAM ? &held : nullptr, report, error)) {
+    if (!quiet) Fail(name, error);
+    return false;
   }
-  const size_t described = head.size() < FR_REPORT_HEAD_BYTES ? head.size() : FR_REPORT_HEAD_BYTES;
-  const FrReport report = DescribeFr(head.data(), described, length);
   if (!quiet) Print(stdout, Said(FormatFrReport(report, name)), true);
   return report.verdict == FrVerdict::Valid;
 }
